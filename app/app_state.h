@@ -1,0 +1,22 @@
+// The values that the main loop shares with its commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/link.h"
+#include "platform/console.h"
+
+namespace calcport::app {
+
+struct AppState {
+  AppState(platform::Console& console, link::Link& link) : console(console), link(link) {}
+
+  platform::Console& console;
+  link::Link& link;                // PortType, PortBase, UartMode, AbortFlag
+  std::string TransferName;        // the file chosen in the browser, or the group name typed
+  std::string StartDirectory;      // where "link.cfg" lives; set once at start-up
+  uint8_t CommandKey = 0;          // the last key byte read at the main screen
+};
+
+}  // namespace calcport::app

@@ -1,0 +1,17 @@
+// The full-screen file browser from which Send and Convert take their file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+
+namespace calcport::browser {
+
+enum BrowserMode : uint8_t { kSendMode = 0, kConvertMode = 1 };
+
+// Lets the user walk the directories and pick a file. Returns the bare name of the chosen file
+// (its directory is then the current one), or an empty string when the user leaves with Esc.
+std::string BrowseFiles(platform::Console& console, BrowserMode mode);
+
+}  // namespace calcport::browser

@@ -1,0 +1,12 @@
+// Converting TI-92 files and text files into packet-stream files.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace calcport::convert {
+
+void ConvertFile(platform::Console& console, const std::string& name);
+
+}  // namespace calcport::convert

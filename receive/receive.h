@@ -1,0 +1,16 @@
+// Receiving every variable that the calculator sends.
+#pragma once
+
+#include <string>
+
+#include "link/link.h"
+#include "platform/console.h"
+
+namespace calcport::receive {
+
+// Runs one receive exchange; stores into one group file named groupName or one file per
+// variable. The outcome is told by link.AbortFlag alone.
+void ReceiveVariables(link::Link& link, platform::Console& console, const std::string& groupName,
+                      bool toGroupFile);
+
+}  // namespace calcport::receive
