@@ -10,7 +10,8 @@
 namespace calcport::app {
 
 struct AppState {
-  AppState(platform::Console& console, link::Link& link) : console(console), link(link) {}
+  AppState(platform::Console& screenAndKeys, link::Link& theLink)
+      : console(screenAndKeys), link(theLink) {}
 
   platform::Console& console;
   link::Link& link;                // PortType, PortBase, UartMode, AbortFlag

@@ -37,11 +37,14 @@ bool Console::KeyPressed() {
   return FillBytes(0);
 }
 
+void Console::WaitKey() {
+  if (!bytes_.empty()) return;
+  Flush();
+  FillBytes(-1);
+}
+
 uint8_t Console::ReadKey() {
-  if (bytes_.empty()) {
-    Flush();
-    FillBytes(-1);
-  }
+  WaitKey();
   const uint8_t b = bytes_.front();
   bytes_.pop_front();
   return b;

@@ -28,6 +28,8 @@ class Console : public LinkHost {
   // byte is read on its own. KeyPressed never blocks; ReadKey sleeps until a key comes.
   bool KeyPressed();
   uint8_t ReadKey();
+  // Sleeps until a key is pending, without reading it.
+  void WaitKey();
   // Reads and drops every byte that is pending now.
   void DropPendingKeys();
 

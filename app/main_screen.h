@@ -1,0 +1,21 @@
+// The main screen with its six function-key commands, and the exit screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+namespace calcport::app {
+
+inline constexpr const char* kProgramName = "Calcport 82/85/92";
+inline constexpr const char* kVersionLine = "Version 1.2 (03/96)";
+
+// Clears the whole screen white on black and draws the title and the function-key box.
+void DrawMainScreen(platform::TextScreen& screen);
+
+// Clears the screen light grey on black and writes the program's name and version; returns the
+// two lines so that they can be printed again on the terminal once it has been given back.
+std::vector<std::string> DrawExitScreen(platform::TextScreen& screen);
+
+}  // namespace calcport::app

@@ -1,0 +1,12 @@
+// The editor command.
+#include "editor/editor.h"
+
+#include "screen/notice.h"
+
+namespace calcport::editor {
+
+void RunEditor(platform::Console& console) {
+  screen::ShowNotice(console, {"The editor is not available in this version."});
+}
+
+}  // namespace calcport::editor
