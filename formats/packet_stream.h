@@ -1,0 +1,37 @@
+// Packet-stream files (".82_", ".85_", ".92_"): the sending side of one transfer, stored block by
+// block as it goes on the link.
+//
+// A PacketStreamFile is a plain sequence of stored blocks from offset 0 to the end of the file,
+// with no header, count or checksum of its own. A stored block is its length N (16 bits,
+// little-endian) followed by N bytes: one or more whole packets, or nothing when N is 0. Per
+// variable there is a header block (the CMD_VAR packet), an empty block (where the sender waits
+// for the clear-to-send) and a data block (CMD_ACK and the CMD_DATA packet); one end block
+// (CMD_EOT) closes the file. The replay sends each block as it stands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "link/packets.h"
+#include "platform/byte_file.h"
+
+namespace calcport::formats {
+
+// The largest block: the buffer into which the replay reads one block.
+inline constexpr size_t kMaxStreamBlock = link::kPacketBufferSize;
+
+// Reads one stored block into the start of `buffer` and returns its length N. A block longer
+// than kMaxStreamBlock or than the buffer, or one that runs past the end of the file, fails with
+// FileError; nothing is written beyond the buffer.
+size_t ReadStreamBlock(platform::ByteFile& file, std::span<uint8_t> buffer);
+
+// Writes N = block.size() as two bytes, low byte first, then the block. A block longer than
+// kMaxStreamBlock fails with FileError before anything is written.
+void WriteStreamBlock(platform::ByteFile& file, std::span<const uint8_t> block);
+
+// ".82_", ".85_" or ".92_" for MID_TI82, MID_TI85 and MID_TI92; empty for any other id.
+std::string PacketStreamExtension(uint8_t machineId);
+
+}  // namespace calcport::formats

@@ -1,0 +1,110 @@
+// Writing TI-85 group and single-variable files.
+#include "formats/ti85_writer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "formats/byte_order.h"
+#include "platform/errors.h"
+
+namespace calcport::formats {
+namespace {
+// The piece in which the data section is copied from the work file to the group file.
+constexpr size_t kCopyPiece = 32768;
+}  // namespace
+
+Ti85GroupWriter::Ti85GroupWriter(std::string workFile) : workFile_(std::move(workFile)) {}
+
+void Ti85GroupWriter::Begin() {
+  work_.reset();
+  dataLength_ = 0;
+  work_.emplace(platform::ByteFile::Create(workFile_));
+  work_->Write(Ti85FrontPart());
+}
+
+bool Ti85GroupWriter::Append(std::span<const uint8_t> bytes) {
+  if (!work_) throw platform::FileError(workFile_, "file is not open");
+  work_->Write(bytes);
+  dataLength_ += bytes.size();
+  return !TooBig();
+}
+
+bool Ti85GroupWriter::AppendEntryHeader(std::span<const uint8_t> header) { return Append(header); }
+
+bool Ti85GroupWriter::AppendData(std::span<const uint8_t> data) { return Append(data); }
+
+void Ti85GroupWriter::CloseWorkFile(const LineSink& lines) {
+  if (work_) {
+    platform::ByteFile work = std::move(*work_);
+    work_.reset();
+    work.Close();
+  }
+  lines("Save All ...");
+}
+
+bool Ti85GroupWriter::WriteGroupFile(const std::string& groupName, const LineSink& lines) {
+  if (TooBig()) return false;
+  if (work_) {
+    platform::ByteFile open = std::move(*work_);
+    work_.reset();
+    open.Close();
+  }
+  platform::ByteFile group = platform::ByteFile::Create(groupName + kTi85GroupExtension);
+  platform::ByteFile work = platform::ByteFile::OpenForReading(workFile_);
+
+  std::vector<uint8_t> piece(kCopyPiece);
+  work.Read(std::span<uint8_t>(piece).first(kTi85FrontLength));
+  group.Write(std::span<const uint8_t>(piece).first(kTi85FrontLength));
+  WriteLe16(group, static_cast<uint16_t>(dataLength_));
+
+  uint16_t checksum = 0;
+  for (size_t left = dataLength_; left > 0;) {
+    const auto part = std::span<uint8_t>(piece).first(std::min(left, kCopyPiece));
+    work.Read(part);
+    group.Write(part);
+    checksum = AddToSum(checksum, part);
+    left -= part.size();
+  }
+  lines("Calculate checksum ...");
+  WriteLe16(group, checksum);
+  work.Close();
+  group.Close();
+  return true;
+}
+
+bool Ti85SingleWriter::Begin(const std::string& fileName, uint8_t nameLength,
+                             uint16_t dataLength) {
+  file_.reset();
+  const size_t d = size_t{nameLength} + 8 + dataLength;
+  if (d > kTi85MaxDataSection) return false;
+  path_ = fileName;
+  file_.emplace(platform::ByteFile::Create(fileName));
+  file_->Write(Ti85FrontPart());
+  WriteLe16(*file_, static_cast<uint16_t>(d));
+  checksum_ = 0;
+  return true;
+}
+
+void Ti85SingleWriter::Write(std::span<const uint8_t> bytes) {
+  if (!file_) throw platform::FileError(path_, "file is not open");
+  file_->Write(bytes);
+  checksum_ = AddToSum(checksum_, bytes);
+}
+
+void Ti85SingleWriter::WriteEntryHeader(std::span<const uint8_t> header) { Write(header); }
+
+void Ti85SingleWriter::WriteData(std::span<const uint8_t> data) { Write(data); }
+
+void Ti85SingleWriter::Finish() {
+  if (!file_) throw platform::FileError(path_, "file is not open");
+  WriteLe16(*file_, checksum_);
+}
+
+void Ti85SingleWriter::Close() {
+  if (!file_) return;
+  platform::ByteFile file = std::move(*file_);
+  file_.reset();
+  file.Close();
+}
+
+}  // namespace calcport::formats

@@ -1,0 +1,73 @@
+// The two writers of TI-85 files: a whole group gathered in the work file, or one file per
+// variable. Both take the bytes as the receive exchange hands them over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "formats/line_sink.h"
+#include "formats/ti85_file.h"
+#include "platform/byte_file.h"
+
+namespace calcport::formats {
+
+// A group is gathered in the work file (front part without D, then the entries as they come)
+// and copied into "<group name>.85G" once the calculator has ended the transfer. The work file
+// is left on disk. The data section is copied through in pieces, so it may be as long as the
+// 16-bit D can count.
+class Ti85GroupWriter {
+ public:
+  explicit Ti85GroupWriter(std::string workFile = kTi85WorkFile);
+
+  // Creates (or replaces) the work file and writes its 53 bytes.
+  void Begin();
+  // Append to the work file and count the bytes in D. They return false once the data section
+  // has grown beyond what D can hold: the group can no longer be written and the caller ends the
+  // transfer. The bytes are in the work file all the same.
+  [[nodiscard]] bool AppendEntryHeader(std::span<const uint8_t> header);
+  [[nodiscard]] bool AppendData(std::span<const uint8_t> data);
+  // The calculator has ended the transfer: closes the work file and writes "Save All ...".
+  void CloseWorkFile(const LineSink& lines);
+  // Writes "<groupName>.85G" from the work file, with "Calculate checksum ..." on the way.
+  // Returns false, and creates nothing, when the data section is too big for D.
+  [[nodiscard]] bool WriteGroupFile(const std::string& groupName, const LineSink& lines);
+
+  size_t DataLength() const { return dataLength_; }
+  bool TooBig() const { return dataLength_ > kTi85MaxDataSection; }
+  const std::string& WorkFile() const { return workFile_; }
+
+ private:
+  bool Append(std::span<const uint8_t> bytes);
+
+  std::string workFile_;
+  std::optional<platform::ByteFile> work_;
+  size_t dataLength_ = 0;
+};
+
+// One variable in a file of its own: front part with D = n + 8 + L, the entry header, the data
+// and the checksum of the entry header and data.
+class Ti85SingleWriter {
+ public:
+  // Creates (or replaces) the file and writes the front part. Returns false, creating nothing,
+  // when n + 8 + L does not fit the 16-bit D.
+  [[nodiscard]] bool Begin(const std::string& fileName, uint8_t nameLength, uint16_t dataLength);
+  void WriteEntryHeader(std::span<const uint8_t> header);
+  void WriteData(std::span<const uint8_t> data);
+  // Writes the checksum.
+  void Finish();
+  // Closes the file; a file cut short stays as far as it was written.
+  void Close();
+  bool IsOpen() const { return file_.has_value(); }
+
+ private:
+  void Write(std::span<const uint8_t> bytes);
+
+  std::string path_;
+  std::optional<platform::ByteFile> file_;
+  uint16_t checksum_ = 0;
+};
+
+}  // namespace calcport::formats

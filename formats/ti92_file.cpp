@@ -1,0 +1,78 @@
+// The two readers of TI-92 variable files.
+#include "formats/ti92_file.h"
+
+#include "formats/byte_order.h"
+
+namespace calcport::formats {
+namespace {
+
+constexpr uint64_t kHeaderLength = 58;
+constexpr uint64_t kFirstEntry = 60;
+constexpr uint64_t kEntryLength = 16;
+constexpr size_t kIndexedNameLength = 8;
+constexpr size_t kTrailerLength = 4;
+
+}  // namespace
+
+std::optional<Ti92Variable> Ti92IndexedReader::Next() {
+  if (!started_) {
+    started_ = true;
+    file_->Seek(kHeaderLength);
+    count_ = ReadLe16(*file_);
+  }
+  while (next_ < count_) {
+    file_->Seek(kFirstEntry + kEntryLength * next_++);
+    uint8_t entry[kEntryLength];
+    file_->Read(entry);
+    const uint32_t offset = static_cast<uint32_t>(entry[0]) | static_cast<uint32_t>(entry[1]) << 8 |
+                            static_cast<uint32_t>(entry[2]) << 16 |
+                            static_cast<uint32_t>(entry[3]) << 24;
+    Ti92Variable variable;
+    variable.typeCode = entry[12];
+    if (variable.typeCode == kTi92FolderType) continue;
+    // The first byte is always part of the name, even a zero; the name ends at the first zero
+    // among the other seven.
+    size_t length = 1;
+    while (length < kIndexedNameLength && entry[4 + length] != 0) ++length;
+    variable.name.assign(entry + 4, entry + 4 + length);
+    file_->Seek(offset);
+    file_->Skip(4);
+    const uint16_t size = ReadBe16(*file_);
+    variable.contents = file_->Read(size);
+    return variable;
+  }
+  return std::nullopt;
+}
+
+std::optional<Ti92Variable> Ti92RecordReader::Next() {
+  if (done_) return std::nullopt;
+  if (!started_) {
+    started_ = true;
+    file_->Skip(kHeaderLength);
+  } else {
+    // The trailer behind the previous record: a further record follows only when all four bytes
+    // are there, the last of them is 0, and the file goes on.
+    uint8_t last = 0xFF;
+    for (size_t i = 0; i < kTrailerLength && !file_->AtEnd(); ++i) last = file_->ReadByte();
+    if (file_->AtEnd() || last != 0) {
+      done_ = true;
+      return std::nullopt;
+    }
+  }
+  Ti92Variable variable;
+  variable.typeCode = file_->ReadByte();
+  const uint8_t nameLength = file_->ReadByte();
+  variable.name.resize(nameLength);
+  for (char& c : variable.name) c = static_cast<char>(file_->ReadByte());
+  file_->Skip(1);
+  const uint16_t size = ReadBe16(*file_);
+  variable.contents = file_->Read(size);
+  return variable;
+}
+
+std::unique_ptr<Ti92Reader> ReadTi92File(platform::ByteFile& file, Ti92Layout layout) {
+  if (layout == Ti92Layout::kIndexed) return std::make_unique<Ti92IndexedReader>(file);
+  return std::make_unique<Ti92RecordReader>(file);
+}
+
+}  // namespace calcport::formats

@@ -1,0 +1,21 @@
+// Fuzzes the TI-85 file walk: any input ends in entries or a FileError.
+#include <cstdlib>
+
+#include "formats/ti85_reader.h"
+#include "fuzz_input.h"
+#include "platform/errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace calcport;
+  platform::ByteFile file = fuzz::OpenInput(data, size);
+  try {
+    formats::Ti85Reader reader(file);
+    size_t consumed = 0;
+    while (auto entry = reader.Next()) {
+      consumed += 8 + entry->name.size() + entry->data.size();
+      if (consumed > size) std::abort();  // more than the file holds
+    }
+  } catch (const platform::FileError&) {
+  }
+  return 0;
+}

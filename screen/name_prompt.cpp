@@ -1,0 +1,17 @@
+// The variable-name prompt.
+#include "screen/name_prompt.h"
+
+#include "screen/text_ops.h"
+
+namespace calcport::screen {
+
+std::string AskVariableName(platform::Console& console) {
+  platform::TextScreen& screen = console.Screen();
+  OpenFramedWindow(screen, 30, 10, 50, 13, kWhite, kBlue);
+  screen.WriteLine("       Var name     ");
+  std::string name = console.ReadLine(255);
+  OpenFramedWindow(screen, 1, 1, 80, 25, kLightGrey, kBlack);
+  return name;
+}
+
+}  // namespace calcport::screen

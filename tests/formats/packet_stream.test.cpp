@@ -1,0 +1,109 @@
+#include "formats/packet_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "file_fixture.h"
+#include "platform/errors.h"
+
+namespace calcport::formats {
+namespace {
+
+using namespace calcport::testing_files;
+
+struct PacketStreamTest : ::testing::Test {
+  TempDir dir;
+  std::string path = dir.File("s.92_");
+
+  void Write(std::initializer_list<Bytes> blocks) {
+    platform::ByteFile file = platform::ByteFile::Create(path);
+    for (const Bytes& block : blocks) WriteStreamBlock(file, block);
+    file.Close();
+  }
+  std::vector<Bytes> ReadBlocks() {
+    platform::ByteFile file = platform::ByteFile::OpenForReading(path);
+    std::vector<Bytes> blocks;
+    Bytes buffer(kMaxStreamBlock);
+    while (!file.AtEnd()) {
+      const size_t n = ReadStreamBlock(file, buffer);
+      blocks.emplace_back(buffer.begin(), buffer.begin() + static_cast<long>(n));
+    }
+    return blocks;
+  }
+};
+
+TEST_F(PacketStreamTest, BlocksAreStoredWithTheirLengthLowByteFirst) {
+  const Bytes header = Hex("89 06 07 00 0E 00 00 00 0B 01 74 8E 00");
+  const Bytes data = Hex("89 56 00 00 89 15 12 00 00 00 00 00 00 0C 00 08 20 41 42 0D 20 43 0D 20 "
+                         "00 E0 34 02");
+  Write({header, {}, data, Hex("89 92 00 00")});
+  const Bytes file = ReadAll(path);
+  EXPECT_EQ(file.size(), 53u);
+  EXPECT_EQ(file, Concat({Hex("0D 00"), header, Hex("00 00"), Hex("1C 00"), data,
+                          Hex("04 00 89 92 00 00")}));
+  EXPECT_EQ(ReadBlocks(), (std::vector<Bytes>{header, {}, data, Hex("89 92 00 00")}));
+}
+
+TEST_F(PacketStreamTest, BlockOf256BytesHasTheLength0001) {
+  Write({Bytes(0x100, 0x5A)});
+  const Bytes file = ReadAll(path);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 2), Hex("00 01"));
+  EXPECT_EQ(file.size(), 0x102u);
+}
+
+TEST_F(PacketStreamTest, EmptyFileHoldsNoBlock) {
+  Write({});
+  EXPECT_TRUE(ReadBlocks().empty());
+}
+
+TEST_F(PacketStreamTest, LargestBlockRoundTrips) {
+  Bytes block(kMaxStreamBlock);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
+  Write({block});
+  EXPECT_EQ(ReadBlocks(), std::vector<Bytes>{block});
+}
+
+TEST_F(PacketStreamTest, EveryTruncationEndsInFileError) {
+  Write({Hex("82 06 0B 00 01 02 03"), {}, Hex("82 56 00 00 82 15 01 00 07 07 00")});
+  const Bytes whole = ReadAll(path);
+  for (size_t length = 1; length < whole.size(); ++length) {
+    if (length == 9 || length == 11) continue;  // cuts at block boundaries leave whole blocks
+    WriteAll(path, Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+    EXPECT_THROW(ReadBlocks(), platform::FileError) << "length " << length;
+  }
+}
+
+TEST_F(PacketStreamTest, OversizedBlockIsRefusedWithoutWritingPastTheBuffer) {
+  WriteAll(path, Concat({Hex("01 80"), Bytes(0x8001, 0x11)}));  // 32769 bytes
+  Bytes buffer(kMaxStreamBlock + 16, 0xEE);
+  platform::ByteFile file = platform::ByteFile::OpenForReading(path);
+  try {
+    ReadStreamBlock(file, std::span<uint8_t>(buffer).first(kMaxStreamBlock));
+    FAIL();
+  } catch (const platform::FileError& e) {
+    EXPECT_EQ(e.Path(), path);
+    EXPECT_NE(e.Reason().find("32769"), std::string::npos) << e.Reason();
+  }
+  EXPECT_EQ(buffer, Bytes(kMaxStreamBlock + 16, 0xEE));
+
+  // A smaller buffer bounds the block in the same way.
+  WriteAll(path, Concat({Hex("05 00"), Bytes(5, 1)}));
+  platform::ByteFile small = platform::ByteFile::OpenForReading(path);
+  EXPECT_THROW(ReadStreamBlock(small, std::span<uint8_t>(buffer).first(4)), platform::FileError);
+}
+
+TEST_F(PacketStreamTest, WritingAnOversizedBlockWritesNothing) {
+  platform::ByteFile file = platform::ByteFile::Create(path);
+  EXPECT_THROW(WriteStreamBlock(file, Bytes(kMaxStreamBlock + 1)), platform::FileError);
+  file.Close();
+  EXPECT_TRUE(ReadAll(path).empty());
+}
+
+TEST(PacketStreamExtension, FollowsTheModel) {
+  EXPECT_EQ(PacketStreamExtension(0x82), ".82_");
+  EXPECT_EQ(PacketStreamExtension(0x85), ".85_");
+  EXPECT_EQ(PacketStreamExtension(0x89), ".92_");
+  EXPECT_EQ(PacketStreamExtension(0x83), "");
+}
+
+}  // namespace
+}  // namespace calcport::formats

@@ -1,0 +1,54 @@
+#include "screen/name_prompt.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless_terminal.h"
+#include "screen/text_ops.h"
+
+namespace calcport::screen {
+namespace {
+
+struct NamePrompt : ::testing::Test {
+  platform::HeadlessTerminal terminal;
+  platform::Console console{terminal};
+  platform::TextScreen& screen = console.Screen();
+};
+
+TEST_F(NamePrompt, FramedWindowShowsThePromptAndTheTypedLine) {
+  screen.Write("old text");
+  terminal.Type("Ab c");  // no Enter: the prompt is still open when the script runs out
+  EXPECT_THROW(AskVariableName(console), platform::ScriptExhausted);
+
+  EXPECT_EQ(screen.Window(), (platform::Rect{30, 10, 50, 13}));
+  EXPECT_EQ(screen.At(29, 9).ch, 0xC9);
+  EXPECT_EQ(screen.At(51, 9).ch, 0xBB);
+  EXPECT_EQ(screen.At(29, 14).ch, 0xC8);
+  EXPECT_EQ(screen.At(51, 14).ch, 0xBC);
+  EXPECT_EQ(screen.RowText(10).substr(29, 21), "       Var name      ");
+  EXPECT_EQ(screen.RowText(11).substr(29, 21), "Ab c                 ");
+  for (int x = 30; x <= 50; ++x) {
+    EXPECT_EQ(screen.At(x, 10).Foreground(), kWhite) << x;
+    EXPECT_EQ(screen.At(x, 10).Background(), kBlue) << x;
+  }
+  EXPECT_EQ(screen.RowTrimmed(1), "old text");
+}
+
+TEST_F(NamePrompt, ReturnsTheLineAsTypedAndClearsTheWholeScreen) {
+  terminal.Type("abc\b\bXy Z\r");
+  EXPECT_EQ(AskVariableName(console), "aXy Z");
+  EXPECT_EQ(screen.Window(), (platform::Rect{1, 1, 80, 25}));
+  for (int y = 1; y <= 25; ++y)
+    for (int x = 1; x <= 80; ++x) ASSERT_EQ(screen.At(x, y), (platform::Cell{' ', 0x07})) << x << "," << y;
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(screen.CursorRow(), 1);
+}
+
+TEST_F(NamePrompt, EmptyAndLongNamesAreTaken) {
+  terminal.Type("\r");
+  EXPECT_EQ(AskVariableName(console), "");
+  terminal.Type(std::string(300, 'n') + "\r");
+  EXPECT_EQ(AskVariableName(console), std::string(255, 'n'));
+}
+
+}  // namespace
+}  // namespace calcport::screen
