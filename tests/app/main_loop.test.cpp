@@ -47,7 +47,9 @@ TEST_F(MainLoop, MainScreenRowsAreDrawnCellByCell) {
   };
   for (int row = 1; row <= 6; ++row) {
     const std::string& expected = rows[row - 1];
-    if (row >= 3) EXPECT_EQ(expected.size(), 72u);
+    if (row >= 3) {
+      EXPECT_EQ(expected.size(), 72u);
+    }
     EXPECT_EQ(screen.RowTrimmed(row), expected) << "row " << row;
     for (int x = 1; x <= 80; ++x) {
       const platform::Cell cell = screen.At(x, row);
@@ -113,7 +115,7 @@ TEST_F(MainLoop, ReceiveChoiceWithOtherKeyReturnsToMainScreenWithoutEnding) {
   for (KeyEvent key : {KeyEvent::Of(Key::Esc), KeyEvent::Of(Key::F10), KeyEvent::Char('x')}) {
     testing::HeadlessApp fresh;
     fresh.terminal.Type("r");
-    fresh.terminal.Push(key);
+    fresh.terminal.PushAfterPolls(3, key);  // pressed once the choice is shown
     try {
       RunMainLoop(fresh.state);
       FAIL() << "the loop ended";
@@ -125,7 +127,8 @@ TEST_F(MainLoop, ReceiveChoiceWithOtherKeyReturnsToMainScreenWithoutEnding) {
 }
 
 TEST_F(MainLoop, ReceiveChoiceDrawsItsWindowAndGroupPrompt) {
-  app.terminal.Type("r1");
+  app.terminal.Type("r");
+  app.terminal.PushAfterPolls(3, KeyEvent::Char('1'));
   EXPECT_FALSE(Run());
   // The group-name prompt over the choice window.
   EXPECT_EQ(screen.RowText(11).substr(29, 11), "Group Name ");

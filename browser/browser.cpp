@@ -1,0 +1,148 @@
+// The file browser: the highlight and its scrolling, walking directories, deleting entries.
+#include "browser/browser.h"
+
+#include <optional>
+#include <string>
+
+#include "browser/listing.h"
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "screen/text_ops.h"
+
+namespace calcport::browser {
+
+using namespace screen;
+using platform::TextScreen;
+
+namespace {
+
+constexpr uint8_t kEnter = 0x0D, kEsc = 0x1B, kDel = 0x53;
+constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kPgUp = 0x49,
+                  kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
+
+// Scrolling keeps the highlight within the first 22 list rows, so the row below it shows what
+// comes next.
+constexpr int kScrollRows = 22;
+
+void ConfirmFileDeletion(platform::Console& console, const std::string& name) {
+  TextScreen& screen = console.Screen();
+  SetColors(screen, kLightGrey, kBlack);
+  screen.Clear();
+  SetColors(screen, kLightGrey, kBlue);
+  screen.MoveTo(30, 11);
+  screen.WriteLine("Delete " + name);
+  if (console.ReadKey() != 'y') return;
+  // A failed deletion is not reported: the listing that follows shows what is left.
+  try {
+    platform::SetFileAttributes(name, 0);
+    platform::DeleteFile(name);
+  } catch (const platform::FileError&) {
+  }
+}
+
+void ConfirmDirectoryDeletion(platform::Console& console, const std::string& name) {
+  TextScreen& screen = console.Screen();
+  SetColors(screen, kLightGrey, kBlack);
+  screen.Clear();
+  screen.MoveTo(28, 10);
+  SetColors(screen, kLightGrey, kBlue);
+  screen.WriteLine("Do you want really delete this directory");
+  screen.MoveTo(28, 11);
+  std::string shown = name.substr(0, 11);
+  shown.resize(11, ' ');
+  screen.WriteLine(std::string(19, ' ') + shown);
+  screen.MoveTo(1, 15);
+  if (console.ReadKey() != 'y') return;
+  try {
+    platform::DeleteTree(name);
+  } catch (const platform::FileError&) {
+  }
+}
+
+}  // namespace
+
+std::string BrowseFiles(platform::Console& console, BrowserMode mode) {
+  TextScreen& screen = console.Screen();
+  // The directory left by the last Enter on a directory, to go back to should the new one prove
+  // unreadable: the user is then not stuck in it.
+  std::optional<std::string> cameFrom;
+  for (;;) {
+    Listing listing;
+    try {
+      listing = BuildListing(screen, mode);
+    } catch (const platform::FileError&) {
+      if (cameFrom) platform::TryChangeDirectory(*cameFrom);
+      throw;
+    }
+    cameFrom.reset();
+    const int count = static_cast<int>(listing.size());
+    int selected = 1;
+    int top = 0;
+    std::optional<int> previous;  // none asks for a full redraw
+    std::string chosen;
+    bool done = false;
+    uint8_t key = 0;
+
+    for (;;) {
+      if (!previous) {
+        DrawPage(screen, listing, selected, top);
+      } else {
+        DrawListedEntry(screen, listing, *previous, selected, top);
+        DrawListedEntry(screen, listing, selected, selected, top);
+      }
+      SetColors(screen, kBlack, kBlack);
+      key = console.ReadKey();
+
+      previous = selected;
+      switch (key) {
+        case kUp: selected -= 1; break;
+        case kDown: selected += 1; break;
+        case kLeft: selected -= 8; break;
+        case kRight: selected += 8; break;
+        case kPgUp: selected -= kScrollRows; break;
+        case kPgDn: selected += kScrollRows; break;
+        case kHome: selected = 1; break;
+        case kEnd: selected = count; break;
+        default: break;
+      }
+      if (selected < 1) selected = 1;
+      if (selected <= top) {
+        top = selected - 1;
+        previous.reset();
+      }
+      if (selected > count) selected = count;
+      if (selected > top + kScrollRows) {
+        top = selected - kScrollRows;
+        previous.reset();
+      }
+      if (key == kEsc) break;
+      // An empty listing has nothing to enter or delete.
+      if ((key == kEnter || key == kDel) && count > 0) break;
+    }
+
+    if (key != kEsc) {
+      const DirEntry& entry = listing[selected - 1];
+      if (key == kEnter) {
+        if (entry.kind == kDirectory) {
+          const std::string here = platform::CurrentDirectory();
+          platform::ChangeDirectory(entry.name);
+          cameFrom = here;
+        } else if (entry.kind != kListedOnly) {
+          chosen = entry.name;
+          done = true;
+        }
+      } else if (entry.kind != kDirectory) {
+        ConfirmFileDeletion(console, entry.name);
+      } else if (entry.name != "..") {
+        ConfirmDirectoryDeletion(console, entry.name);
+      }
+    } else {
+      done = true;
+    }
+    listing.clear();
+    console.DropPendingKeys();
+    if (done) return chosen;
+  }
+}
+
+}  // namespace calcport::browser

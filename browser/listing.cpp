@@ -1,0 +1,160 @@
+// Building the browser's listing from directory searches, and drawing its rows.
+#include "browser/listing.h"
+
+#include <string>
+
+#include "platform/directory.h"
+#include "screen/text_ops.h"
+
+namespace calcport::browser {
+
+using namespace screen;
+using platform::TextScreen;
+
+namespace {
+
+// Normal files plus hidden and system ones; directories are listed by their own search.
+constexpr uint8_t kFileMask = platform::kHidden | platform::kSystem | platform::kArchive;
+
+DirEntry EntryOf(platform::SearchRecord&& record, EntryKind kind) {
+  return DirEntry{std::move(record.name), kind, record.attributes, record.time, record.size};
+}
+
+// Rows 2 to 24 show entries top + 1 to top + 23.
+constexpr int kListRows = 23;
+// The current directory is shown from column 51 to the end of the header row.
+constexpr size_t kPathColumns = 30;
+
+void DrawHeader(TextScreen& screen) {
+  WriteAt(screen, kLightGrey, kBlack, 1, 1, "[ENTER] to select a file");
+  screen.Write(std::string(26, ' '));
+  std::string path = platform::CurrentDirectory();
+  // A long path would run into the list rows; its end tells the most.
+  if (path.size() > kPathColumns) path = "..." + path.substr(path.size() - (kPathColumns - 3));
+  SetColors(screen, kWhite, kBlack);
+  screen.Write(path);
+}
+
+// The last two characters of the digits with zeros in front: 0 gives "00", 5 "05", 45 "45".
+std::string TwoDigits(uint16_t v) {
+  const std::string digits = "00" + DigitString(v);
+  return digits.substr(digits.size() - 2);
+}
+
+}  // namespace
+
+std::vector<ListedPattern> PatternsOf(BrowserMode mode) {
+  if (mode == kConvertMode)
+    return {{"*.92F", kThirdClass}, {"*.92P", kThirdClass}, {"*.92G", kThirdClass},
+            {"*.92@", kSecondClass}, {"*.TXT", kFirstClass}, {"*.92_", kListedOnly}};
+  return {{"*.85G", kFirstClass},  {"*.85N", kFirstClass},  {"*.85V", kFirstClass},
+          {"*.85L", kFirstClass},  {"*.85M", kFirstClass},  {"*.85K", kFirstClass},
+          {"*.85E", kFirstClass},  {"*.85R", kFirstClass},  {"*.85D", kFirstClass},
+          {"*.85I", kFirstClass},  {"*.85P", kFirstClass},  {"*.82_", kThirdClass},
+          {"*.85_", kFirstClass},  {"*.92_", kSecondClass}, {"*.92@", kSecondClass},
+          {"*.92F", kSecondClass}, {"*.92P", kSecondClass}, {"*.92G", kSecondClass},
+          {"*.TXT", kSecondClass}};
+}
+
+Listing BuildListing(TextScreen& screen, BrowserMode mode) {
+  screen.SetWindow(1, 1, TextScreen::kColumns, TextScreen::kRows);
+  SetColors(screen, kLightGrey, kBlack);
+  screen.Clear();
+
+  Listing listing;
+  const bool atRoot = platform::CurrentDirectory() == "/";
+  // One reading of the directory serves every search of this listing.
+  const platform::DirectorySnapshot directory;
+  platform::DirectorySearch search;
+  for (auto r = search.FindFirst("*.*", platform::kAnyFile, directory); r && listing.size() < kMaxEntries;
+       r = search.FindNext()) {
+    if ((r->attributes & platform::kDirectoryAttribute) == 0) continue;
+    if (r->name == "." || (r->name == ".." && atRoot)) continue;
+    listing.push_back(EntryOf(std::move(*r), kDirectory));
+  }
+  for (const ListedPattern& p : PatternsOf(mode)) {
+    for (auto r = search.FindFirst(p.pattern, kFileMask, directory); r && listing.size() < kMaxEntries;
+         r = search.FindNext())
+      listing.push_back(EntryOf(std::move(*r), p.kind));
+  }
+  return listing;
+}
+
+void EntryColour(TextScreen& screen, uint8_t kind) {
+  switch (kind) {
+    case kFirstClass: screen.SetForeground(kLightBlue); break;
+    case kSecondClass: screen.SetForeground(kLightGreen); break;
+    case kThirdClass: screen.SetForeground(kLightRed); break;
+    case kDirectory: screen.SetForeground(kLightMagenta); break;
+    case kListedOnly: screen.SetForeground(kLightGrey); break;
+    default: break;
+  }
+}
+
+void DrawEntryRow(TextScreen& screen, const DirEntry& entry, std::string_view base,
+                  std::string_view extension, int row) {
+  screen.MoveTo(1, row);
+  screen.Write(base);
+  screen.Write(' ');
+  screen.Write(extension);
+  screen.Write(entry.kind == kDirectory ? " <REP> " : "       ");
+  struct Letter {
+    uint8_t bit;
+    char letter;
+  };
+  static constexpr Letter kLetters[] = {{platform::kArchive, 'A'},
+                                        {platform::kHidden, 'H'},
+                                        {platform::kReadOnly, 'R'},
+                                        {platform::kDirectoryAttribute, 'D'},
+                                        {platform::kSystem, 'S'},
+                                        {platform::kVolumeLabel, 'V'}};
+  for (const Letter& l : kLetters) screen.Write((entry.attributes & l.bit) ? l.letter : ' ');
+  screen.Write(' ');
+  screen.WriteRight(std::to_string(entry.size), 9);
+  screen.Write(entry.size == 0 ? " octet  " : " octets ");
+  const platform::DateTime t = platform::UnpackTime(entry.time);
+  screen.WriteRight(std::to_string(t.hour), 2);
+  screen.Write(':');
+  screen.Write(TwoDigits(t.minute));
+  screen.Write(':');
+  screen.Write(TwoDigits(t.second));
+  screen.Write("  ");
+  screen.WriteRight(std::to_string(t.day), 2);
+  screen.Write('/');
+  screen.Write(TwoDigits(t.month));
+  screen.Write('/');
+  screen.Write(std::to_string(t.year));
+  SetColors(screen, kBlack, kBlack);
+  screen.MoveTo(1, 1);
+}
+
+void DrawListedEntry(TextScreen& screen, const Listing& listing, int j, int selected, int top) {
+  if (j < 1 || j > static_cast<int>(listing.size())) return;
+  const DirEntry& entry = listing[j - 1];
+  SetColors(screen, kLightGrey, kBlack);
+  if (j == selected) screen.SetForeground(kWhite);
+  else EntryColour(screen, entry.kind);
+  if (entry.name == "..") {
+    DrawEntryRow(screen, entry, "<PARENT>", "   ", j - top + 1);
+  } else {
+    const Name83 name = SplitName83(entry.name);
+    DrawEntryRow(screen, entry, name.base, name.extension, j - top + 1);
+  }
+}
+
+void DrawPage(TextScreen& screen, const Listing& listing, int selected, int top) {
+  DrawHeader(screen);
+  WriteAt(screen, kLightGrey, kBlack, 1, 24, std::string(70, ' '));
+  const int count = static_cast<int>(listing.size());
+  for (int j = top + 1; j <= top + kListRows && j <= count; ++j)
+    DrawListedEntry(screen, listing, j, selected, top);
+}
+
+std::string DigitString(uint16_t v) {
+  std::string digits;
+  for (; v != 0; v = static_cast<uint16_t>(v / 10))
+    digits.insert(digits.begin(), static_cast<char>('0' + v % 10));
+  return digits;
+}
+
+}  // namespace calcport::browser

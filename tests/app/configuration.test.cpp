@@ -1,0 +1,128 @@
+#include "app/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "support/headless_app.h"
+
+namespace calcport::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Configuration : ::testing::Test {
+  testing::HeadlessApp app;
+  link::Link& link = app.link;
+
+  void SetUp() override { app.state.StartDirectory = platform::CurrentDirectory(); }
+};
+
+TEST_F(Configuration, LoadsTheUartFlagAndThePortType) {
+  struct Case { std::vector<uint8_t> bytes; bool uart; int port; };
+  const Case cases[] = {
+      {{0x00, 0x06}, false, 6},        // the Graph Link on COM1, flag as saved
+      {{0x01, 0x02}, true, 2},
+      {{0x07, 0x09, 0xFF, 0x00}, true, 9},  // any non-zero flag; bytes after the second unread
+      {{0x00, 0x00}, false, 1},        // outside the port table: the first port
+      {{0x00, 0x0A}, false, 1},
+      {{0x01, 0xFF}, true, 1},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("link.cfg", c.bytes);
+    link.UartMode = !c.uart;
+    link.PortType = 4;
+    LoadConfiguration(app.state);
+    EXPECT_EQ(link.UartMode, c.uart) << int(c.bytes[0]) << " " << int(c.bytes[1]);
+    EXPECT_EQ(link.PortType, c.port) << int(c.bytes[0]) << " " << int(c.bytes[1]);
+  }
+}
+
+TEST_F(Configuration, AMissingFileGivesTheDefaults) {
+  link.UartMode = true;
+  link.PortType = 8;
+  LoadConfiguration(app.state);
+  EXPECT_FALSE(link.UartMode);
+  EXPECT_EQ(link.PortType, 1);
+}
+
+TEST_F(Configuration, AShortFileThrowsAndLeavesTheDefaults) {
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{0x01}}) {
+    WriteBytes("link.cfg", bytes);
+    link.UartMode = true;
+    link.PortType = 8;
+    try {
+      LoadConfiguration(app.state);
+      FAIL() << bytes.size() << " bytes loaded";
+    } catch (const platform::FileError& error) {
+      EXPECT_EQ(error.Path(), "link.cfg");
+    }
+    EXPECT_FALSE(link.UartMode);
+    EXPECT_EQ(link.PortType, 1);
+  }
+  fs::remove("link.cfg");
+  fs::create_directory("link.cfg");  // opens, but cannot be read
+  EXPECT_THROW(LoadConfiguration(app.state), platform::FileError);
+}
+
+TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
+  fs::create_directory("elsewhere");
+  platform::ChangeDirectory("elsewhere");
+  const std::string elsewhere = platform::CurrentDirectory();
+  link.UartMode = false;
+  link.PortType = 6;
+  SaveConfiguration(app.state);
+  EXPECT_EQ(platform::CurrentDirectory(), elsewhere);
+  EXPECT_FALSE(fs::exists("link.cfg"));
+  const fs::path saved = fs::path(app.state.StartDirectory) / "link.cfg";
+  EXPECT_EQ(ReadBytes(saved), (std::vector<uint8_t>{0x00, 0x06}));
+
+  link.UartMode = true;  // the flag as the last set-up left it, whatever the port
+  link.PortType = 3;
+  SaveConfiguration(app.state);
+  EXPECT_EQ(ReadBytes(saved), (std::vector<uint8_t>{0x01, 0x03}));
+
+  platform::ChangeDirectory(app.state.StartDirectory);
+  link.PortType = 5;
+  LoadConfiguration(app.state);
+  EXPECT_TRUE(link.UartMode);
+  EXPECT_EQ(link.PortType, 3);
+}
+
+TEST_F(Configuration, AFailedSaveThrowsAndLeavesTheCurrentDirectory) {
+  fs::create_directory("elsewhere");
+  platform::ChangeDirectory("elsewhere");
+  const std::string elsewhere = platform::CurrentDirectory();
+
+  fs::create_directory(fs::path(app.state.StartDirectory) / "link.cfg");  // cannot be created
+  try {
+    SaveConfiguration(app.state);
+    FAIL() << "saved";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.Path(), app.state.StartDirectory + "/link.cfg");
+  }
+  EXPECT_EQ(platform::CurrentDirectory(), elsewhere);
+
+  app.state.StartDirectory = elsewhere + "/gone";
+  EXPECT_THROW(SaveConfiguration(app.state), platform::FileError);
+  EXPECT_EQ(platform::CurrentDirectory(), elsewhere);
+}
+
+}  // namespace
+}  // namespace calcport::app

@@ -1,0 +1,209 @@
+#include "app/option_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "support/headless_app.h"
+
+namespace calcport::app {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Key;
+
+struct OptionMenuTest : ::testing::Test {
+  testing::HeadlessApp app;
+  platform::HeadlessTerminal& terminal = app.terminal;
+  platform::TextScreen& screen = app.Screen();
+
+  void SetUp() override { app.state.StartDirectory = platform::CurrentDirectory(); }
+
+  // Row `row` of a dialog window whose first column is 20 and which is 41 columns wide.
+  std::string DialogRow(int row) const {
+    std::string text = screen.RowText(row).substr(19, 41);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  // Runs the menu; false when it waited for a key that the script lacks.
+  bool Run() {
+    try {
+      OptionMenu(app.state, kOptionMenu);
+      return true;
+    } catch (const platform::ScriptExhausted&) {
+      return false;
+    }
+  }
+  int SelectedItem() const { return SelectedItemOn(screen); }
+  // The item drawn black on green; items are on screen rows 13 to 16 from column 17.
+  static int SelectedItemOn(const platform::TextScreen& screen) {
+    int selected = 0;
+    for (int k = 1; k <= 4; ++k) {
+      const uint8_t attr = screen.At(17, k + 12).attr;
+      if (attr == 0x20) {
+        EXPECT_EQ(selected, 0) << "two items selected";
+        selected = k;
+      } else {
+        EXPECT_EQ(attr, 0x0F) << "item " << k;
+      }
+    }
+    return selected;
+  }
+};
+
+TEST_F(OptionMenuTest, DrawsTheWindowTitleAndItems) {
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(screen.RowText(7).substr(13, 53),
+            "\xC9" + std::string(51, '\xCD') + "\xBB");
+  EXPECT_EQ(screen.RowText(18).substr(13, 53), "\xC8" + std::string(51, '\xCD') + "\xBC");
+  EXPECT_EQ(screen.RowText(9).substr(14, 49), "                   O P T I O N                   ");
+  EXPECT_EQ(screen.At(15, 9).attr, 0x0F);
+  EXPECT_EQ(screen.RowText(11).substr(14, 51), std::string(51, '\xCD'));
+  EXPECT_EQ(screen.At(15, 11).attr, 0x07);
+  const char* items[] = {" Change current directory                    ",
+                         " Change port                                 ",
+                         " Save configuration                          ",
+                         " Return                                      "};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(screen.RowText(k + 12).substr(16, 45), items[k - 1]);
+  EXPECT_EQ(SelectedItem(), 1);
+}
+
+TEST_F(OptionMenuTest, UpAndDownWrapAroundAndHAndPMoveLikeThem) {
+  struct Case { std::vector<Key> keys; const char* letters; int selected; };
+  const Case cases[] = {
+      {{Key::Up}, "", 4},
+      {{Key::Down}, "", 2},
+      {{Key::Down, Key::Down, Key::Down, Key::Down}, "", 1},
+      {{Key::Up, Key::Up, Key::Up, Key::Up, Key::Up}, "", 4},
+      {{}, "H", 4},
+      {{}, "PPP", 4},
+      {{}, "PPPP", 1},
+      {{Key::Down}, "h p x", 2},  // lower case and other keys leave the selection
+  };
+  for (const Case& c : cases) {
+    testing::HeadlessApp fresh;
+    for (Key k : c.keys) fresh.terminal.PushKey(k);
+    fresh.terminal.Type(c.letters);
+    EXPECT_THROW(OptionMenu(fresh.state, kOptionMenu), platform::ScriptExhausted);
+    EXPECT_EQ(SelectedItemOn(fresh.Screen()), c.selected) << c.keys.size() << " keys and '" << c.letters << "'";
+  }
+}
+
+TEST_F(OptionMenuTest, EscOnAnyItemAndEnterOnReturnLeaveTheMenu) {
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i < k; ++i) terminal.PushKey(Key::Down);
+    terminal.PushKey(Key::Esc);
+    EXPECT_TRUE(Run()) << "Esc on item " << k + 1;
+  }
+  terminal.PushKey(Key::Up);
+  terminal.PushKey(Key::Enter);
+  EXPECT_TRUE(Run());
+}
+
+TEST_F(OptionMenuTest, PortChooserTakesOnlyTheDigitsOneToNine) {
+  terminal.PushKey(Key::Down);
+  terminal.Type("\r0");  // no port 0: back to the menu, item 2 still selected
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(app.link.PortType, 1);
+  EXPECT_EQ(SelectedItem(), 2);
+
+  terminal.PushKey(Key::Down);
+  terminal.Type("\rx\r");
+  terminal.PushKey(Key::F1);
+  terminal.Type("\r8\r");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(app.link.PortType, 8);
+  // The chooser open again, showing the port chosen.
+  EXPECT_EQ(DialogRow(9), " Choose your configuration:(8)");
+  EXPECT_EQ(screen.At(20, 9).attr, 0x0F);
+  EXPECT_EQ(screen.At(19, 8).attr, 0x0E) << "a yellow frame";
+  const char* lines[] = {"      1 - COM1      2-COM2", "      3 - COM3      4-COM4",
+                         "      5 - Parallel port", "      6 - COM1 7-COM2 Graph link",
+                         "      8 - COM3 9-COM4 Graph link"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(DialogRow(11 + i), lines[i]);
+    EXPECT_EQ(screen.At(26, 11 + i).attr, 0x09);
+  }
+}
+
+TEST_F(OptionMenuTest, AFailedDirectoryChangeBeepsAndAsksAgain) {
+  fs::create_directory("sub");
+  const std::string start = platform::CurrentDirectory();
+  terminal.Type("\rno-such-directory\r");
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(terminal.Tones().size(), 1u);
+  EXPECT_EQ(terminal.Tones()[0].hz, 1000);
+  EXPECT_EQ(terminal.Tones()[0].durationMs, 100);
+  EXPECT_FALSE(terminal.Sounding());
+  EXPECT_EQ(DialogRow(9), "                Change Dir");
+  EXPECT_EQ(DialogRow(11), " OLD PATH : " + start);
+  EXPECT_EQ(DialogRow(12), " NEW PATH :");
+  EXPECT_EQ(screen.At(20, 9).attr, 0x1F);
+  EXPECT_EQ(platform::CurrentDirectory(), start);
+
+  terminal.ClearTones();
+  terminal.Type("\rsub\r\x1b");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(platform::CurrentDirectory(), start + "/sub");
+  EXPECT_TRUE(terminal.Tones().empty());
+
+  terminal.Type("\r\r\x1b");  // an empty line leaves the dialog as it is
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(platform::CurrentDirectory(), start + "/sub");
+}
+
+TEST_F(OptionMenuTest, TheDialogLeadsOutOfARemovedDirectory) {
+  fs::create_directory("doomed");
+  platform::ChangeDirectory("doomed");
+  fs::remove(app.directory.Path() / "doomed");
+  ASSERT_THROW(platform::CurrentDirectory(), platform::FileError);
+  terminal.Type("\r");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(DialogRow(11), " OLD PATH : (" + std::string(std::strerror(ENOENT)) + ")");
+  terminal.Type("\r" + app.state.StartDirectory + "\r\x1b");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(platform::CurrentDirectory(), app.state.StartDirectory);
+}
+
+TEST_F(OptionMenuTest, SaveWritesInTheStartDirectoryAndKeepsTheChangedOne) {
+  fs::create_directory("sub");
+  terminal.Type("\rsub\r");
+  terminal.PushKey(Key::Down);
+  terminal.Type("\r9");  // Graph Link on COM4
+  terminal.PushKey(Key::Down);
+  terminal.Type("\r\x1b");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(platform::CurrentDirectory(), app.state.StartDirectory + "/sub");
+  std::ifstream in(fs::path(app.state.StartDirectory) / "link.cfg", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x09}));
+  EXPECT_FALSE(fs::exists("link.cfg"));
+}
+
+TEST_F(OptionMenuTest, AFailedSaveReachesTheCallerInTheSameDirectory) {
+  fs::create_directory("sub");
+  terminal.Type("\rsub\rPP\r");
+  app.state.StartDirectory += "/missing";
+  EXPECT_THROW(Run(), platform::FileError);
+  EXPECT_EQ(platform::CurrentDirectory(), fs::canonical(app.directory.Path() / "sub").string());
+}
+
+TEST_F(OptionMenuTest, ActionsOfOtherMenusDoNothing) {
+  EXPECT_TRUE(RunOptionAction(app.state, 0, kOptionMenu));
+  EXPECT_TRUE(RunOptionAction(app.state, 0, 3));
+  for (int16_t item : {int16_t{1}, int16_t{2}, int16_t{3}}) EXPECT_FALSE(RunOptionAction(app.state, item, 4));
+  EXPECT_EQ(screen.RowTrimmed(9), "");
+  EXPECT_FALSE(fs::exists("link.cfg"));
+}
+
+}  // namespace
+}  // namespace calcport::app

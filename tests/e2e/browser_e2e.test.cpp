@@ -1,0 +1,93 @@
+// The file browser in the real program on a pseudo-terminal: walking into a directory, picking a
+// file there, and coming back to that directory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/pty_harness.h"
+
+namespace calcport::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TemporaryTree {
+ public:
+  TemporaryTree() {
+    std::string pattern = (fs::temp_directory_path() / "calcport-e2e-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    root_ = fs::canonical(root_);
+  }
+  ~TemporaryTree() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  TemporaryTree(const TemporaryTree&) = delete;
+  TemporaryTree& operator=(const TemporaryTree&) = delete;
+  const fs::path& Root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+bool HeaderShows(const VirtualScreen& screen, const std::string& directoryEnd) {
+  const std::string header = screen.Row(1);
+  return header.starts_with("[ENTER] to select a file") && header.ends_with(directoryEnd);
+}
+
+TEST(BrowserSession, WalksIntoADirectoryPicksAFileAndStaysThere) {
+  TemporaryTree tree;
+  fs::create_directory(tree.Root() / "sub");
+  std::ofstream(tree.Root() / "sub" / "a-long-name.txt") << "AB\r\nC\r\n";
+  std::ofstream(tree.Root() / "sub" / "OTHER.85P") << "x";
+  std::ofstream(tree.Root() / "top.txt") << "x";
+
+  PtyOptions options;
+  options.workingDirectory = tree.Root().string();
+  PtySession session(CALCPORT_BINARY, {"--virtual", "ti85"}, 80, 25, options);
+  ASSERT_TRUE(session.WaitForText("F10")) << session.ScreenText();
+
+  session.Send(keys::F1);
+  ASSERT_TRUE(session.WaitFor([&](const VirtualScreen& s) {
+    return HeaderShows(s, tree.Root().filename().string()) && s.Row(3).starts_with("sub");
+  })) << session.ScreenText();
+  EXPECT_TRUE(session.ScreenRow(2).starts_with("<PARENT>")) << session.ScreenText();
+  EXPECT_TRUE(session.ScreenRow(4).starts_with("top      txt")) << session.ScreenText();
+
+  session.Send(keys::Down);
+  session.WaitForQuiet(50);
+  session.Send(keys::Enter);
+  ASSERT_TRUE(session.WaitFor([](const VirtualScreen& s) {
+    return HeaderShows(s, "/sub") && s.Row(4).starts_with("a-long-n txt");
+  })) << session.ScreenText();
+  EXPECT_TRUE(session.ScreenRow(3).starts_with("OTHER    85P")) << session.ScreenText();
+  // The listing shows names cut to 8.3; the full name appears only where the name went.
+  EXPECT_FALSE(session.Screen().Contains("a-long-name.txt"));
+
+  session.Send(keys::Down);
+  session.WaitForQuiet(50);
+  session.Send(keys::Down);
+  session.WaitForQuiet(50);
+  session.Send(keys::Enter);
+  // The send command got the full name of the file...
+  EXPECT_TRUE(session.WaitForText("a-long-name.txt")) << session.ScreenText();
+  // ...and a key it may wait for is a key without meaning to the browser. The browser opening
+  // again means the name was not empty; it opens in the directory of the chosen file.
+  session.Send("x");
+  ASSERT_TRUE(session.WaitFor([](const VirtualScreen& s) {
+    return HeaderShows(s, "/sub") && s.Row(2).starts_with("<PARENT>");
+  })) << session.ScreenText();
+
+  session.Send(keys::Esc);
+  ASSERT_TRUE(session.WaitForText("Receive")) << session.ScreenText();
+  session.WaitForQuiet(50);
+  session.Send(keys::F10);
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace calcport::e2e
