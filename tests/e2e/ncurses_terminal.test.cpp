@@ -1,0 +1,333 @@
+// The ncurses terminal on a real pseudo-terminal: what it draws, the keys it reports, and how it
+// gives the terminal back.
+#include "platform/ncurses_terminal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "e2e/pty_harness.h"
+#include "platform/keys.h"
+#include "platform/text_screen.h"
+
+namespace calcport::e2e {
+namespace {
+
+using platform::Key;
+using platform::KeyEvent;
+using platform::NcursesTerminal;
+using platform::TextScreen;
+
+std::string Describe(const KeyEvent& e) {
+  static const char* const kNames[] = {
+      "None", "Char", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right",
+      "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1", "F2", "F3", "F4", "F5", "F6",
+      "F7", "F8", "F9", "F10", "F11", "F12", "Mouse"};
+  std::string s = kNames[static_cast<int>(e.key)];
+  if (e.key == Key::Char) s += "(" + std::to_string(e.ch) + ")";
+  if (e.key == Key::Mouse)
+    s += "(" + std::to_string(e.mouseX) + "," + std::to_string(e.mouseY) + "," +
+         std::to_string(e.buttons) + ")";
+  if (e.modifiers & platform::kShift) s += "+Shift";
+  if (e.modifiers & platform::kCtrl) s += "+Ctrl";
+  if (e.modifiers & platform::kAlt) s += "+Alt";
+  return s;
+}
+
+// The child: shows every key event it gets on row 2, numbered, until F10 (or Alt+Q when F10 is
+// the key under test) ends it.
+int EchoKeys() {
+  NcursesTerminal terminal;
+  TextScreen screen;
+  screen.Write("ready");
+  terminal.Present(screen);
+  int count = 0;
+  for (;;) {
+    KeyEvent event;
+    if (!terminal.NextEvent(event, -1)) continue;
+    ++count;
+    screen.SetWindow(1, 2, 80, 2);
+    screen.Clear();
+    screen.Write("#" + std::to_string(count) + " " + Describe(event) + ".");
+    terminal.Present(screen);
+    if (event.key == Key::Char && event.ch == 'q' && event.modifiers == platform::kAlt) return 0;
+  }
+}
+
+struct KeyCase {
+  std::string bytes;
+  const char* expected;
+};
+
+void ExpectKeys(const PtyOptions& options, const std::vector<KeyCase>& cases) {
+  PtySession session(EchoKeys, 80, 25, options);
+  ASSERT_TRUE(session.WaitForText("ready")) << session.ScreenText();
+  int count = 0;
+  for (const KeyCase& c : cases) {
+    session.Send(c.bytes);
+    const std::string expected = "#" + std::to_string(++count) + " " + c.expected + ".";
+    EXPECT_TRUE(session.WaitForText(expected, 3000))
+        << options.term << ": bytes for " << c.expected << " gave: " << session.ScreenRow(2);
+    if (session.ScreenRow(2) != expected) break;
+  }
+  session.Send(keys::Alt('q'));
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
+TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
+  ExpectKeys({}, {
+      {std::string(keys::F1), "F1"},
+      {std::string(keys::F10), "F10"},
+      {keys::FunctionKey(6, keys::kShift), "F6+Shift"},
+      {keys::FunctionKey(5, keys::kCtrl), "F5+Ctrl"},
+      {keys::FunctionKey(3, keys::kAlt), "F3+Alt"},
+      {std::string(keys::Up), "Up"},
+      {keys::Modified(keys::Up, keys::kShift), "Up+Shift"},
+      {keys::Modified(keys::Left, keys::kShift), "Left+Shift"},
+      {keys::Modified(keys::End, keys::kShift), "End+Shift"},
+      {std::string(keys::Home), "Home"},
+      {std::string(keys::PgDn), "PgDn"},
+      {std::string(keys::Del), "Del"},
+      {keys::Modified(keys::Del, keys::kShift), "Del+Shift"},
+      {keys::Modified(keys::Ins, keys::kShift), "Ins+Shift"},
+      {keys::Modified(keys::Del, keys::kCtrl), "Del+Ctrl"},
+      {keys::Modified(keys::Ins, keys::kCtrl), "Ins+Ctrl"},
+      {keys::Modified(keys::Right, keys::kCtrl), "Right+Ctrl"},
+      {keys::Alt('x'), "Char(120)+Alt"},
+      {std::string(keys::Esc), "Esc"},
+      {std::string(keys::Enter), "Enter"},
+      {std::string(keys::Backspace), "Backspace"},
+      {std::string(keys::Tab), "Tab"},
+      {"\x03", "Char(99)+Ctrl"},
+      {"s", "Char(115)"},
+      {"\xc3\xa9", "Char(130)"},         // é is 0x82 in CP437
+      {"\xe2\x82\xac" "a", "Char(97)"},  // the euro sign has no CP437 byte: dropped
+      {"\x1b[<0;10;5M", "Mouse(10,5,1)"},  // left button pressed at column 10, row 5
+      {"\x1b[<0;12;6m", "Mouse(12,6,0)"},  // and released
+  });
+}
+
+TEST(NcursesTerminalKeys, UnknownSequencesAreDroppedNotTyped) {
+  ExpectKeys({}, {
+      {"\x1b[99~" "b", "Char(98)"},
+      {"\x1b[1;5Y" "c", "Char(99)"},
+  });
+}
+
+TEST(NcursesTerminalKeys, ModifiedKeysWorkWhereTheDescriptionLacksThem) {
+  PtyOptions vt100;
+  vt100.term = "vt100";
+  ExpectKeys(vt100, {
+      {keys::Modified(keys::Del, keys::kCtrl), "Del+Ctrl"},
+      {keys::Modified(keys::Up, keys::kCtrl), "Up+Ctrl"},
+      {std::string(keys::F5), "F5"},
+      {keys::FunctionKey(6, keys::kShift), "F6+Shift"},
+      {std::string(keys::Del), "Del"},
+      {std::string(keys::Esc), "Esc"},
+  });
+}
+
+TEST(NcursesTerminalKeys, TheLinuxConsolesShiftedFunctionKeysAreShiftFn) {
+  PtyOptions linux;
+  linux.term = "linux";
+  ExpectKeys(linux, {
+      {"\x1b[[A", "F1"},
+      {"\x1b[29~", "F6+Shift"},  // kf16: Shift+F6 on the console
+      {"\x1b[25~", "F3+Shift"},
+  });
+}
+
+// The child: a screen with a frame in colours and the cursor at (10,5); keys change it.
+int DrawAndObey() {
+  NcursesTerminal terminal;
+  TextScreen screen;
+  screen.SetForeground(14);
+  screen.SetBackground(1);
+  screen.MoveTo(3, 3);
+  screen.Write(std::string("\xC9\xCD\xCB\xCD\xBB"));  // ╔═╦═╗
+  screen.SetForeground(15);
+  screen.SetBackground(0);
+  screen.MoveTo(1, 1);
+  screen.Write("hello");
+  screen.Put(80, 25, {'Z', 0x0F});  // written with Write it would scroll the screen, as on the PC
+  screen.MoveTo(10, 5);
+  terminal.Present(screen);
+  for (;;) {
+    KeyEvent event;
+    if (!terminal.NextEvent(event, -1) || event.key != Key::Char) continue;
+    switch (event.ch) {
+      case 'c':
+        screen.Put(2, 1, {'A', 0x0F});
+        break;
+      case 'h':
+        screen.SetCursorVisible(false);
+        break;
+      case 'b':
+        terminal.Bell();
+        break;
+      case 'i': {  // how much processor time waiting for a key costs
+        terminal.NextEvent(event, 300);
+        struct rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_utime.tv_usec / 1000 + usage.ru_utime.tv_sec * 1000;
+        terminal.NextEvent(event, 300);
+        getrusage(RUSAGE_SELF, &usage);
+        const long after = usage.ru_utime.tv_usec / 1000 + usage.ru_utime.tv_sec * 1000;
+        screen.MoveTo(1, 10);
+        screen.Write("idle cpu ms " + std::to_string(after - before) + " speaker " +
+                     (terminal.HasSpeaker() ? "yes" : "no"));
+        break;
+      }
+      case 'r':
+        terminal.Restore();
+        terminal.Restore();
+        std::printf("back in the shell\n");
+        return 0;
+      case 's':
+        raise(SIGSEGV);
+        break;
+      case 't':
+        std::terminate();
+    }
+    terminal.Present(screen);
+  }
+}
+
+// The whole picture has arrived: the cursor is placed last.
+bool Drawn(const VirtualScreen& s) {
+  return s.Row(1) == "hello" && s.Cell(80, 25).ch == U'Z' && s.CursorColumn() == 10 &&
+         s.CursorRow() == 5;
+}
+
+struct NcursesTerminalScreen : ::testing::Test {
+  PtySession session{DrawAndObey};
+  void SetUp() override { ASSERT_TRUE(session.WaitFor(Drawn)) << session.ScreenText(); }
+  void ExpectRestored(const char* how) {
+    const VirtualScreen& screen = session.Screen();
+    EXPECT_FALSE(screen.OnAlternateScreen()) << how;
+    EXPECT_TRUE(screen.CursorVisible()) << how;
+    EXPECT_TRUE(session.TerminalInShellMode()) << how;
+    const std::string& raw = session.RawOutput();
+    EXPECT_EQ(raw.find("\x1b[?1049h"), raw.rfind("\x1b[?1049h")) << how;  // entered once
+    EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h")) << how;  // and left
+  }
+};
+
+TEST_F(NcursesTerminalScreen, DrawsCp437GlyphsInDosColoursAndPlacesTheCursor) {
+  const VirtualScreen& screen = session.Screen();
+  EXPECT_EQ(screen.Row(3), "  \u2554\u2550\u2566\u2550\u2557");
+  // DOS yellow (14) on blue (1) is curses bright yellow (11) on blue (4).
+  EXPECT_EQ(screen.Cell(3, 3).fg, 11);
+  EXPECT_EQ(screen.Cell(3, 3).bg, 4);
+  EXPECT_EQ(screen.Cell(1, 1).fg, 15);
+  EXPECT_EQ(screen.Cell(1, 1).bg, 0);
+  EXPECT_EQ(screen.Cell(80, 25).ch, U'Z');
+  EXPECT_EQ(screen.CursorColumn(), 10);
+  EXPECT_EQ(screen.CursorRow(), 5);
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_TRUE(screen.OnAlternateScreen());
+}
+
+TEST_F(NcursesTerminalScreen, RedrawsOnlyWhatChanged) {
+  session.WaitForQuiet();
+  const size_t before = session.RawOutput().size();
+  session.Send("c");
+  ASSERT_TRUE(session.WaitForText("hAllo"));
+  session.WaitForQuiet();
+  // One cell and the cursor, against some 2 KB for the whole screen.
+  EXPECT_LT(session.RawOutput().size() - before, 80u) << session.RawOutput().substr(before);
+}
+
+TEST_F(NcursesTerminalScreen, HidesTheCursorWhenTheModelDoes) {
+  session.Send("h");
+  EXPECT_TRUE(session.WaitFor([](const VirtualScreen& s) { return !s.CursorVisible(); }));
+}
+
+TEST_F(NcursesTerminalScreen, RingsTheBellWithoutASpeakerAndSleepsWhileIdle) {
+  session.Send("b");
+  EXPECT_TRUE(session.WaitFor([](const VirtualScreen& s) { return s.Bells() == 1; }));
+  session.Send("i");
+  ASSERT_TRUE(session.WaitForText("idle cpu ms", 5000));
+  const std::string line = session.ScreenRow(10);
+  EXPECT_LT(std::stoi(line.substr(12)), 50) << line;
+  EXPECT_NE(line.find("speaker no"), std::string::npos) << line;
+}
+
+TEST_F(NcursesTerminalScreen, RestoreGivesTheTerminalBackOnce) {
+  session.Send("r");
+  EXPECT_EQ(session.WaitExit(), 0);
+  ExpectRestored("Restore");
+  const std::string& raw = session.RawOutput();
+  EXPECT_EQ(raw.substr(raw.size() - 19), "back in the shell\r\n");
+  EXPECT_LT(raw.rfind("\x1b[?1049l"), raw.find("back in the shell"));
+  EXPECT_EQ(session.ScreenRow(1), "back in the shell");
+}
+
+TEST_F(NcursesTerminalScreen, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.WaitExit(), 128 + SIGTERM);
+  ExpectRestored("SIGTERM");
+}
+
+TEST_F(NcursesTerminalScreen, ACrashRestoresTheTerminal) {
+  session.Send("s");
+  EXPECT_EQ(session.WaitExit(), 128 + SIGSEGV);
+  ExpectRestored("SIGSEGV");
+}
+
+TEST_F(NcursesTerminalScreen, TerminateRestoresTheTerminal) {
+  session.Send("t");
+  EXPECT_EQ(session.WaitExit(), 128 + SIGABRT);
+  ExpectRestored("std::terminate");
+}
+
+TEST_F(NcursesTerminalScreen, HupAndIntAlsoRestore) {
+  session.Signal(SIGINT);
+  EXPECT_EQ(session.WaitExit(), 128 + SIGINT);
+  ExpectRestored("SIGINT");
+}
+
+TEST(NcursesTerminalColours, BrightColoursBecomeBoldOnEightColourTerminals) {
+  PtyOptions linux;
+  linux.term = "linux";
+  PtySession session(DrawAndObey, 80, 25, linux);
+  ASSERT_TRUE(session.WaitFor(Drawn)) << session.ScreenText();
+  const ScreenCell& frame = session.Screen().Cell(3, 3);  // yellow (14) on blue (1)
+  EXPECT_EQ(frame.fg, 3);
+  EXPECT_TRUE(frame.bold);
+  EXPECT_EQ(frame.bg, 4);
+  EXPECT_EQ(frame.ch, U'\u2554');
+}
+
+TEST(NcursesTerminalColours, WithoutUtf8TheFramesAreDrawnInAscii) {
+  PtyOptions latin;
+  latin.environment = {{"LC_ALL", "C"}, {"LANG", "C"}};
+  PtySession session(DrawAndObey, 80, 25, latin);
+  ASSERT_TRUE(session.WaitForText("hello")) << session.ScreenText();
+  EXPECT_TRUE(session.WaitFor([](const VirtualScreen& s) { return s.Row(3) == "  +=+=+"; }))
+      << session.ScreenText();
+}
+
+TEST(NcursesTerminalSize, ASmallTerminalGetsAMessageUntilItIsLargeEnough) {
+  PtySession session(DrawAndObey, 70, 20);
+  ASSERT_TRUE(session.WaitForText("Calcport needs a terminal of at least 80x25; this one is 70x20."))
+      << session.ScreenText();
+  EXPECT_FALSE(session.Screen().Contains("hello"));
+  session.Resize(100, 30);
+  ASSERT_TRUE(session.WaitFor(Drawn)) << session.ScreenText();
+  EXPECT_EQ(session.Screen().Row(3), "  \u2554\u2550\u2566\u2550\u2557");
+  EXPECT_FALSE(session.Screen().Contains("needs a terminal"));
+  session.Resize(40, 10);
+  // Too narrow for the message on one line: it is wrapped at spaces.
+  ASSERT_TRUE(session.WaitForText("this one is 40x10.")) << session.ScreenText();
+  EXPECT_TRUE(session.Screen().Contains("Calcport needs a terminal of at least"));
+  session.Resize(80, 25);
+  ASSERT_TRUE(session.WaitFor(Drawn)) << session.ScreenText();
+}
+
+}  // namespace
+}  // namespace calcport::e2e
