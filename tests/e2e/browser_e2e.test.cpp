@@ -79,7 +79,8 @@ TEST(BrowserSession, WalksIntoADirectoryPicksAFileAndStaysThere) {
   // again means the name was not empty; it opens in the directory of the chosen file.
   session.Send("x");
   ASSERT_TRUE(session.WaitFor([](const VirtualScreen& s) {
-    return HeaderShows(s, "/sub") && s.Row(2).starts_with("<PARENT>");
+    return HeaderShows(s, "/sub") && s.Row(2).starts_with("<PARENT>") &&
+           !s.Contains("a-long-name.txt");
   })) << session.ScreenText();
 
   session.Send(keys::Esc);

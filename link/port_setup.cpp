@@ -1,0 +1,85 @@
+// Port set-up before every transfer and the line drivers of the two-wire cables.
+#include "link/link.h"
+
+namespace calcport::link {
+namespace {
+
+constexpr uint8_t kParallelType = 5;
+
+bool IsComBase(uint16_t base) {
+  for (uint16_t b : kComBase)
+    if (b == base) return true;
+  return false;
+}
+
+// The serial base the line drivers use. PortBase only ever holds a table address once SetupPort
+// has run; anything else (a Link that was never set up) falls back to COM1.
+uint16_t SerialBase(const Link& link) { return IsComBase(link.PortBase) ? link.PortBase : kComBase[0]; }
+
+void SetupTwoWireSerial(Link& link, uint16_t base) {
+  link.PortBase = base;
+  platform::PortIo& io = *link.io;
+  io.Out(base + kUartIer, 0x00);
+  io.Out(base + kUartFcr, 0x01);
+  io.Out(base + kUartLcr, 0x00);
+  io.Out(base + kUartMcr, 0x03);
+  io.Out(base + kUartLsr, 0x60);
+  io.Out(base + kUartMsr, 0x32);
+  io.Out(base + kUartScratch, 0x00);
+  WriteLines(link, 3);
+  link.UartMode = false;
+}
+
+void SetupGraphLink(Link& link, uint16_t base) {
+  link.PortBase = base;
+  platform::PortIo& io = *link.io;
+  io.Out(base + kUartLcr, 0x83);  // divisor latch on, 8N1
+  io.Out(base + kUartData, 0x0C); // divisor latch low: 115200 / 12 = 9600 baud
+  io.Out(base + kUartIer, 0x00);  // divisor latch high
+  io.Out(base + kUartLcr, 0x03);  // divisor latch off, 8N1
+  WriteLines(link, 3);            // DTR and RTS on
+  // Drop whatever the receiver holds, a byte per millisecond. A key ends the flush early, so
+  // that a line that never stops talking cannot hold the program here; the key stays pending.
+  while (io.In(base + kUartLsr) & kLsrDataReady) {
+    io.In(base + kUartData);
+    link.host->DelayMs(1);
+    if (link.host->KeyPending()) break;
+  }
+  link.UartMode = true;
+}
+
+}  // namespace
+
+void SetupPort(Link& link) {
+  const uint8_t type = link.PortType >= 1 && link.PortType <= 9 ? link.PortType : 1;
+  if (type <= 4) {
+    SetupTwoWireSerial(link, kComBase[type - 1]);
+  } else if (type == kParallelType) {
+    link.io->Out(kLptData, 0x03);
+    link.UartMode = false;
+  } else {
+    SetupGraphLink(link, kComBase[type - 6]);
+  }
+}
+
+void WriteLines(Link& link, uint8_t value) {
+  const auto lines = static_cast<uint8_t>(value & 3);
+  if (link.PortType == kParallelType)
+    link.io->Out(kLptData, lines);
+  else
+    link.io->Out(SerialBase(link) + kUartMcr, lines);  // OUT1, OUT2 and loop-back stay off
+}
+
+uint8_t ReadLines(Link& link) {
+  const uint16_t address = link.PortType == kParallelType ? kLptStatus : SerialBase(link) + kUartMsr;
+  // Serial: CTS (0x10) and DSR (0x20). Parallel: the cable brings the line of data bit 0 back on
+  // status 0x20 and that of data bit 1 on 0x10, so the same shift gives the same crossing.
+  const auto value = static_cast<uint8_t>((link.io->In(address) & 0x30) >> 4);
+  if (link.host->KeyPending()) {
+    WriteLines(link, 3);
+    link.AbortFlag = true;
+  }
+  return value;
+}
+
+}  // namespace calcport::link

@@ -1,0 +1,430 @@
+// The simulated calculator: the receiving and the sending side of a transfer, packet by packet.
+#include "sim/calculator.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/errors.h"
+#include "sim/memory_folder.h"
+
+namespace calcport::sim {
+namespace {
+
+// The calculator's own command bytes, kept apart from the program's so that each checks the
+// other.
+constexpr uint8_t kVar = 0x06;
+constexpr uint8_t kCts = 0x09;
+constexpr uint8_t kData = 0x15;
+constexpr uint8_t kSkip = 0x36;
+constexpr uint8_t kAck = 0x56;
+constexpr uint8_t kEot = 0x92;
+
+bool CarriesData(uint8_t command) { return command == kVar || command == kData || command == kSkip; }
+
+std::string Hex(unsigned value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+uint16_t Sum(const std::vector<uint8_t>& bytes) {
+  uint16_t sum = 0;
+  for (uint8_t b : bytes) sum = static_cast<uint16_t>(sum + b);
+  return sum;
+}
+
+void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+uint16_t Le16(const std::vector<uint8_t>& in, size_t at) {
+  return static_cast<uint16_t>(in[at] | in[at + 1] << 8);
+}
+
+// The header of a variable as the calculator understands it.
+struct Header {
+  std::string name;
+  uint8_t type = 0;
+  uint32_t contentsSize = 0;
+};
+
+}  // namespace
+
+// One transfer: byte I/O with the fault modes applied, packets in and out.
+class Calculator::Exchange {
+ public:
+  Exchange(Calculator& calc, std::stop_token stop) : calc_(calc), stop_(std::move(stop)) {}
+
+  Deadline Wait() const { return Deadline::In(stop_, calc_.behaviour_.timeout); }
+  const std::stop_token& Stop() const { return stop_; }
+  uint8_t Mid() const {
+    return calc_.behaviour_.machineId.value_or(MachineIdOf(calc_.model_));
+  }
+
+  bool Put(uint8_t value) {
+    if (calc_.Silent()) return false;
+    if (!calc_.link_->Send(value, Wait())) return false;
+    Count();
+    return true;
+  }
+
+  std::optional<uint8_t> Get(const Deadline& deadline) {
+    if (calc_.Silent()) return std::nullopt;
+    auto b = calc_.link_->Receive(deadline);
+    if (b) Count();
+    return b;
+  }
+
+  bool Send(const std::vector<uint8_t>& bytes) {
+    const Behaviour& b = calc_.behaviour_;
+    if (b.randomBytes > 0 && !calc_.randomDone_) {
+      calc_.randomDone_ = true;
+      for (size_t i = 0; i < b.randomBytes; ++i)
+        if (!Put(static_cast<uint8_t>(calc_.random_() & 0xFF))) break;
+      GoSilent();
+      return false;
+    }
+    for (uint8_t v : bytes)
+      if (!Put(v)) return false;
+    return true;
+  }
+
+  bool SendShort(uint8_t command, uint16_t length) {
+    std::vector<uint8_t> bytes = {Mid(), command};
+    PutLe16(bytes, length);
+    return Send(bytes);
+  }
+
+  bool SendData(uint8_t command, const std::vector<uint8_t>& data) {
+    const Behaviour& b = calc_.behaviour_;
+    std::vector<uint8_t> bytes = {Mid(), command};
+    PutLe16(bytes, command == kData && b.oversizeData ? 0xFFFF : static_cast<uint16_t>(data.size()));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    PutLe16(bytes, static_cast<uint16_t>(Sum(data) + (b.corruptChecksum ? 1 : 0)));
+    return Send(bytes);
+  }
+
+  // Reads one packet; `first` is its first byte when that has already arrived. Checks the
+  // checksum of a packet with data.
+  std::optional<SeenPacket> Read(std::optional<uint8_t> first = std::nullopt) {
+    SeenPacket p;
+    uint8_t header[4];
+    for (int i = 0; i < 4; ++i) {
+      auto b = i == 0 && first ? first : Get(Wait());
+      if (!b) {
+        if (!calc_.Silent()) calc_.Error("the other side stopped in the middle of a packet header");
+        return std::nullopt;
+      }
+      header[i] = *b;
+    }
+    p.machineId = header[0];
+    p.commandId = header[1];
+    p.length = static_cast<uint16_t>(header[2] | header[3] << 8);
+    if (CarriesData(p.commandId)) {
+      p.data.reserve(p.length);
+      for (size_t i = 0; i < size_t{p.length} + 2; ++i) {
+        auto b = Get(Wait());
+        if (!b) {
+          if (!calc_.Silent())
+            calc_.Error("the other side stopped after " + std::to_string(i) + " of " +
+                        std::to_string(p.length + 2) + " bytes of packet " + Hex(p.commandId));
+          return std::nullopt;
+        }
+        p.data.push_back(*b);
+      }
+      p.checksum = Le16(p.data, p.length);
+      p.data.resize(p.length);
+      if (Sum(p.data) != p.checksum)
+        calc_.Error("checksum " + Hex(p.checksum) + " received for packet " + Hex(p.commandId) +
+                    ", the data sums to " + Hex(Sum(p.data)));
+    } else if (p.length != 0) {
+      calc_.Error("short packet " + Hex(p.commandId) + " with length " + std::to_string(p.length));
+    }
+    if (p.machineId != MachineIdOf(calc_.model_))
+      calc_.Error("machine id " + Hex(p.machineId) + " on a " + ModelName(calc_.model_) + " link");
+    calc_.Seen(p);
+    return p;
+  }
+
+  // Reads a packet that must be `command`.
+  std::optional<SeenPacket> Expect(uint8_t command) {
+    auto p = Read();
+    if (p && p->commandId != command)
+      calc_.Error("expected packet " + Hex(command) + ", got " + Hex(p->commandId));
+    return p;
+  }
+
+  void GoSilent() {
+    {
+      std::lock_guard lock(calc_.mutex_);
+      calc_.silent_ = true;
+    }
+    calc_.link_->Release();
+  }
+
+ private:
+  void Count() {
+    const auto& limit = calc_.behaviour_.silentAfterBytes;
+    if (limit && ++calc_.bytesMoved_ >= *limit) GoSilent();
+  }
+
+  Calculator& calc_;
+  std::stop_token stop_;
+};
+
+namespace {
+
+// The variable header data of each model.
+std::vector<uint8_t> HeaderData(Model model, const Variable& v) {
+  std::vector<uint8_t> out;
+  const auto size = static_cast<uint16_t>(v.contents.size());
+  const std::string name = v.name.substr(0, 255);
+  switch (model) {
+    case Model::Ti82:  // size, type, name in 8 bytes filled up with zeros
+      PutLe16(out, size);
+      out.push_back(v.type);
+      for (size_t i = 0; i < 8; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+      break;
+    case Model::Ti85:  // size, type, name length, name
+      PutLe16(out, size);
+      out.push_back(v.type);
+      out.push_back(static_cast<uint8_t>(name.size()));
+      out.insert(out.end(), name.begin(), name.end());
+      break;
+    case Model::Ti92:  // size of the contents and their size word, 32 bits; type, length, name
+      PutLe16(out, static_cast<uint16_t>(size + 2));
+      PutLe16(out, 0);
+      out.push_back(v.type);
+      out.push_back(static_cast<uint8_t>(name.size()));
+      out.insert(out.end(), name.begin(), name.end());
+      break;
+  }
+  return out;
+}
+
+std::vector<uint8_t> DataOf(Model model, const Variable& v) {
+  if (model != Model::Ti92) return v.contents;
+  // Four zero bytes, the size big-endian, the contents.
+  std::vector<uint8_t> out = {0, 0, 0, 0, static_cast<uint8_t>(v.contents.size() >> 8),
+                              static_cast<uint8_t>(v.contents.size() & 0xFF)};
+  out.insert(out.end(), v.contents.begin(), v.contents.end());
+  return out;
+}
+
+}  // namespace
+
+Calculator::Calculator(Model model, CalcLink& link, Behaviour behaviour)
+    : model_(model), link_(&link), behaviour_(std::move(behaviour)), random_(behaviour_.randomSeed),
+      memory_(SampleVariables(model)) {}
+
+void Calculator::SetMemory(std::vector<Variable> variables) {
+  std::lock_guard lock(mutex_);
+  memory_ = std::move(variables);
+}
+
+std::vector<Variable> Calculator::Memory() const {
+  std::lock_guard lock(mutex_);
+  return memory_;
+}
+
+void Calculator::SetMemoryFolder(std::filesystem::path folder) {
+  std::lock_guard lock(mutex_);
+  folder_ = std::move(folder);
+}
+
+std::vector<Variable> Calculator::Received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+std::vector<std::string> Calculator::Errors() const {
+  std::lock_guard lock(mutex_);
+  return errors_;
+}
+
+std::vector<SeenPacket> Calculator::Packets() const {
+  std::lock_guard lock(mutex_);
+  return packets_;
+}
+
+int Calculator::TransfersDone() const {
+  std::lock_guard lock(mutex_);
+  return transfers_;
+}
+
+bool Calculator::Silent() const {
+  std::lock_guard lock(mutex_);
+  return silent_;
+}
+
+bool Calculator::WaitForTransfers(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return transfers_ >= count; });
+}
+
+void Calculator::Error(std::string message) {
+  std::lock_guard lock(mutex_);
+  errors_.push_back(std::move(message));
+}
+
+void Calculator::Seen(const SeenPacket& packet) {
+  std::lock_guard lock(mutex_);
+  packets_.push_back(packet);
+}
+
+void Calculator::EndTransfer() {
+  link_->Release();
+  {
+    std::lock_guard lock(mutex_);
+    ++transfers_;
+  }
+  changed_.notify_all();
+}
+
+void Calculator::Keep(Variable variable) {
+  std::optional<std::filesystem::path> folder;
+  {
+    std::lock_guard lock(mutex_);
+    received_.push_back(variable);
+    std::erase_if(memory_, [&](const Variable& v) { return v.name == variable.name; });
+    memory_.push_back(variable);
+    folder = folder_;
+  }
+  if (!folder) return;
+  try {
+    WriteMemoryFile(*folder, variable);
+  } catch (const platform::FileError& error) {
+    Error(error.what());
+  }
+}
+
+bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firstByte) {
+  Exchange x(*this, stop);
+  auto first = x.Get(Deadline::In(stop, firstByte));
+  if (!first) return false;
+  auto finish = [&] { EndTransfer(); return true; };
+  auto packet = x.Read(first);
+  for (;;) {
+    if (!packet) return finish();
+    if (packet->commandId == kEot) {
+      x.SendShort(kAck, behaviour_.shortPacketLength);
+      return finish();
+    }
+    if (packet->commandId != kVar) {
+      Error("expected a variable header, got packet " + Hex(packet->commandId));
+      return finish();
+    }
+    // The variable header, by the model's layout.
+    Header h;
+    const std::vector<uint8_t>& d = packet->data;
+    bool layoutOk = false;
+    switch (model_) {
+      case Model::Ti82:
+        if (d.size() == 11) {
+          h.contentsSize = Le16(d, 0);
+          h.type = d[2];
+          for (size_t i = 3; i < 11 && d[i] != 0; ++i) h.name.push_back(static_cast<char>(d[i]));
+          layoutOk = true;
+        }
+        break;
+      case Model::Ti85:
+        if (d.size() >= 4 && d.size() == size_t{4} + d[3]) {
+          h.contentsSize = Le16(d, 0);
+          h.type = d[2];
+          h.name.assign(d.begin() + 4, d.end());
+          layoutOk = true;
+        }
+        break;
+      case Model::Ti92:
+        if (d.size() >= 6 && d.size() == size_t{6} + d[5]) {
+          const uint32_t size = Le16(d, 0) | uint32_t{Le16(d, 2)} << 16;
+          layoutOk = size >= 2;
+          h.contentsSize = size - 2;
+          h.type = d[4];
+          h.name.assign(d.begin() + 6, d.end());
+        }
+        break;
+    }
+    if (!layoutOk) {
+      Error("variable header of " + std::to_string(d.size()) + " bytes does not fit the " +
+            ModelName(model_) + " layout");
+      return finish();
+    }
+    if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return finish();
+
+    if (auto refused = behaviour_.refuse.find(h.name); refused != behaviour_.refuse.end()) {
+      const uint16_t length = behaviour_.refusalLength.value_or(model_ == Model::Ti92 ? 5 : 1);
+      std::vector<uint8_t> data(length, 0);
+      if (length > 0) data[0] = refused->second;
+      if (!x.SendData(kSkip, data)) return finish();
+      if (!x.Expect(kAck)) return finish();
+      if (refused->second == 1) return finish();  // the sender ends the transfer here
+    } else {
+      // The user looks at the name and decides.
+      const auto until = Clock::now() + behaviour_.ctsPause;
+      while (Clock::now() < until && !stop.stop_requested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!x.SendShort(kCts, behaviour_.shortPacketLength)) return finish();
+      if (!x.Expect(kAck)) return finish();
+      auto data = x.Expect(kData);
+      if (!data) return finish();
+      Variable v{h.name, h.type, {}};
+      const std::vector<uint8_t>& bytes = data->data;
+      bool fits = false;
+      if (model_ == Model::Ti92) {
+        fits = bytes.size() == h.contentsSize + 6 && bytes[0] == 0 && bytes[1] == 0 &&
+               bytes[2] == 0 && bytes[3] == 0 &&
+               (bytes[4] << 8 | bytes[5]) == static_cast<int>(h.contentsSize);
+        if (fits) v.contents.assign(bytes.begin() + 6, bytes.end());
+      } else {
+        fits = bytes.size() == h.contentsSize;
+        if (fits) v.contents = bytes;
+      }
+      if (!fits)
+        Error("data packet of " + std::to_string(bytes.size()) + " bytes for variable " + h.name +
+              " of " + std::to_string(h.contentsSize) + " bytes");
+      if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return finish();
+      if (fits) Keep(std::move(v));
+    }
+    packet = x.Read();
+  }
+}
+
+void Calculator::SendAll(std::stop_token stop) {
+  Exchange x(*this, stop);
+  for (const Variable& v : Memory()) {
+    if (!x.SendData(kVar, HeaderData(model_, v))) return EndTransfer();
+    if (!x.Expect(kAck)) return EndTransfer();
+    auto answer = x.Read();
+    if (!answer) return EndTransfer();
+    if (answer->commandId == kSkip) {
+      if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return EndTransfer();
+      if (!answer->data.empty() && answer->data[0] == 1) return EndTransfer();
+      continue;
+    }
+    if (answer->commandId != kCts) {
+      Error("expected a clear-to-send or a refusal, got packet " + Hex(answer->commandId));
+      return EndTransfer();
+    }
+    if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return EndTransfer();
+    if (!x.SendData(kData, DataOf(model_, v))) return EndTransfer();
+    if (!x.Expect(kAck)) return EndTransfer();
+  }
+  if (x.SendShort(kEot, 0)) x.Expect(kAck);
+  EndTransfer();
+}
+
+void Calculator::Run(std::stop_token stop, std::function<bool()> sendNow) {
+  while (!stop.stop_requested()) {
+    if (Silent()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (ReceiveOne(stop, std::chrono::milliseconds(20))) continue;
+    if (sendNow && sendNow()) SendAll(stop);
+  }
+  link_->Release();
+}
+
+}  // namespace calcport::sim

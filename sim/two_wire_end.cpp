@@ -1,0 +1,91 @@
+// The calculator's two-wire handshake.
+#include "sim/two_wire_end.h"
+
+namespace calcport::sim {
+namespace {
+using platform::CableEnd;
+// Calculator end, uncrossed: bit 0 is line A, bit 1 line B; 1 = high.
+constexpr uint8_t kA = 1;
+constexpr uint8_t kB = 2;
+constexpr uint8_t kBoth = 3;
+}  // namespace
+
+template <typename Done>
+bool TwoWireEnd::WaitLevels(Done done, const Deadline& deadline) {
+  Backoff backoff(lastActivity_);
+  for (;;) {
+    if (done(cable_->Read(CableEnd::Calculator))) {
+      lastActivity_ = Clock::now();
+      return true;
+    }
+    if (deadline.Passed()) {
+      Release();
+      return false;
+    }
+    backoff.Pause();
+  }
+}
+
+void TwoWireEnd::Release() { cable_->Drive(CableEnd::Calculator, kBoth); }
+
+bool TwoWireEnd::LinePulled() const { return cable_->Read(CableEnd::Calculator) != kBoth; }
+
+bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
+  if (turnaround_) {
+    // A calculator takes a moment before it answers: the other end must get to see the lines
+    // released at the end of the byte it sent before the first bit of the answer pulls one.
+    turnaround_ = false;
+    const auto until = Clock::now() + kTurnaround;
+    while (Clock::now() < until) std::this_thread::yield();
+  }
+  Deadline bitDeadline = deadline;
+  for (int i = 0; i < 8; ++i) {
+    // A bit may start only when the receiver has let go of its answer to the last one.
+    if (!WaitLevels([](uint8_t l) { return l == kBoth; }, bitDeadline)) return false;
+    const bool one = (value >> i) & 1;
+    // A 1 is sent by pulling line A, a 0 by pulling line B; the receiver answers on the other.
+    const uint8_t mine = one ? kA : kB;
+    const uint8_t answer = one ? kB : kA;
+    cable_->Drive(CableEnd::Calculator, static_cast<uint8_t>(kBoth & ~mine));
+    bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
+    if (!WaitLevels([answer](uint8_t l) { return !(l & answer); }, bitDeadline)) return false;
+    cable_->Drive(CableEnd::Calculator, kBoth);
+    if (i < 7) {
+      if (!WaitLevels([answer](uint8_t l) { return (l & answer) != 0; }, bitDeadline)) return false;
+      continue;
+    }
+    // After the last bit the receiver may let go of its answer and at once pull a line for a
+    // byte of its own. Pulling our line shows that it let go; pulling its answer line again
+    // cannot be told from still holding it, except that nobody holds an answer that long.
+    const auto released = Clock::now();
+    if (!WaitLevels([&](uint8_t l) {
+          return (l & answer) != 0 || !(l & mine) || Clock::now() - released > kAnswerHeld;
+        }, bitDeadline))
+      return false;
+  }
+  return true;
+}
+
+std::optional<uint8_t> TwoWireEnd::Receive(const Deadline& deadline) {
+  uint8_t value = 0;
+  Deadline bitDeadline = deadline;
+  for (int i = 0; i < 8; ++i) {
+    uint8_t levels = kBoth;
+    if (!WaitLevels([&levels](uint8_t l) { return (levels = l) != kBoth; }, bitDeadline))
+      return std::nullopt;
+    bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
+    // Line A low with line B high is a 1; line B low (also with A low) is a 0.
+    const bool one = levels == kB;
+    const uint8_t theirs = one ? kA : kB;
+    const uint8_t answer = one ? kB : kA;
+    if (one) value = static_cast<uint8_t>(value | 1 << i);
+    cable_->Drive(CableEnd::Calculator, static_cast<uint8_t>(kBoth & ~answer));
+    if (!WaitLevels([theirs](uint8_t l) { return (l & theirs) != 0; }, bitDeadline))
+      return std::nullopt;
+    cable_->Drive(CableEnd::Calculator, kBoth);
+  }
+  turnaround_ = true;
+  return value;
+}
+
+}  // namespace calcport::sim

@@ -1,0 +1,39 @@
+// The calculator's end of a two-wire cable: the four-step handshake per bit, least significant
+// bit first, as a calculator's link port does it.
+#pragma once
+
+#include <chrono>
+
+#include "platform/wire_cable.h"
+#include "sim/calc_link.h"
+
+namespace calcport::sim {
+
+class TwoWireEnd : public CalcLink {
+ public:
+  explicit TwoWireEnd(platform::TwoWireCable& cable,
+                      std::chrono::milliseconds byteTimeout = std::chrono::milliseconds(2000))
+      : cable_(&cable), byteTimeout_(byteTimeout) {}
+
+  bool Send(uint8_t value, const Deadline& deadline) override;
+  std::optional<uint8_t> Receive(const Deadline& deadline) override;
+  void Release() override;
+
+  // True when the other end holds a line low: a byte is starting.
+  bool LinePulled() const;
+
+ private:
+  // Waits until the line levels satisfy `done`; false (lines released) on time-out.
+  template <typename Done>
+  bool WaitLevels(Done done, const Deadline& deadline);
+
+  static constexpr auto kTurnaround = std::chrono::microseconds(100);
+  static constexpr auto kAnswerHeld = std::chrono::milliseconds(5);
+
+  platform::TwoWireCable* cable_;
+  std::chrono::milliseconds byteTimeout_;
+  Clock::time_point lastActivity_ = Clock::now();
+  bool turnaround_ = false;  // the last byte was received: pause before answering
+};
+
+}  // namespace calcport::sim

@@ -1,0 +1,167 @@
+// The built-in virtual calculator behind the port registers.
+#include "sim/virtual_port.h"
+
+#include "platform/port_uart.h"
+#include "sim/memory_folder.h"
+
+namespace calcport::sim {
+namespace {
+using platform::CableEnd;
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Polls further apart than this are not one wait.
+constexpr int64_t kPollGapUs = 50'000;
+}  // namespace
+
+class VirtualCalculator::Serial : public platform::UartRegisters {
+ public:
+  explicit Serial(std::shared_ptr<VirtualCalculator> calc) : calc_(std::move(calc)) {}
+  uint8_t Read(uint16_t offset) override {
+    calc_->Start();
+    return UartRegisters::Read(offset);
+  }
+  void Write(uint16_t offset, uint8_t value) override {
+    calc_->Start();
+    UartRegisters::Write(offset, value);
+  }
+
+ protected:
+  void ApplyLineSettings(uint32_t, uint8_t) override {}
+  void SetModemLines(bool dtr, bool rts) override {
+    const auto lines = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
+    calc_->cable_.Drive(CableEnd::Pc, lines);
+    if (lines != 3) calc_->NoteSending();
+  }
+  uint8_t ModemInputs() override {
+    if (calc_->cable_.Driven(CableEnd::Pc) == 3) calc_->NotePoll(Medium::Wire);
+    const uint8_t input = calc_->cable_.Read(CableEnd::Pc);
+    return static_cast<uint8_t>(((input & 1) ? platform::kMsrCts : 0) |
+                                ((input & 2) ? platform::kMsrDsr : 0));
+  }
+  void Transmit(uint8_t value) override {
+    calc_->NoteSending();
+    calc_->pipe_.PcSend(value);
+  }
+  bool TransmitterEmpty() override { return calc_->pipe_.PcCanSend(); }
+  bool DataReady() override {
+    const bool ready = calc_->pipe_.PcDataReady();
+    if (!ready) calc_->NotePoll(Medium::Bytes);
+    return ready;
+  }
+  uint8_t ReceiveData() override { return calc_->pipe_.PcReceive().value_or(0); }
+
+ private:
+  std::shared_ptr<VirtualCalculator> calc_;
+};
+
+class VirtualCalculator::Parallel : public platform::RegisterDevice {
+ public:
+  explicit Parallel(std::shared_ptr<VirtualCalculator> calc) : calc_(std::move(calc)) {}
+  uint8_t Read(uint16_t offset) override {
+    calc_->Start();
+    if (offset == 0) return data_;
+    if (calc_->cable_.Driven(CableEnd::Pc) == 3) calc_->NotePoll(Medium::Wire);
+    // Line A (data bit 0) comes back on status 0x20, line B (data bit 1) on 0x10.
+    return static_cast<uint8_t>(calc_->cable_.Read(CableEnd::Pc) << 4);
+  }
+  void Write(uint16_t offset, uint8_t value) override {
+    calc_->Start();
+    if (offset != 0) return;
+    data_ = value;
+    calc_->cable_.Drive(CableEnd::Pc, static_cast<uint8_t>(value & 3));
+    if ((value & 3) != 3) calc_->NoteSending();
+  }
+
+ private:
+  std::shared_ptr<VirtualCalculator> calc_;
+  uint8_t data_ = 0;
+};
+
+bool VirtualCalculator::DualEnd::Send(uint8_t value, const Deadline& deadline) {
+  const bool sent = medium_ == Medium::Bytes ? bytes_.Send(value, deadline) : wire_->Send(value, deadline);
+  lastActivity_ = Clock::now();
+  return sent;
+}
+
+std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadline) {
+  Backoff backoff(lastActivity_);
+  for (;;) {
+    std::optional<uint8_t> b;
+    if (pipe_->CalcDataReady()) {
+      medium_ = Medium::Bytes;
+      b = bytes_.Receive(deadline);
+    } else if (wire_->LinePulled()) {
+      medium_ = Medium::Wire;
+      b = wire_->Receive(deadline);
+    }
+    if (b) {
+      lastActivity_ = Clock::now();
+      return b;
+    }
+    if (deadline.Passed()) return std::nullopt;
+    backoff.Pause();
+  }
+}
+
+VirtualCalculator::VirtualCalculator(Model model, std::optional<std::filesystem::path> folder,
+                                     Behaviour behaviour)
+    : wire_(cable_, behaviour.timeout), end_(wire_, pipe_), calc_(model, end_, behaviour) {
+  if (folder) {
+    std::vector<Variable> memory = SampleVariables(model);
+    for (Variable& v : LoadMemoryFolder(*folder)) {
+      std::erase_if(memory, [&](const Variable& m) { return m.name == v.name; });
+      memory.push_back(std::move(v));
+    }
+    calc_.SetMemory(std::move(memory));
+    calc_.SetMemoryFolder(*folder);
+  }
+}
+
+VirtualCalculator::~VirtualCalculator() {
+  if (thread_.joinable()) {
+    thread_.request_stop();
+    thread_.join();
+  }
+}
+
+void VirtualCalculator::Start() {
+  std::call_once(started_, [this] {
+    thread_ = std::jthread([this](std::stop_token stop) {
+      calc_.Run(stop, [this] { return ProgramWaitsToReceive(); });
+    });
+  });
+}
+
+void VirtualCalculator::NotePoll(Medium medium) {
+  const int64_t now = NowUs();
+  const int64_t last = lastPollUs_.exchange(now);
+  if (pollKind_ != medium || now - last > kPollGapUs) {
+    pollStartUs_ = now;
+    pollKind_ = medium;
+  }
+}
+
+bool VirtualCalculator::ProgramWaitsToReceive() {
+  const Medium kind = pollKind_;
+  if (kind == Medium::None) return false;
+  const int64_t now = NowUs();
+  if (now - lastPollUs_ > kPollGapUs) return false;
+  if (now - pollStartUs_ < std::chrono::duration_cast<std::chrono::microseconds>(kUserStartsSend).count())
+    return false;
+  pollKind_ = Medium::None;
+  end_.Use(kind);
+  return true;
+}
+
+std::unique_ptr<platform::RegisterDevice> VirtualCalculator::SerialPort(std::shared_ptr<VirtualCalculator> calc) {
+  return std::make_unique<Serial>(std::move(calc));
+}
+
+std::unique_ptr<platform::RegisterDevice> VirtualCalculator::ParallelPort(std::shared_ptr<VirtualCalculator> calc) {
+  return std::make_unique<Parallel>(std::move(calc));
+}
+
+}  // namespace calcport::sim

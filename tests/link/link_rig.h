@@ -1,0 +1,63 @@
+// The program's end of a link for tests: headless console as the link host, an I/O bus with a
+// real backend on the port, and a calculator end running beside it on its own thread.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "link/link.h"
+#include "platform/console.h"
+#include "platform/headless_terminal.h"
+#include "platform/io_bus.h"
+
+namespace calcport::testing {
+
+struct PcEnd {
+  platform::HeadlessTerminal terminal;
+  platform::Console console{terminal};
+  platform::IoBus bus;
+  link::Link link{bus, console};
+
+  void PressKey() { terminal.Push(platform::KeyEvent::Char('x')); }
+};
+
+// A fresh file name in a temporary directory that is removed afterwards.
+class TempPath {
+ public:
+  explicit TempPath(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "calcport-link-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    path_ = dir_ / name;
+  }
+  ~TempPath() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  TempPath(const TempPath&) = delete;
+  TempPath& operator=(const TempPath&) = delete;
+
+  std::string str() const { return path_.string(); }
+  const std::filesystem::path& Dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path path_;
+};
+
+// Waits until `done` holds, at most `limit`; a test never hangs on the other thread.
+template <typename Done>
+bool Eventually(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+}  // namespace calcport::testing
