@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "browser_fixture.h"
+#include "support/utc.h"
 #include "platform/directory.h"
 
 namespace calcport::browser {
@@ -37,16 +39,7 @@ void SetMtime(const char* name, time_t when) {
   ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0) << name;
 }
 
-time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return timegm(&t);
-}
+using testing::Utc;
 
 struct Listings : BrowserTest {
   void SetUp() override {
@@ -96,10 +89,7 @@ TEST_F(Listings, TheRootDirectoryHasNoParentEntry) {
 }
 
 TEST_F(BrowserTest, RowsAreDrawnColumnByColumn) {
-  const char* tz = std::getenv("TZ");
-  const std::string oldTz = tz ? tz : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
+  std::optional<testing::UtcZone> utc(std::in_place);
   // ".." is the scratch directory, whose time the test may set.
   fs::create_directory("inner");
   platform::ChangeDirectory("inner");
@@ -114,9 +104,7 @@ TEST_F(BrowserTest, RowsAreDrawnColumnByColumn) {
   SetMtime("A_LONG_DIRECTORY.NAME", Utc(2107, 12, 31, 23, 59, 58));
   SetMtime("..", Utc(1999, 7, 4, 12, 0, 0));
   const Listing listing = BuildListing(screen, kSendMode);
-  if (oldTz.empty()) unsetenv("TZ");
-  else setenv("TZ", oldTz.c_str(), 1);
-  tzset();
+  utc.reset();
   ASSERT_EQ(listing.size(), 5u);  // .., the directory, PROG.85P, .ONE.TXT, EMPTY.TXT
 
   struct Case { size_t index; const char* base; const char* extension; const char* row; };

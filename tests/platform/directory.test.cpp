@@ -16,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "support/headless_app.h"
+#include "support/utc.h"
 
 namespace calcport::platform {
 namespace {
@@ -26,34 +27,8 @@ void MakeFile(const fs::path& path, size_t size = 0) {
   std::ofstream(path, std::ios::binary) << std::string(size, 'x');
 }
 
-// Local time is UTC for the life of the object.
-class UtcZone {
- public:
-  UtcZone() {
-    if (const char* tz = std::getenv("TZ")) old_ = tz;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  ~UtcZone() {
-    if (old_.empty()) unsetenv("TZ");
-    else setenv("TZ", old_.c_str(), 1);
-    tzset();
-  }
-
- private:
-  std::string old_;
-};
-
-time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-  struct tm t {};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return timegm(&t);
-}
+using testing::Utc;
+using testing::UtcZone;
 
 std::vector<SearchRecord> SearchAll(std::string_view pattern, uint8_t mask) {
   std::vector<SearchRecord> found;
