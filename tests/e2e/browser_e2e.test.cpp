@@ -1,12 +1,15 @@
 // The file browser in the real program on a pseudo-terminal: walking into a directory, picking a
-// file there, and coming back to that directory.
+// file there, sending it, and coming back to that directory.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "e2e/pty_harness.h"
 
@@ -34,6 +37,17 @@ class TemporaryTree {
   fs::path root_;
 };
 
+// Waits until `done` holds, at most five seconds.
+template <typename Done>
+bool Eventually(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 bool HeaderShows(const VirtualScreen& screen, const std::string& directoryEnd) {
   const std::string header = screen.Row(1);
   return header.starts_with("[ENTER] to select a file") && header.ends_with(directoryEnd);
@@ -48,7 +62,9 @@ TEST(BrowserSession, WalksIntoADirectoryPicksAFileAndStaysThere) {
 
   PtyOptions options;
   options.workingDirectory = tree.Root().string();
-  PtySession session(CALCPORT_BINARY, {"--virtual", "ti85"}, 80, 25, options);
+  TemporaryTree memory;  // the calculator's memory folder
+  PtySession session(CALCPORT_BINARY, {"--virtual", "ti92", "--sim-dir", memory.Root().string()},
+                     80, 25, options);
   ASSERT_TRUE(session.WaitForText("F10")) << session.ScreenText();
 
   session.Send(keys::F1);
@@ -73,14 +89,22 @@ TEST(BrowserSession, WalksIntoADirectoryPicksAFileAndStaysThere) {
   session.Send(keys::Down);
   session.WaitForQuiet(50);
   session.Send(keys::Enter);
-  // The send command got the full name of the file...
-  EXPECT_TRUE(session.WaitForText("a-long-name.txt")) << session.ScreenText();
-  // ...and a key it may wait for is a key without meaning to the browser. The browser opening
-  // again means the name was not empty; it opens in the directory of the chosen file.
-  session.Send("x");
+  // The send command got the name of a text file: it asks for the variable name...
+  ASSERT_TRUE(session.WaitForText("Var name")) << session.ScreenText();
+  session.Send("memo");
+  session.Send(keys::Enter);
+  // ...and the calculator keeps the text of the file under that name, so the name that reached
+  // the send command was the full one, in the directory the browser left current.
+  const fs::path kept = memory.Root() / "memo.0B.var";
+  const std::string contents = {0x00, 0x08, 0x20, 'A', 'B', 0x0D, 0x20, 'C', 0x0D, 0x20, 0x00,
+                                static_cast<char>(0xE0)};
+  EXPECT_TRUE(Eventually([&] {
+    std::ifstream in(kept, std::ios::binary);
+    return in && std::string(std::istreambuf_iterator<char>(in), {}) == contents;
+  })) << session.ScreenText();
+  // The browser opens again in the directory of the chosen file.
   ASSERT_TRUE(session.WaitFor([](const VirtualScreen& s) {
-    return HeaderShows(s, "/sub") && s.Row(2).starts_with("<PARENT>") &&
-           !s.Contains("a-long-name.txt");
+    return HeaderShows(s, "/sub") && s.Row(2).starts_with("<PARENT>") && !s.Contains("Var name");
   })) << session.ScreenText();
 
   session.Send(keys::Esc);

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <array>
 #include <fstream>
 #include <memory>
@@ -260,8 +263,15 @@ TEST(VirtualCalculator, ACalculatorThatFallsSilentLeavesTheProgramWaitingForAKey
     Behaviour b;
     b.silentAfterBytes = 7;  // in the middle of the variable header
     VirtualRig rig(Model::Ti85, type, b);
-    rig.pc.terminal.PushAfterPolls(20000, platform::KeyEvent::Char('q'));
+    // The user gives up only once the calculator has gone quiet, however long that takes.
+    std::jthread user([&](std::stop_token stop) {
+      while (!stop.stop_requested() && !rig.calc->Calc().Silent())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      rig.pc.terminal.Push(platform::KeyEvent::Char('q'));
+    });
     PcSends(rig.pc.link, MID_TI85, {{"ABC", 0, Bytes(4, 1)}});
+    user.join();
     EXPECT_TRUE(rig.pc.link.AbortFlag) << int{type};
     EXPECT_TRUE(rig.calc->Calc().Silent());
     EXPECT_EQ(rig.pc.console.ReadKey(), 'q');

@@ -1,0 +1,32 @@
+// The senders behind SendFile, one per kind of file. Each takes the file open for reading at its
+// start and leaves it open; the outcome is link.AbortFlag and what the calculator received.
+// A failed file operation throws FileError; what went to the calculator before stays sent.
+#pragma once
+
+#include <string_view>
+
+#include "formats/ti92_file.h"
+#include "link/link.h"
+#include "platform/byte_file.h"
+#include "platform/console.h"
+
+namespace calcport::send {
+
+// The kinds of file SendFile knows, by extension without regard to letter case.
+enum class SendKind { kNone, kPacketStream, kTi85, kTi92Record, kTi92Indexed, kText };
+SendKind SendKindOf(std::string_view fileName);
+
+// Plays a packet-stream file back block by block, reading one reply after each block.
+void ReplayPacketStream(link::Link& link, platform::ByteFile& file);
+
+// Every entry of a TI-85 file, group or single, in one transfer; a progress line per variable.
+void SendTi85File(link::Link& link, platform::Console& console, platform::ByteFile& file);
+
+// The text file as one TI-92 text variable under a name that the user types.
+void SendTextFile(link::Link& link, platform::Console& console, platform::ByteFile& file);
+
+// Every variable of a TI-92 file, in one transfer.
+void SendTi92File(link::Link& link, platform::Console& console, platform::ByteFile& file,
+                  formats::Ti92Layout layout);
+
+}  // namespace calcport::send

@@ -1,0 +1,188 @@
+// Converting TI-92 files and text files into packet-stream files, and replaying what came out.
+#include "convert/convert.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/directory.h"
+#include "platform/errors.h"
+#include "send/send.h"
+#include "send/send_rig.h"
+
+namespace calcport::convert {
+namespace {
+
+using namespace calcport::testing;
+namespace fs = std::filesystem;
+
+struct ConvertRig {
+  ScratchDirectory scratch;
+  platform::HeadlessTerminal terminal;
+  platform::Console console{terminal};
+
+  std::string ScreenText() const {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += console.Screen().RowTrimmed(row) + "\n";
+    return text;
+  }
+};
+
+const Bytes kTwoLines = {'A', 'B', '\r', '\n', 'C', '\r', '\n'};
+
+TEST(ConvertFile, WritesTheBlocksOfALiveSendOfAText) {
+  ConvertRig rig;
+  WriteFile("NOTES.TXT", kTwoLines);
+  rig.terminal.Type("t\r");
+  ConvertFile(rig.console, "NOTES.TXT");
+  EXPECT_EQ(ToHex(ReadFile("NOTES.92_")),
+            ToHex(Hex("0D 00 89 06 07 00 0E 00 00 00 0B 01 74 8E 00"
+                      "00 00"
+                      "1C 00 89 56 00 00 89 15 12 00 00 00 00 00 00 0C 00 08 20 41 42 0D 20 43 0D 20 00 E0 34 02"
+                      "04 00 89 92 00 00")));
+  EXPECT_EQ(ReadFile("NOTES.92_").size(), 53u);
+}
+
+TEST(ConvertFile, AFileWithNoVariableGivesTheEndBlockAlone) {
+  ConvertRig rig;
+  WriteFile("EMPTY.92G", Ti92Indexed({}));
+  WriteFile("FOLDERS.92G", Ti92Indexed({Var("main", 0x1F, {}), Var("games", 0x1F, {})}));
+  ConvertFile(rig.console, "EMPTY.92G");
+  ConvertFile(rig.console, "FOLDERS.92G");
+  EXPECT_EQ(ToHex(ReadFile("EMPTY.92_")), "04 00 89 92 00 00");
+  EXPECT_EQ(ToHex(ReadFile("FOLDERS.92_")), "04 00 89 92 00 00");
+}
+
+TEST(ConvertFile, WritesThreeBlocksPerVariableInTableOrder) {
+  ConvertRig rig;
+  const std::vector<sim::Variable> entries = {Var("main", 0x1F, {}), Var("a", 0x12, Bytes(3, 1)),
+                                              Var("b", 0x0C, {}), Var("games", 0x1F, {}),
+                                              Var("c", 0x21, Bytes(40, 2))};
+  WriteFile("GROUP.92G", Ti92Indexed(entries));
+  ConvertFile(rig.console, "GROUP.92G");
+  const Bytes out = ReadFile("GROUP.92_");
+  std::vector<size_t> lengths;
+  for (size_t at = 0; at + 2 <= out.size();) {
+    lengths.push_back(out[at] | out[at + 1] << 8);
+    at += 2 + lengths.back();
+  }
+  // n + 12, 0, s + 16 per variable, then the end block; n + s + 34 bytes per variable in all.
+  EXPECT_THAT(lengths, ::testing::ElementsAre(13, 0, 19, 13, 0, 16, 13, 0, 56, 4));
+  EXPECT_EQ(out.size(), (1 + 3 + 34) + (1 + 0 + 34) + (1 + 40 + 34) + 6u);
+}
+
+TEST(ConvertFile, NamesTheOutputAfterTheInputInTheCurrentDirectory) {
+  ConvertRig rig;
+  fs::create_directory("sub");
+  const std::vector<sim::Variable> one = {Var("x", 0x12, Bytes(2, 9))};
+  struct Case {
+    const char* input;
+    Bytes contents;
+    const char* typed;
+    const char* output;
+    size_t size;  // n + s + 34 for the variable, 6 for the end
+  };
+  const Case cases[] = {
+      {"PROG.92P", Ti92Indexed(one), "", "PROG.92_", 43},
+      {"notes.txt", kTwoLines, "t\r", "notes.92_", 53},
+      {"a-rather-long-name.92@", Ti92Records(one), "", "a-rather-long-name.92_", 43},
+      {"sub/INSIDE.92F", Ti92Indexed(one), "", "INSIDE.92_", 43},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.input, c.contents);
+    rig.terminal.Type(c.typed);
+    ConvertFile(rig.console, c.input);
+    EXPECT_EQ(ReadFile(c.output).size(), c.size) << c.input;
+  }
+  EXPECT_FALSE(fs::exists("sub/INSIDE.92_"));
+
+  // A.92G and A.92P both give A.92_: the later conversion replaces the earlier one.
+  WriteFile("A.92G", Ti92Indexed({}));
+  WriteFile("A.92P", Ti92Indexed({Var("p", 0x12, Bytes(2, 1))}));
+  ConvertFile(rig.console, "A.92G");
+  ConvertFile(rig.console, "A.92P");
+  EXPECT_EQ(ReadFile("A.92_").size(), 1 + 2 + 34 + 6u);
+}
+
+TEST(ConvertFile, AFileOfAnotherKindIsLeftAlone) {
+  ConvertRig rig;
+  for (const char* name : {"PROG.92_", "PROG.85P", "PROG.DOC"}) {
+    WriteFile(name, Ti92Indexed({}));
+    ConvertFile(rig.console, name);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+}
+
+TEST(ConvertFile, AnInputThatCannotBeConvertedLeavesAnEarlierOutputAlone) {
+  const Bytes earlier = Hex("04 00 89 92 00 00");
+  struct Case {
+    const char* what;
+    const char* input;
+    Bytes contents;
+    std::string typed;
+    const char* shown;  // the notice; empty when a FileError is expected
+  };
+  Bytes truncated = Ti92Indexed({Var("a", 0x12, Bytes(3, 1)), Var("b", 0x12, Bytes(30, 2))});
+  truncated.resize(truncated.size() - 10);
+  const Case cases[] = {
+      {"a truncated group", "PROG.92G", truncated, "", ""},
+      {"a variable too large", "PROG.92@",
+       Ti92Records({Var("fits", 0x0C, Bytes(32752, 1)), Var("huge", 0x0C, Bytes(32753, 1))}), "x",
+       "\"huge\" holds 32753 bytes"},
+      {"a text too large", "PROG.TXT", Bytes(32748, 'x'), "t\rx", "at most 32747 bytes"},
+      {"a name too long", "PROG.TXT", kTwoLines, std::string(89, 'n') + "\rx", "at most 88"},
+  };
+  for (const Case& c : cases) {
+    ConvertRig rig;
+    WriteFile("PROG.92_", earlier);
+    WriteFile(c.input, c.contents);
+    rig.terminal.Type(c.typed);
+    if (*c.shown == '\0') {
+      EXPECT_THROW(ConvertFile(rig.console, c.input), platform::FileError) << c.what;
+    } else {
+      ConvertFile(rig.console, c.input);
+      EXPECT_THAT(rig.ScreenText(), ::testing::HasSubstr(c.shown)) << c.what;
+      EXPECT_THAT(rig.ScreenText(), ::testing::HasSubstr("was not converted")) << c.what;
+    }
+    EXPECT_EQ(ReadFile("PROG.92_"), earlier) << c.what;
+  }
+}
+
+TEST(ConvertFile, ReplayingTheOutputSendsWhatALiveSendSends) {
+  const std::vector<sim::Variable> entries = {Var("main", 0x1F, {}), Var("prog", 0x12, Bytes(300, 0xFF)),
+                                              Var("none", 0x0C, {}), Var("EIGHTCHR", 0x21, Bytes(7, 7))};
+  struct Case {
+    const char* input;
+    Bytes contents;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"GROUP.92G", Ti92Indexed(entries), ""},
+      {"RECORDS.92@", Ti92Records({entries[1], entries[3]}), ""},
+      {"NOTES.TXT", kTwoLines, "memo\r"},
+  };
+  for (const Case& c : cases) {
+    Bytes live, replayed;
+    for (bool convert : {false, true}) {
+      SendRig rig(sim::Model::Ti92, 6);
+      WriteFile(c.input, c.contents);
+      rig.pc.terminal.Type(c.typed);
+      std::string name = c.input;
+      if (convert) {
+        ConvertFile(rig.pc.console, name);
+        name = platform::SplitPath(name).base + ".92_";
+      }
+      send::SendFile(rig.pc.link, rig.pc.console, name);
+      ASSERT_FALSE(rig.pc.link.AbortFlag) << c.input;
+      ASSERT_TRUE(rig.Done()) << c.input;
+      EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty()) << c.input;
+      (convert ? replayed : live) = LinkBytes(rig.Calc());
+    }
+    EXPECT_FALSE(live.empty());
+    EXPECT_EQ(ToHex(replayed), ToHex(live)) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace calcport::convert

@@ -1,0 +1,133 @@
+// Choosing the sender by the file's extension, and what a file that cannot be read does.
+#include "send/send.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "send/send_rig.h"
+#include "send/senders.h"
+
+namespace calcport::send {
+namespace {
+
+using namespace calcport::testing;
+using sim::Model;
+
+TEST(SendKind, IsChosenByTheExtensionWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    SendKind kind;
+  };
+  const Case cases[] = {
+      {"PROG.85_", SendKind::kPacketStream}, {"PROG.82_", SendKind::kPacketStream},
+      {"PROG.92_", SendKind::kPacketStream}, {"prog.92_", SendKind::kPacketStream},
+      {"PROG.AB_", SendKind::kPacketStream}, {"PROG.85P", SendKind::kTi85},
+      {"PROG.85G", SendKind::kTi85},         {"prog.85g", SendKind::kTi85},
+      {"PROG.85", SendKind::kTi85},          {"PROG.92@", SendKind::kTi92Record},
+      {"PROG.92G", SendKind::kTi92Indexed},  {"PROG.92F", SendKind::kTi92Indexed},
+      {"prog.92p", SendKind::kTi92Indexed},  {"PROG.TXT", SendKind::kText},
+      {"prog.txt", SendKind::kText},         {"Notes.Txt", SendKind::kText},
+      {"sub/dir/a-long-name.txt", SendKind::kText},
+      {"PROG.DOC", SendKind::kNone},         {"PROG", SendKind::kNone},
+      {"PROG.92", SendKind::kNone},          {"PROG.92X", SendKind::kNone},
+      {"PROG.TXT.DOC", SendKind::kNone},     {"PROG.85PX", SendKind::kNone},
+      {"PROG.85__", SendKind::kNone},        {"dir.85P/PROG", SendKind::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SendKindOf(c.name), c.kind) << c.name;
+}
+
+TEST(SendFile, HandsEachKindOfFileToItsSender) {
+  const sim::Variable real = Var("ABC", 0x00, Bytes(10, 0x42));
+  const Bytes ti85 = Ti85File({real});
+  const Bytes header = DataPacket(0x85, 0x06, Hex("0A 00 00 03 41 42 43"));
+  const Bytes stream = Stream({header, {}, Concat({Hex("85 56 00 00"), DataPacket(0x85, 0x15, real.contents)}),
+                               Hex("85 92 00 00")});
+  struct Case {
+    const char* name;
+    Bytes contents;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"PROG.85_", stream, true}, {"PROG.85P", ti85, true}, {"prog.85g", ti85, true},
+      {"PROG.DOC", ti85, false},  {"PROG.85PX", ti85, false},
+  };
+  for (const Case& c : cases) {
+    SendRig rig(Model::Ti85, 6);
+    WriteFile(c.name, c.contents);
+    SendFile(rig.pc.link, rig.pc.console, c.name);
+    EXPECT_FALSE(rig.pc.link.AbortFlag) << c.name;
+    if (c.sent) {
+      ASSERT_TRUE(rig.Done()) << c.name;
+      EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{real}) << c.name;
+      EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty()) << c.name;
+    } else {
+      // Nothing sent, and nothing waited for on the link.
+      EXPECT_EQ(rig.pc.terminal.Polls(), 0u) << c.name;
+      EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty()) << c.name;
+    }
+  }
+}
+
+TEST(SendFile, SendsALowerCaseTextFileAsText) {
+  for (const char* name : {"PROG.TXT", "prog.txt"}) {
+    SendRig rig(Model::Ti92, 1);
+    WriteFile(name, {'h', 'i', '\r', '\n'});
+    rig.pc.terminal.Type("memo\r");
+    SendFile(rig.pc.link, rig.pc.console, name);
+    EXPECT_FALSE(rig.pc.link.AbortFlag) << name;
+    ASSERT_TRUE(rig.Done()) << name;
+    EXPECT_EQ(rig.Calc().Received(),
+              std::vector<sim::Variable>{Var("memo", 0x0B, Hex("00 05 20 68 69 0D 20 00 E0"))})
+        << name;
+  }
+}
+
+TEST(SendFile, AFileThatCannotBeReadFailsWithItsName) {
+  SendRig rig(Model::Ti85, 1);
+  try {
+    SendFile(rig.pc.link, rig.pc.console, "MISSING.85P");
+    FAIL() << "no error";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(error.Path(), "MISSING.85P");
+  }
+  EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
+}
+
+TEST(SendFile, ATruncatedFileFailsAndWhatWasSentStaysSent) {
+  const sim::Variable first = Var("A", 0x00, Bytes(10, 1));
+  const sim::Variable second = Var("B", 0x00, Bytes(40, 2));
+  struct Case {
+    const char* name;
+    Model model;
+    Bytes file;
+    size_t cut;  // bytes taken off the end
+  };
+  const Case cases[] = {
+      // The second entry's data ends early.
+      {"GROUP.85G", Model::Ti85, Ti85File({first, second}), 20},
+      // The second data block ends early.
+      {"GROUP.92G", Model::Ti92, Ti92Indexed({first, second}), 20},
+      {"GROUP.92@", Model::Ti92, Ti92Records({first, second}), 24},
+      // The second stored block runs past the end of the file.
+      {"GROUP.92_", Model::Ti92,
+       Stream({DataPacket(0x89, 0x06, Hex("0C 00 00 00 00 01 41")), {},
+               Concat({Hex("89 56 00 00"), DataPacket(0x89, 0x15, Concat({Hex("00 00 00 00 00 0A"), first.contents}))}),
+               DataPacket(0x89, 0x06, Hex("2A 00 00 00 00 01 42"))}),
+       3},
+  };
+  for (const Case& c : cases) {
+    SendRig rig(c.model, 6);
+    Bytes file = c.file;
+    file.resize(file.size() - c.cut);
+    WriteFile(c.name, file);
+    EXPECT_THROW(SendFile(rig.pc.link, rig.pc.console, c.name), platform::FileError) << c.name;
+    ASSERT_TRUE(rig.Done()) << c.name;  // the calculator gives up waiting
+    EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{first}) << c.name;
+    // Nothing of the second variable went out: its header would be the fourth packet.
+    EXPECT_EQ(rig.Calc().Packets().size(), 3u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace calcport::send
