@@ -1,12 +1,65 @@
-// Receiving variables from the calculator.
+// The receive exchange: the window, the first packet that tells the calculator's model, and the
+// model's loop that answers and stores every variable until the end of transmission.
 #include "receive/receive.h"
 
+#include "link/transport.h"
+#include "platform/errors.h"
+#include "receive/receive_session.h"
 #include "screen/notice.h"
+#include "screen/text_ops.h"
 
 namespace calcport::receive {
+namespace {
 
-void ReceiveVariables(link::Link&, platform::Console& console, const std::string&, bool) {
-  screen::ShowNotice(console, {"Receiving variables is not available in this version."});
+using namespace calcport::screen;
+
+void DrawReceiveWindow(platform::TextScreen& screen) {
+  OpenFramedWindow(screen, 10, 5, 69, 20, kYellow, kBlack);
+  SetColors(screen, kLightGrey, kBlack);
+  screen.WriteLine("                         RECEIVING");
+  screen.MoveTo(1, 15);
+  screen.Write("                     Press a key to Quit ");
+  // Names and progress lines scroll inside the frame, above the key hint.
+  screen.SetWindow(12, 9, 67, 18);
+}
+
+void RunExchange(ReceiveSession& s) {
+  // The first header: its machine id tells the model; its command and length are not looked
+  // at, the model's layout says what follows.
+  if (!s.Receive(link::kHeaderSize, 0)) return;
+  s.SetMachineId(s.At(0));
+  switch (s.MachineId()) {
+    case link::MID_TI82:
+      s.Show("82");
+      ReceiveStreamVariables(s);
+      break;
+    case link::MID_TI92:
+      ReceiveStreamVariables(s);
+      break;
+    case link::MID_TI85:
+      ReceiveTi85Variables(s);
+      break;
+    default:
+      break;  // another model: nothing is answered or stored, and it is no error
+  }
+}
+
+}  // namespace
+
+void ReceiveVariables(link::Link& link, platform::Console& console, const std::string& groupName,
+                      bool toGroupFile) {
+  DrawReceiveWindow(console.Screen());
+  ReceiveSession session(link, console, groupName, toGroupFile);
+  try {
+    RunExchange(session);
+  } catch (const platform::FileError&) {
+    // The files written so far stay as they are; the one open is closed as the stack unwinds.
+    // The cable is left at rest, both lines released.
+    link::WriteLines(link, 3);
+    throw;
+  }
+  if (const auto& stop = session.Stopped())
+    ShowNotice(console, {stop->what, stop->why, stop->left});
 }
 
 }  // namespace calcport::receive

@@ -1,0 +1,102 @@
+// Receiving TI-82 and TI-92 variables into packet-stream files: the calculator's own packets
+// are stored as they arrive, so that a replay later sends exactly what the calculator sent.
+#include "formats/file_names.h"
+#include "formats/packet_stream.h"
+#include "formats/variable_names.h"
+#include "link/packets.h"
+#include "receive/receive_session.h"
+#include "receive/stream_storage.h"
+
+namespace calcport::receive {
+namespace {
+
+using namespace calcport::link;
+
+// PacketBuffer layout, TI-82 and TI-92: the variable header from 0; then the calculator's
+// acknowledgement at 0, the data packet's header at 4 and its data and checksum from 8, so that
+// the three lie together as one data block.
+constexpr size_t kAckAt = 0;
+constexpr size_t kDataHeaderAt = 4;
+constexpr size_t kDataLengthAt = 6;
+constexpr size_t kDataAt = 8;
+constexpr size_t kDataBlockExtra = 10;  // acknowledgement, data header, checksum
+
+constexpr size_t kTi82HeaderLength = kHeaderSize + kTi82VarHeaderSize + kChecksumSize;  // 17
+constexpr size_t kTi92NameLengthAt = 9;
+constexpr size_t kTi92FixedPart = 6;  // size (4), type code, name length
+
+// Receives the rest of a variable header whose first 4 bytes stand at 0; its whole length, or 0
+// when AbortFlag got set.
+size_t ReceiveVariableHeader(ReceiveSession& s) {
+  if (s.MachineId() == MID_TI82) {
+    if (!s.Receive(kTi82VarHeaderSize + kChecksumSize, kHeaderSize)) return 0;
+    return kTi82HeaderLength;
+  }
+  if (!s.Receive(kTi92FixedPart, kHeaderSize)) return 0;
+  const size_t n = s.At(kTi92NameLengthAt);
+  if (!s.Receive(n + kChecksumSize, kHeaderSize + kTi92FixedPart)) return 0;
+  return kHeaderSize + kTi92FixedPart + n + kChecksumSize;
+}
+
+// One variable whose header begins at 0, up to and including the header that follows its data
+// (at 0 again). False once AbortFlag is set.
+bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::string& extension) {
+  const size_t headerLength = ReceiveVariableHeader(s);
+  if (headerLength == 0) return false;
+
+  const bool ti82 = s.MachineId() == MID_TI82;
+  // The TI-82 name comes with its echo, one line per character; the name itself is then shown
+  // without a line end, so the next variable's echo continues that line.
+  const std::string name = formats::VariableNameFromHeader(
+      s.MachineId(), s.Bytes(headerLength), ti82 ? s.Lines() : formats::LineSink{});
+  if (ti82)
+    s.Show(name);
+  else
+    s.ShowLine(name);
+  if (!s.ToGroupFile()) storage.Create(formats::FileNameForVariable(name) + extension);
+
+  storage.WriteBlock(s.Bytes(headerLength));
+  if (!s.Reply(CMD_ACK)) return false;
+  storage.WriteBlock({});
+  if (!s.Reply(CMD_CTS)) return false;
+
+  // The acknowledgement and the data header are not examined; only the length counts.
+  if (!s.Receive(kHeaderSize, kAckAt)) return false;
+  if (!s.Receive(kHeaderSize, kDataHeaderAt)) return false;
+  const uint16_t length = s.Le16(kDataLengthAt);
+  if (!s.ReceiveData(length, kDataAt)) return false;
+  storage.WriteBlock(s.Bytes(size_t{length} + kDataBlockExtra));
+  if (!s.Reply(CMD_ACK)) return false;
+
+  if (!s.Receive(kHeaderSize, 0)) return false;
+  if (!s.ToGroupFile()) {
+    storage.WriteBuiltEndBlock(s.MachineId());
+    storage.Close();
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReceiveStreamVariables(ReceiveSession& s) {
+  const std::string extension = formats::PacketStreamExtension(s.MachineId());
+  StreamStorage storage;
+  if (s.ToGroupFile()) storage.Create(s.GroupName() + extension);
+  for (;;) {
+    if (!ReceiveVariable(s, storage, extension)) break;
+    // Only the header after a variable's data is examined, and only for the end of
+    // transmission; anything else starts the next variable.
+    if (s.At(1) == CMD_EOT) {
+      if (s.ToGroupFile()) {
+        storage.WriteBlock(s.Bytes(kHeaderSize));
+        storage.Close();
+      }
+      s.Reply(CMD_ACK);
+      return;
+    }
+  }
+  // Ended early: the file being written keeps what it holds.
+  storage.Close();
+}
+
+}  // namespace calcport::receive

@@ -1,0 +1,129 @@
+// Receive in the real program on a pseudo-terminal, with the built-in virtual calculator on the
+// port: the files that land in the working directory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+#include "receive/receive_rig.h"
+#include "sim/memory_folder.h"
+
+namespace calcport::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::ReadFile;
+
+fs::path MakeDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "calcport-e2e-XXXXXX").string();
+  return fs::canonical(mkdtemp(pattern.data()));
+}
+
+struct ReceiveE2e : ::testing::Test {
+  fs::path tree = MakeDirectory();
+  fs::path memory = MakeDirectory();
+  ~ReceiveE2e() override {
+    std::error_code ignored;
+    fs::remove_all(tree, ignored);
+    fs::remove_all(memory, ignored);
+  }
+
+  std::unique_ptr<PtySession> Start(const std::string& model) {
+    PtyOptions options;
+    options.workingDirectory = tree.string();
+    auto session = std::make_unique<PtySession>(
+        CALCPORT_BINARY, std::vector<std::string>{"--virtual", model, "--sim-dir", memory.string()},
+        80, 25, options);
+    EXPECT_TRUE(session->WaitForText("F10")) << session->ScreenText();
+    return session;
+  }
+
+  // Waits until the files exist with exactly these bytes.
+  bool FilesBecome(const std::vector<std::pair<std::string, Bytes>>& files, int timeoutMs = 8000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+      bool all = true;
+      for (const auto& [name, bytes] : files) all = all && fs::exists(tree / name) && ReadFile(tree / name) == bytes;
+      if (all) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static void BackAtTheMainScreenAndQuit(PtySession& session) {
+    ASSERT_TRUE(session.WaitFor([](const VirtualScreen& s) {
+      return s.Row(5).find("Receive") != std::string::npos && !s.Contains("RECEIVING");
+    })) << session.ScreenText();
+    EXPECT_FALSE(session.Screen().Contains("Transmit Error"));
+    session.WaitForQuiet(50);
+    session.Send(keys::F10);
+    EXPECT_EQ(session.WaitExit(), 0);
+  }
+};
+
+TEST_F(ReceiveE2e, IndividualFilesGetOneTi85FilePerVariable) {
+  auto session = Start("ti85");
+  session->Send(keys::F2);
+  ASSERT_TRUE(session->WaitForText("2 - to Individual file")) << session->ScreenText();
+  session->Send("2");
+  const auto samples = sim::SampleVariables(sim::Model::Ti85);
+  EXPECT_TRUE(FilesBecome({{"A.85N", testing::Ti85FileOf({samples[0]})},
+                           {"MSG.85S", testing::Ti85FileOf({samples[1]})},
+                           {"PROG1.85P", testing::Ti85FileOf({samples[2]})}}))
+      << session->ScreenText();
+  BackAtTheMainScreenAndQuit(*session);
+  EXPECT_THAT(Files(), ::testing::ElementsAre("A.85N", "MSG.85S", "PROG1.85P"));
+}
+
+TEST_F(ReceiveE2e, AGroupFileGathersEveryVariableUnderTheTypedName) {
+  auto session = Start("ti85");
+  session->Send(keys::F2);
+  ASSERT_TRUE(session->WaitForText("1 - to Group file")) << session->ScreenText();
+  session->Send("1");
+  ASSERT_TRUE(session->WaitForText("Group Name")) << session->ScreenText();
+  session->Send("mine");
+  session->Send(keys::Enter);
+  const auto samples = sim::SampleVariables(sim::Model::Ti85);
+  EXPECT_TRUE(FilesBecome({{"mine.85G", testing::Ti85FileOf(samples)},
+                           {"File.tmp", testing::Concat({testing::Ti85Front(), testing::Ti85Entries(samples)})}}))
+      << session->ScreenText();
+  BackAtTheMainScreenAndQuit(*session);
+  EXPECT_THAT(Files(), ::testing::ElementsAre("File.tmp", "mine.85G"));
+}
+
+TEST_F(ReceiveE2e, ATi92VariableWithAPathForANameStaysInTheWorkingDirectory) {
+  const sim::Variable hostile{"../escape", 0x12, Bytes(12, 0x42)};
+  sim::WriteMemoryFile(memory, hostile);
+  auto session = Start("ti92");
+  session->Send(keys::F2);
+  ASSERT_TRUE(session->WaitForText("2 - to Individual file")) << session->ScreenText();
+  session->Send("2");
+  std::vector<Bytes> blocks = testing::VariableBlocks(sim::Model::Ti92, hostile);
+  blocks.push_back({0x89, 0x92, 0x00, 0x00});
+  Bytes file;
+  for (const Bytes& b : blocks) file = testing::Concat({file, {static_cast<uint8_t>(b.size()), 0}, b});
+  EXPECT_TRUE(FilesBecome({{"..%2Fescape.92_", file}})) << session->ScreenText();
+  BackAtTheMainScreenAndQuit(*session);
+  EXPECT_THAT(Files(), ::testing::ElementsAre("..%2Fescape.92_", "notes.92_", "prog1.92_", "x.92_"));
+  EXPECT_FALSE(fs::exists(tree.parent_path() / "escape.92_"));
+}
+
+}  // namespace
+}  // namespace calcport::e2e

@@ -1,0 +1,159 @@
+// What a receive leaves on disk, byte for byte: group and single files of each model, file names
+// made from hostile variable names, a TI-85 group too long for its file, and files that cannot be
+// created.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "receive/receive_rig.h"
+
+namespace calcport::testing {
+namespace {
+
+using sim::Model;
+using sim::Variable;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr uint64_t kOnlyWhenWaitedFor = uint64_t{1} << 60;
+
+TEST(ReceiveStorage, Ti85GroupGivesTheGroupFileAndLeavesTheWorkFile) {
+  ReceiveRig rig(Model::Ti85, 7);  // Graph Link on COM2, the sample memory
+  // Both files are replaced whatever they held.
+  WriteFile(rig.directory.Path() / "grp.85G", Bytes(500, 0xEE));
+  WriteFile(rig.directory.Path() / "File.tmp", Bytes(900, 0xEE));
+  rig.Receive(true, "grp");
+  ASSERT_FALSE(rig.link.AbortFlag);
+  const std::vector<Variable> samples = sim::SampleVariables(Model::Ti85);
+  EXPECT_EQ(rig.File("grp.85G"), Ti85FileOf(samples));
+  EXPECT_EQ(rig.File("File.tmp"), Concat({Ti85Front(), Ti85Entries(samples)}));
+  EXPECT_THAT(rig.NameLines(),
+              ElementsAre("A", "MSG", "PROG1", "Save All ...", "Calculate checksum ..."));
+  EXPECT_THAT(rig.Files(), ElementsAre("File.tmp", "grp.85G"));
+}
+
+TEST(ReceiveStorage, Ti85SingleFilesAreNamedByTypeCodeAndAcceptEveryTypeInGroupMode) {
+  {
+    ReceiveRig rig(Model::Ti85, 1);
+    rig.Receive(false);
+    ASSERT_FALSE(rig.link.AbortFlag);
+    const std::vector<Variable> samples = sim::SampleVariables(Model::Ti85);
+    EXPECT_THAT(rig.NameLines(), ElementsAre("A.85N", "MSG.85S", "PROG1.85P"));
+    EXPECT_THAT(rig.Files(), ElementsAre("A.85N", "MSG.85S", "PROG1.85P"));
+    EXPECT_EQ(rig.File("A.85N"), Ti85FileOf({samples[0]}));
+    EXPECT_EQ(rig.File("MSG.85S"), Ti85FileOf({samples[1]}));
+    EXPECT_EQ(rig.File("PROG1.85P"), Ti85FileOf({samples[2]}));
+  }
+  {
+    // The type table names single files only: a code it refuses is stored in a group.
+    const std::vector<Variable> memory = {{"ODD", 21, Bytes(4, 2)}, {"X", 0x00, Bytes(10, 1)}};
+    ReceiveRig rig(Model::Ti85, 1, memory);
+    rig.Receive(true, "g");
+    ASSERT_FALSE(rig.link.AbortFlag);
+    EXPECT_EQ(rig.File("g.85G"), Ti85FileOf(memory));
+  }
+}
+
+TEST(ReceiveStorage, Ti82SingleFilesEachEndWithTheirOwnEndBlock) {
+  const std::vector<Variable> memory = {
+      {"A", 0, Bytes(9, 1)}, {"LONGNAME", 4, Bytes(40, 2)}, {"Z", 1, Bytes(18, 3)}};
+  ReceiveRig rig(Model::Ti82, 2, memory);  // two-wire cable on COM2
+  rig.Receive(false);
+  ASSERT_FALSE(rig.link.AbortFlag);
+  EXPECT_THAT(rig.Files(), ElementsAre("A.82_", "LONGNAME.82_", "Z.82_"));
+  for (const Variable& v : memory) {
+    std::vector<Bytes> expected = VariableBlocks(Model::Ti82, v);
+    expected.push_back({0x82, 0x92, 0x00, 0x00});
+    EXPECT_EQ(Blocks(rig.File(v.name + ".82_")), expected) << v.name;
+  }
+}
+
+TEST(ReceiveStorage, Ti92GroupFileEndsWithTheCalculatorsOwnEndBlock) {
+  const std::vector<Variable> memory = {{"a", 0x00, Bytes(11, 4)}, {"main\\b", 0x12, Bytes(3, 5)}};
+  ReceiveRig rig(Model::Ti92, 8, memory);  // Graph Link on COM3
+  WriteFile(rig.directory.Path() / "grp.92_", Bytes(300, 0xEE));
+  rig.Receive(true, "grp");
+  ASSERT_FALSE(rig.link.AbortFlag);
+  std::vector<Bytes> expected = VariableBlocks(Model::Ti92, memory[0]);
+  for (const Bytes& block : VariableBlocks(Model::Ti92, memory[1])) expected.push_back(block);
+  expected.push_back({0x89, 0x92, 0x00, 0x00});
+  EXPECT_EQ(Blocks(rig.File("grp.92_")), expected);
+  EXPECT_THAT(rig.Files(), ElementsAre("grp.92_"));
+}
+
+TEST(ReceiveStorage, Ti92VariablesOfOneNameInTwoFoldersEndInOneFile) {
+  const std::vector<Variable> memory = {{"main\\a", 0x00, Bytes(6, 1)}, {"other\\a", 0x00, Bytes(8, 2)}};
+  ReceiveRig rig(Model::Ti92, 1, memory);
+  rig.Receive(false);
+  ASSERT_FALSE(rig.link.AbortFlag);
+  EXPECT_THAT(rig.Files(), ElementsAre("a.92_"));
+  std::vector<Bytes> expected = VariableBlocks(Model::Ti92, memory[1]);
+  expected.push_back({0x89, 0x92, 0x00, 0x00});
+  EXPECT_EQ(Blocks(rig.File("a.92_")), expected);
+}
+
+TEST(ReceiveStorage, HostileVariableNamesGiveFilesInsideTheDirectory) {
+  struct Case {
+    Model model;
+    std::vector<Variable> memory;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {Model::Ti85,
+       {{"../evil", 0, Bytes(2, 1)}, {"a/b", 0, Bytes(2, 2)}, {"..", 0, Bytes(2, 3)},
+        {"", 0x12, Bytes(2, 4)}, {"\x01x", 0, Bytes(2, 5)}},
+       {"%.85P", "%...85N", "%01x.85N", "..%2Fevil.85N", "a%2Fb.85N"}},
+      {Model::Ti92,
+       {{"up/../x", 0, Bytes(2, 1)}, {"x\\..", 0, Bytes(2, 2)}, {"y\\", 0, Bytes(2, 3)}},
+       {"%.92_", "%...92_", "up%2F..%2Fx.92_"}},
+  };
+  for (const Case& c : cases) {
+    ReceiveRig rig(c.model, 1, c.memory);
+    rig.Receive(false);
+    ASSERT_FALSE(rig.link.AbortFlag) << sim::ModelName(c.model);
+    std::vector<std::string> files = c.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(rig.Files(), files) << sim::ModelName(c.model);
+    EXPECT_FALSE(std::filesystem::exists(rig.directory.Path().parent_path() / "evil.85N"));
+  }
+}
+
+TEST(ReceiveStorage, ATi85GroupTooLongForItsLengthFieldKeepsTheWorkFileAndWritesNoGroupFile) {
+  // Three programs of 30000 bytes: the data section passes 65535 bytes with the third.
+  const std::vector<Variable> memory = {
+      {"P1", 0x12, Bytes(30000, 1)}, {"P2", 0x12, Bytes(30000, 2)}, {"P3", 0x12, Bytes(30000, 3)}};
+  ReceiveRig rig(Model::Ti85, 6, memory);
+  rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, platform::KeyEvent::Char(' '));
+  rig.Receive(true, "huge");
+  EXPECT_TRUE(rig.link.AbortFlag);
+  EXPECT_THAT(rig.Files(), ElementsAre("File.tmp"));
+  EXPECT_EQ(rig.File("File.tmp"), Concat({Ti85Front(), Ti85Entries(memory)}));
+  // The third variable's data got no answer.
+  EXPECT_EQ(rig.Calc().Packets().size(), 8u);
+}
+
+TEST(ReceiveStorage, AFileThatCannotBeCreatedStopsTheReceiveAndKeepsEarlierFiles) {
+  const std::vector<Variable> memory = {{"A", 0, Bytes(9, 1)}, {"B", 0, Bytes(9, 2)}};
+  {
+    ReceiveRig rig(Model::Ti82, 1, memory);
+    std::filesystem::create_directory(rig.directory.Path() / "B.82_");
+    EXPECT_THROW(rig.Receive(false), platform::FileError);
+    std::vector<Bytes> expected = VariableBlocks(Model::Ti82, memory[0]);
+    expected.push_back({0x82, 0x92, 0x00, 0x00});
+    EXPECT_EQ(Blocks(rig.File("A.82_")), expected);
+    EXPECT_EQ(rig.bus.In(0x3F8 + 4) & 3, 3) << "both lines released";
+  }
+  {
+    ReceiveRig rig(Model::Ti82, 1, memory);
+    try {
+      rig.Receive(true, "missing/grp");
+      ADD_FAILURE() << "no FileError";
+    } catch (const platform::FileError& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("missing/grp.82_"));
+    }
+    EXPECT_THAT(rig.Files(), IsEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace calcport::testing
