@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/bytes.h"
+
 namespace calcport::testing_files {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
@@ -39,51 +41,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-// "05 00 0A" -> {0x05, 0x00, 0x0A}; spaces, commas and "|" between bytes are ignored.
-inline Bytes Hex(std::string_view text) {
-  Bytes bytes;
-  std::string digits;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '|' || c == '\n') continue;
-    digits += c;
-    if (digits.size() == 2) {
-      bytes.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
-      digits.clear();
-    }
-  }
-  if (!digits.empty()) throw std::invalid_argument("odd number of hex digits");
-  return bytes;
-}
-
-inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-inline std::string ToHex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) text += ' ';
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0x0F];
-  }
-  return text;
-}
+using testing::Concat;
+using testing::Hex;
+using testing::ReadAll;
+using testing::Text;
+using testing::ToHex;
+using testing::WriteAll;
 
 }  // namespace calcport::testing_files

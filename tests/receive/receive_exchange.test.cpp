@@ -13,10 +13,6 @@ using sim::Variable;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// A key that becomes pending only when the program waits for one (a notice), never during the
-// busy waits of the transfer.
-constexpr uint64_t kOnlyWhenWaitedFor = uint64_t{1} << 60;
-
 std::vector<Bytes> Append(std::vector<Bytes> blocks, const std::vector<Bytes>& more) {
   blocks.insert(blocks.end(), more.begin(), more.end());
   return blocks;

@@ -28,6 +28,10 @@
 
 namespace calcport::testing {
 
+// A key that becomes pending only when the program waits for one (a notice), never during the
+// busy waits of the transfer.
+inline constexpr uint64_t kOnlyWhenWaitedFor = uint64_t{1} << 60;
+
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }

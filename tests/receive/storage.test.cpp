@@ -15,8 +15,6 @@ using sim::Variable;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr uint64_t kOnlyWhenWaitedFor = uint64_t{1} << 60;
-
 TEST(ReceiveStorage, Ti85GroupGivesTheGroupFileAndLeavesTheWorkFile) {
   ReceiveRig rig(Model::Ti85, 7);  // Graph Link on COM2, the sample memory
   // Both files are replaced whatever they held.

@@ -7,43 +7,11 @@
 #include <vector>
 
 #include "link/packets.h"
+#include "support/bytes.h"
 #include "sim/calculator.h"
 #include "sim/model.h"
 
 namespace calcport::testing {
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Hex(std::string_view text) {
-  Bytes bytes;
-  std::string digits;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '|' || c == '\n') continue;
-    digits += c;
-    if (digits.size() == 2) {
-      bytes.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
-      digits.clear();
-    }
-  }
-  return bytes;
-}
-
-inline std::string ToHex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) text += ' ';
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0x0F];
-  }
-  return text;
-}
-
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 inline void PutLe16(Bytes& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
