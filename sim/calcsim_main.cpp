@@ -111,12 +111,12 @@ int main(int argc, char** argv) {
     else if (option == "--send-on-input") sendOnInput = true;
     else if (option == "--transfers") transfers = static_cast<long>(Number(option, value()));
     else if (option == "--refuse") {
-      const std::string spec = value();
-      const size_t eq = spec.find('=');
+      const std::string refusal = value();
+      const size_t eq = refusal.find('=');
       const uint8_t code = eq == std::string::npos
                                ? 2
-                               : static_cast<uint8_t>(Number(option, spec.c_str() + eq + 1));
-      behaviour.refuse[spec.substr(0, eq)] = code;
+                               : static_cast<uint8_t>(Number(option, refusal.c_str() + eq + 1));
+      behaviour.refuse[refusal.substr(0, eq)] = code;
     } else if (option == "--refusal-length") behaviour.refusalLength = static_cast<uint16_t>(Number(option, value()));
     else if (option == "--short-length") behaviour.shortPacketLength = static_cast<uint16_t>(Number(option, value()));
     else if (option == "--cts-pause") behaviour.ctsPause = std::chrono::milliseconds(Number(option, value()));
