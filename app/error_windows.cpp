@@ -24,14 +24,15 @@ std::string Fit(std::string_view text, size_t width) {
 void ShowFramedMessage(platform::Console& console, std::string_view title,
                        std::initializer_list<std::string_view> lines) {
   platform::TextScreen& screen = console.Screen();
-  const int rows = static_cast<int>(lines.size()) + 4;
-  OpenFramedWindow(screen, kLeft, 9, kRight, 9 + rows - 1, kWhite, kRed);
-  screen.WriteLine(Fit(title, kWidth));
+  int shown = 0;
+  for (std::string_view line : lines) shown += line.empty() ? 0 : 1;
+  OpenFramedWindow(screen, kLeft, 9, kRight, 9 + shown + 3, kWhite, kRed);
+  screen.WriteLine(" " + Fit(title, kWidth - 2));
   screen.EndLine();
   for (std::string_view line : lines)
-    if (!line.empty()) screen.WriteLine(Fit(line, kWidth - 1));
+    if (!line.empty()) screen.WriteLine(" " + Fit(line, kWidth - 2));
   screen.EndLine();
-  screen.Write("Press a key");
+  screen.Write(" Press a key");
   console.ReadKey();
   console.DropPendingKeys();
   screen.SetWindow(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
