@@ -5,6 +5,7 @@
 #include <ncurses.h>
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -289,6 +290,15 @@ bool NcursesTerminal::ReadRaw(RawInput& input, int timeoutMs) {
   return true;
 }
 
+void NcursesTerminal::RedrawIfResized() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resizeterm(size.ws_row, size.ws_col);
+  shownValid_ = false;
+  if (havePicture_) Draw();
+}
+
 bool NcursesTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
   if (restored_) return false;
   const int64_t startUs = MonotonicUs();
@@ -299,13 +309,19 @@ bool NcursesTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
     lastLookUs_ = startUs;
   }
   for (;;) {
-    int wait = -1;
+    // A wait without limit sleeps in slices: should the resize signal get lost (it can arrive
+    // while ncurses is not listening for it), the size is looked at between two slices.
+    int wait = kResizeLookMs;
     if (timeoutMs >= 0) {
       const int64_t elapsedMs = (MonotonicUs() - startUs) / 1000;
       wait = elapsedMs >= timeoutMs ? 0 : static_cast<int>(timeoutMs - elapsedMs);
     }
     RawInput input;
-    if (!ReadRaw(input, wait)) return false;
+    if (!ReadRaw(input, wait)) {
+      if (timeoutMs >= 0) return false;
+      RedrawIfResized();
+      continue;
+    }
     event = KeyEvent{};
     if (Translate(input, event)) return true;
   }

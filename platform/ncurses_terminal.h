@@ -60,6 +60,8 @@ class NcursesTerminal : public Terminal {
   bool TranslateMouse(KeyEvent& event);
   void LearnKeys();
   void Draw();
+  void RedrawIfResized();
+  static constexpr int kResizeLookMs = 250;
   void DrawCell(int column, int row, const Cell& cell);
   int ColourPair(uint8_t attr);
 

@@ -8,14 +8,14 @@ void CableSerialPort::SetModemLines(bool dtr, bool rts) {
 }
 
 uint8_t CableSerialPort::ModemInputs() {
-  const uint8_t input = cable_().Read(CableEnd::Pc);
+  const uint8_t input = cable_().PcLook();
   return static_cast<uint8_t>(((input & 1) ? kMsrCts : 0) | ((input & 2) ? kMsrDsr : 0));
 }
 
 uint8_t CableParallelPort::Read(uint16_t offset) {
   TwoWireCable& cable = cable_();
   if (offset == 0) return data_;
-  return static_cast<uint8_t>(cable.Read(CableEnd::Pc) << 4);
+  return static_cast<uint8_t>(cable.PcLook() << 4);
 }
 
 void CableParallelPort::Write(uint16_t offset, uint8_t value) {

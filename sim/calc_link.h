@@ -22,15 +22,16 @@ struct Deadline {
   }
 };
 
-// Spin while the other end is active, then back off to sleeps: during a transfer the other end
-// answers within microseconds, and an idle calculator must not eat a processor. `since` is the
-// last time something happened on the cable.
+// Poll while the other end is active, then back off to sleeps: during a transfer the other end
+// answers within microseconds, and an idle calculator must not eat a processor. Each look gives
+// up the processor, so that on a machine with few processors the other end (which must run for
+// anything to change) is not kept waiting for the end of a time slice. `since` is the last time
+// something happened on the cable.
 class Backoff {
  public:
   explicit Backoff(Clock::time_point since = Clock::now()) : since_(since) {}
   void Pause() {
     const auto idle = Clock::now() - since_;
-    if (idle < std::chrono::milliseconds(2)) return;  // spin: the other end answers at once
     if (idle < std::chrono::milliseconds(20)) std::this_thread::yield();
     else if (idle < std::chrono::milliseconds(100)) std::this_thread::sleep_for(std::chrono::microseconds(20));
     else std::this_thread::sleep_for(std::chrono::microseconds(300));

@@ -27,8 +27,12 @@ class TwoWireEnd : public CalcLink {
   template <typename Done>
   bool WaitLevels(Done done, const Deadline& deadline);
 
-  static constexpr auto kTurnaround = std::chrono::microseconds(100);
-  static constexpr auto kAnswerHeld = std::chrono::milliseconds(5);
+  // How long the calculator waits before it answers a byte: the other end must get to see the
+  // lines released at the end of its byte, and on a busy machine it may not run for a while.
+  static constexpr auto kTurnaround = std::chrono::milliseconds(2);
+  // An answer line held longer than this after our last bit is the other end's next byte
+  // (it let go and pulled the same line again while we were not looking).
+  static constexpr auto kAnswerHeld = std::chrono::milliseconds(100);
 
   platform::TwoWireCable* cable_;
   std::chrono::milliseconds byteTimeout_;

@@ -1,6 +1,8 @@
 // The built-in virtual calculator behind the port registers.
 #include "sim/virtual_port.h"
 
+#include <thread>
+
 #include "platform/port_uart.h"
 #include "sim/memory_folder.h"
 
@@ -37,7 +39,7 @@ class VirtualCalculator::Serial : public platform::UartRegisters {
   }
   uint8_t ModemInputs() override {
     if (calc_->cable_.Driven(CableEnd::Pc) == 3) calc_->NotePoll(Medium::Wire);
-    const uint8_t input = calc_->cable_.Read(CableEnd::Pc);
+    const uint8_t input = calc_->cable_.PcLook();
     return static_cast<uint8_t>(((input & 1) ? platform::kMsrCts : 0) |
                                 ((input & 2) ? platform::kMsrDsr : 0));
   }
@@ -45,10 +47,17 @@ class VirtualCalculator::Serial : public platform::UartRegisters {
     calc_->NoteSending();
     calc_->pipe_.PcSend(value);
   }
-  bool TransmitterEmpty() override { return calc_->pipe_.PcCanSend(); }
+  bool TransmitterEmpty() override {
+    const bool empty = calc_->pipe_.PcCanSend();
+    if (!empty) std::this_thread::yield();  // the calculator's thread must run to take the byte
+    return empty;
+  }
   bool DataReady() override {
     const bool ready = calc_->pipe_.PcDataReady();
-    if (!ready) calc_->NotePoll(Medium::Bytes);
+    if (!ready) {
+      calc_->NotePoll(Medium::Bytes);
+      std::this_thread::yield();
+    }
     return ready;
   }
   uint8_t ReceiveData() override { return calc_->pipe_.PcReceive().value_or(0); }
@@ -65,7 +74,7 @@ class VirtualCalculator::Parallel : public platform::RegisterDevice {
     if (offset == 0) return data_;
     if (calc_->cable_.Driven(CableEnd::Pc) == 3) calc_->NotePoll(Medium::Wire);
     // Line A (data bit 0) comes back on status 0x20, line B (data bit 1) on 0x10.
-    return static_cast<uint8_t>(calc_->cable_.Read(CableEnd::Pc) << 4);
+    return static_cast<uint8_t>(calc_->cable_.PcLook() << 4);
   }
   void Write(uint16_t offset, uint8_t value) override {
     calc_->Start();
