@@ -53,4 +53,8 @@ void WriteLines(Link& link, uint8_t value);
 // returned in every case.
 uint8_t ReadLines(Link& link);
 
+// The serial base the drivers use: PortBase once SetupPort has run; anything else (a Link that
+// was never set up) is taken as COM1, so no address outside the table is touched.
+uint16_t SerialBase(const Link& link);
+
 }  // namespace calcport::link

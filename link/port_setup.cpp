@@ -12,9 +12,6 @@ bool IsComBase(uint16_t base) {
   return false;
 }
 
-// The serial base the line drivers use. PortBase only ever holds a table address once SetupPort
-// has run; anything else (a Link that was never set up) falls back to COM1.
-uint16_t SerialBase(const Link& link) { return IsComBase(link.PortBase) ? link.PortBase : kComBase[0]; }
 
 void SetupTwoWireSerial(Link& link, uint16_t base) {
   link.PortBase = base;
@@ -49,6 +46,8 @@ void SetupGraphLink(Link& link, uint16_t base) {
 }
 
 }  // namespace
+
+uint16_t SerialBase(const Link& link) { return IsComBase(link.PortBase) ? link.PortBase : kComBase[0]; }
 
 void SetupPort(Link& link) {
   const uint8_t type = link.PortType >= 1 && link.PortType <= 9 ? link.PortType : 1;

@@ -62,14 +62,8 @@ uint8_t ReceiveByteTwoWire(Link& link) {
   return value;
 }
 
-uint16_t UartBase(const Link& link) {
-  for (uint16_t b : kComBase)
-    if (b == link.PortBase) return b;
-  return kComBase[0];
-}
-
 void SendByteUart(Link& link, uint8_t value) {
-  const uint16_t base = UartBase(link);
+  const uint16_t base = SerialBase(link);
   uint8_t status = link.io->In(base + kUartLsr);
   while (!(status & kLsrTransmitterEmpty)) {
     status = link.io->In(base + kUartLsr);
@@ -82,7 +76,7 @@ void SendByteUart(Link& link, uint8_t value) {
 }
 
 uint8_t ReceiveByteUart(Link& link) {
-  const uint16_t base = UartBase(link);
+  const uint16_t base = SerialBase(link);
   uint8_t status = link.io->In(base + kUartLsr);
   while (!(status & kLsrDataReady)) {
     status = link.io->In(base + kUartLsr);
