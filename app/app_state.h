@@ -5,15 +5,15 @@
 #include <string>
 
 #include "link/link.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::app {
 
 struct AppState {
-  AppState(platform::Console& screenAndKeys, link::Link& theLink)
+  AppState(terminal::Console& screenAndKeys, link::Link& theLink)
       : console(screenAndKeys), link(theLink) {}
 
-  platform::Console& console;
+  terminal::Console& console;
   link::Link& link;                // PortType, PortBase, UartMode, AbortFlag
   std::string TransferName;        // the file chosen in the browser, or the group name typed
   std::string StartDirectory;      // where "link.cfg" lives; set once at start-up

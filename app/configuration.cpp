@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 
 namespace calcport::app {
 namespace {
@@ -31,8 +31,8 @@ class ConfigurationFile {
     while (got < sizeof bytes) {
       const ssize_t n = ::read(fd_, bytes + got, sizeof bytes - got);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw platform::FileErrorFromErrno(path_, errno);
-      if (n == 0) throw platform::FileError(path_, "unexpected end of file");
+      if (n < 0) throw os::FileErrorFromErrno(path_, errno);
+      if (n == 0) throw os::FileError(path_, "unexpected end of file");
       got += static_cast<size_t>(n);
     }
   }
@@ -42,8 +42,8 @@ class ConfigurationFile {
     while (put < sizeof bytes) {
       const ssize_t n = ::write(fd_, bytes + put, sizeof bytes - put);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw platform::FileErrorFromErrno(path_, errno);
-      if (n == 0) throw platform::FileErrorFromErrno(path_, ENOSPC);
+      if (n < 0) throw os::FileErrorFromErrno(path_, errno);
+      if (n == 0) throw os::FileErrorFromErrno(path_, ENOSPC);
       put += static_cast<size_t>(n);
     }
   }
@@ -51,7 +51,7 @@ class ConfigurationFile {
   void Close() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw platform::FileErrorFromErrno(path_, errno);
+    if (::close(fd) != 0 && errno != EINTR) throw os::FileErrorFromErrno(path_, errno);
   }
 
  private:
@@ -65,13 +65,13 @@ class ReturnTo {
  public:
   explicit ReturnTo(std::string directory) : directory_(std::move(directory)) {}
   ~ReturnTo() {
-    if (!done_) platform::TryChangeDirectory(directory_);
+    if (!done_) files::TryChangeDirectory(directory_);
   }
   ReturnTo(const ReturnTo&) = delete;
   ReturnTo& operator=(const ReturnTo&) = delete;
   void Now() {
     done_ = true;
-    platform::ChangeDirectory(directory_);
+    files::ChangeDirectory(directory_);
   }
 
  private:
@@ -97,12 +97,12 @@ void LoadConfiguration(AppState& state) {
 }
 
 void SaveConfiguration(AppState& state) {
-  ReturnTo back(platform::CurrentDirectory());
-  platform::ChangeDirectory(state.StartDirectory);
+  ReturnTo back(files::CurrentDirectory());
+  files::ChangeDirectory(state.StartDirectory);
   const std::string path =
       state.StartDirectory + (state.StartDirectory.ends_with('/') ? "" : "/") + kConfigurationFile;
   const int fd = ::open(kConfigurationFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw platform::FileErrorFromErrno(path, errno);
+  if (fd < 0) throw os::FileErrorFromErrno(path, errno);
   ConfigurationFile file(path, fd);
   const uint8_t bytes[2] = {static_cast<uint8_t>(state.link.UartMode ? 1 : 0), state.link.PortType};
   file.Write(bytes);

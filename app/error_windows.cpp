@@ -21,9 +21,9 @@ std::string Fit(std::string_view text, size_t width) {
   return "..." + std::string(text.substr(text.size() - (width - 3)));
 }
 
-void ShowFramedMessage(platform::Console& console, std::string_view title,
+void ShowFramedMessage(terminal::Console& console, std::string_view title,
                        std::initializer_list<std::string_view> lines) {
-  platform::TextScreen& screen = console.Screen();
+  terminal::TextScreen& screen = console.Screen();
   int shown = 0;
   for (std::string_view line : lines) shown += line.empty() ? 0 : 1;
   OpenFramedWindow(screen, kLeft, 9, kRight, 9 + shown + 3, kWhite, kRed);
@@ -35,26 +35,26 @@ void ShowFramedMessage(platform::Console& console, std::string_view title,
   screen.Write(" Press a key");
   console.ReadKey();
   console.DropPendingKeys();
-  screen.SetWindow(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
+  screen.SetWindow(1, 1, terminal::TextScreen::kColumns, terminal::TextScreen::kRows);
 }
 
 }  // namespace
 
-void ShowTransmitError(platform::Console& console) {
-  platform::TextScreen& screen = console.Screen();
+void ShowTransmitError(terminal::Console& console) {
+  terminal::TextScreen& screen = console.Screen();
   OpenFramedWindow(screen, 28, 12, 52, 12, kWhite, kBlue);
   screen.Write("    Transmit Error !   ");
   console.ReadKey();
   while (console.KeyPressed()) console.ReadKey();
   console.WaitKey();
-  screen.SetWindow(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
+  screen.SetWindow(1, 1, terminal::TextScreen::kColumns, terminal::TextScreen::kRows);
 }
 
-void ShowFileError(platform::Console& console, const platform::FileError& error) {
+void ShowFileError(terminal::Console& console, const os::FileError& error) {
   ShowFramedMessage(console, "File error", {error.Path(), error.Reason()});
 }
 
-void ShowDeviceError(platform::Console& console, const platform::DeviceError& error) {
+void ShowDeviceError(terminal::Console& console, const os::DeviceError& error) {
   ShowFramedMessage(console, "The link port cannot be used",
                     {error.Path(), error.Reason(), error.Hint()});
 }

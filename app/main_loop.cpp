@@ -8,7 +8,7 @@
 #include "browser/browser.h"
 #include "convert/convert.h"
 #include "editor/editor.h"
-#include "platform/directory.h"
+#include "platform/files/directory.h"
 #include "receive/receive.h"
 #include "screen/text_ops.h"
 #include "send/send.h"
@@ -16,7 +16,7 @@
 namespace calcport::app {
 
 using namespace screen;
-using platform::TextScreen;
+using terminal::TextScreen;
 
 namespace {
 
@@ -29,15 +29,15 @@ void WholeScreen(TextScreen& screen) {
 void Startup(AppState& state) {
   try {
     LoadConfiguration(state);
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     state.link.UartMode = false;
     state.link.PortType = 1;
     ShowFileError(state.console, error);
   }
-  state.StartDirectory = platform::CurrentDirectory();
+  state.StartDirectory = files::CurrentDirectory();
 }
 
-uint8_t ReadCommandKey(platform::Console& console) {
+uint8_t ReadCommandKey(terminal::Console& console) {
   console.WaitKey();
   uint8_t key = console.ReadKey();
   while (console.KeyPressed()) key = console.ReadKey();
@@ -98,10 +98,10 @@ void RunCommand(AppState& state, uint8_t key) {
       case 'u': case 0x3F: OptionMenu(state, kOptionMenu); break;
       default: return;
     }
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     WholeScreen(state.console.Screen());
     ShowFileError(state.console, error);
-  } catch (const platform::DeviceError& error) {
+  } catch (const os::DeviceError& error) {
     WholeScreen(state.console.Screen());
     ShowDeviceError(state.console, error);
   }

@@ -12,7 +12,7 @@ namespace calcport::app {
 void Startup(AppState& state);
 
 // Waits for a key, then reads every pending byte: the last one is the command.
-uint8_t ReadCommandKey(platform::Console& console);
+uint8_t ReadCommandKey(terminal::Console& console);
 
 // True when the byte ends the program (F10 or Esc).
 bool IsQuitKey(uint8_t key);

@@ -33,8 +33,8 @@ std::string CellRow(const char* const (&cells)[6]) {
 
 }  // namespace
 
-void DrawMainScreen(platform::TextScreen& screen) {
-  screen.SetWindow(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
+void DrawMainScreen(terminal::TextScreen& screen) {
+  screen.SetWindow(1, 1, terminal::TextScreen::kColumns, terminal::TextScreen::kRows);
   SetColors(screen, kWhite, kBlack);
   screen.Clear();
   screen.WriteLine(std::string(31, ' ') + "Calcport - 82/85/92");
@@ -50,8 +50,8 @@ void DrawMainScreen(platform::TextScreen& screen) {
                      BorderRow(kBottomLeft, kTeeUp, kBottomRight));
 }
 
-std::vector<std::string> DrawExitScreen(platform::TextScreen& screen) {
-  screen.SetWindow(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
+std::vector<std::string> DrawExitScreen(terminal::TextScreen& screen) {
+  screen.SetWindow(1, 1, terminal::TextScreen::kColumns, terminal::TextScreen::kRows);
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
   std::vector<std::string> lines = {kProgramName, kVersionLine};

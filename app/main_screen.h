@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "platform/terminal/text_screen.h"
 
 namespace calcport::app {
 
@@ -12,10 +12,10 @@ inline constexpr const char* kProgramName = "Calcport 82/85/92";
 inline constexpr const char* kVersionLine = "Version 1.2 (03/96)";
 
 // Clears the whole screen white on black and draws the title and the function-key box.
-void DrawMainScreen(platform::TextScreen& screen);
+void DrawMainScreen(terminal::TextScreen& screen);
 
 // Clears the screen light grey on black and writes the program's name and version; returns the
 // two lines so that they can be printed again on the terminal once it has been given back.
-std::vector<std::string> DrawExitScreen(platform::TextScreen& screen);
+std::vector<std::string> DrawExitScreen(terminal::TextScreen& screen);
 
 }  // namespace calcport::app

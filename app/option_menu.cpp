@@ -4,14 +4,14 @@
 #include <string>
 
 #include "app/configuration.h"
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "screen/text_ops.h"
 
 namespace calcport::app {
 
 using namespace screen;
-using platform::TextScreen;
+using terminal::TextScreen;
 
 namespace {
 
@@ -47,14 +47,14 @@ void DrawItems(TextScreen& screen, int selected) {
 // way out of such a directory, so it must open all the same.
 std::string ShownDirectory() {
   try {
-    return platform::CurrentDirectory();
-  } catch (const platform::FileError& error) {
+    return files::CurrentDirectory();
+  } catch (const os::FileError& error) {
     return "(" + error.Reason() + ")";
   }
 }
 
 // Asks for a new current directory until one can be entered or the line is left empty.
-void ChangeDirectoryDialog(platform::Console& console) {
+void ChangeDirectoryDialog(terminal::Console& console) {
   TextScreen& screen = console.Screen();
   for (;;) {
     OpenFramedWindow(screen, 20, 9, 60, 13, kWhite, kBlue);
@@ -63,7 +63,7 @@ void ChangeDirectoryDialog(platform::Console& console) {
     screen.WriteLine(" OLD PATH : " + ShownDirectory());
     screen.Write(" NEW PATH : ");
     const std::string path = console.ReadLine(255);
-    if (path.empty() || platform::TryChangeDirectory(path)) return;
+    if (path.empty() || files::TryChangeDirectory(path)) return;
     PlayCue(console, 2);
   }
 }

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/direct_io.h"
-#include "platform/errors.h"
-#include "platform/io_bus.h"
-#include "platform/parallel_device.h"
-#include "platform/port_wire.h"
-#include "platform/serial_device.h"
+#include "platform/ports/direct_io.h"
+#include "platform/os/errors.h"
+#include "platform/ports/io_bus.h"
+#include "platform/ports/parallel_device.h"
+#include "platform/ports/port_wire.h"
+#include "platform/ports/serial_device.h"
 #include "sim/virtual_port.h"
 
 namespace calcport::app {
@@ -97,43 +97,43 @@ std::string PortOptionsHelp() {
          "                      variables kept there and writes there what it receives\n";
 }
 
-std::unique_ptr<platform::PortIo> MakePortIo(const PortOptions& options) {
+std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
   std::optional<std::filesystem::path> folder;
   if (!options.simDir.empty()) {
     folder = options.simDir;
     std::error_code error;
     std::filesystem::create_directories(*folder, error);
-    if (error) throw platform::FileError(options.simDir, error.message());
+    if (error) throw os::FileError(options.simDir, error.message());
   }
   auto virtualCalculator = [&](const std::string& value) {
     return std::make_shared<sim::VirtualCalculator>(*sim::ParseModel(value.substr(4)), folder);
   };
 
-  auto bus = std::make_unique<platform::IoBus>();
+  auto bus = std::make_unique<ports::IoBus>();
   for (int i = 0; i < 4; ++i) {
     const std::string& value = options.com[static_cast<size_t>(i)];
-    std::unique_ptr<platform::RegisterDevice> device;
+    std::unique_ptr<ports::RegisterDevice> device;
     if (value == kDirectIo)
-      device = std::make_unique<platform::DirectIoDevice>(platform::kComPortBase[i],
-                                                          platform::kComPortRegisters);
+      device = std::make_unique<ports::DirectIoDevice>(ports::kComPortBase[i],
+                                                          ports::kComPortRegisters);
     else if (value.starts_with(kWirePrefix))
-      device = std::make_unique<platform::CableSerialPort>(platform::OpenCableFileOnUse(value.substr(5)));
+      device = std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(value.substr(5)));
     else if (value.starts_with(kSimPrefix))
       device = sim::VirtualCalculator::SerialPort(virtualCalculator(value));
     else
-      device = std::make_unique<platform::SerialDevice>(value);
+      device = std::make_unique<ports::SerialDevice>(value);
     bus->AttachCom(i, std::move(device));
   }
   const std::string& lpt = options.lpt;
-  std::unique_ptr<platform::RegisterDevice> device;
+  std::unique_ptr<ports::RegisterDevice> device;
   if (lpt == kDirectIo)
-    device = std::make_unique<platform::DirectIoDevice>(platform::kLptPortBase, platform::kLptPortRegisters);
+    device = std::make_unique<ports::DirectIoDevice>(ports::kLptPortBase, ports::kLptPortRegisters);
   else if (lpt.starts_with(kWirePrefix))
-    device = std::make_unique<platform::CableParallelPort>(platform::OpenCableFileOnUse(lpt.substr(5)));
+    device = std::make_unique<ports::CableParallelPort>(ports::OpenCableFileOnUse(lpt.substr(5)));
   else if (lpt.starts_with(kSimPrefix))
     device = sim::VirtualCalculator::ParallelPort(virtualCalculator(lpt));
   else
-    device = std::make_unique<platform::ParallelDevice>(lpt);
+    device = std::make_unique<ports::ParallelDevice>(lpt);
   bus->AttachLpt(std::move(device));
   return bus;
 }

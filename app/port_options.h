@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/port_io.h"
+#include "platform/ports/port_io.h"
 
 namespace calcport::app {
 
@@ -30,8 +30,8 @@ std::optional<std::string> ParsePortOptions(std::vector<std::string>& args, Port
 std::string PortOptionsHelp();
 
 // The I/O bus with a backend on each port. Nothing is opened here: each device is opened when a
-// transfer first touches its port (failures then throw platform::DeviceError). The sim folder is
-// created if missing; a folder that cannot be read throws platform::FileError.
-std::unique_ptr<platform::PortIo> MakePortIo(const PortOptions& options);
+// transfer first touches its port (failures then throw os::DeviceError). The sim folder is
+// created if missing; a folder that cannot be read throws os::FileError.
+std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options);
 
 }  // namespace calcport::app

@@ -11,8 +11,8 @@
 #include "app/main_screen.h"
 #include "app/port_options.h"
 #include "link/link.h"
-#include "platform/console.h"
-#include "platform/ncurses_terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/ncurses_terminal.h"
 
 namespace calcport::app {
 namespace {
@@ -58,9 +58,10 @@ int RunProgram(int argc, char** argv) {
 
   try {
     auto io = MakePortIo(ports);
-    platform::NcursesTerminal terminal;
-    platform::Console console(terminal);
-    link::Link link(*io, console);
+    terminal::NcursesTerminal terminal;
+    terminal::Console console(terminal);
+    link::ConsoleLinkHost host(console);
+    link::Link link(*io, host);
     AppState state(console, link);
     Startup(state);
     RunMainLoop(state);

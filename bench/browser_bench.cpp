@@ -11,9 +11,9 @@
 
 #include "browser/browser.h"
 #include "browser/listing.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "platform/terminal/text_screen.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class BigDirectory {
 
 void BM_BuildListing(benchmark::State& state) {
   BigDirectory directory;
-  platform::TextScreen screen;
+  terminal::TextScreen screen;
   const auto mode = static_cast<browser::BrowserMode>(state.range(0));
   size_t count = 0;
   for (auto _ : state) {
@@ -67,7 +67,7 @@ BENCHMARK(BM_BuildListing)->Arg(browser::kSendMode)->Arg(browser::kConvertMode)
 // A full page as the browser draws it after a scroll, deep in the listing.
 void BM_FullRedraw(benchmark::State& state) {
   BigDirectory directory;
-  platform::TextScreen screen;
+  terminal::TextScreen screen;
   const browser::Listing listing = browser::BuildListing(screen, browser::kSendMode);
   const int count = static_cast<int>(listing.size());
   for (auto _ : state) {
@@ -80,11 +80,11 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 // The browser itself: the listing, End (a full redraw at the end of the list), then Esc.
 void BM_BrowseToTheEndAndLeave(benchmark::State& state) {
   BigDirectory directory;
-  platform::HeadlessTerminal terminal;
-  platform::Console console(terminal);
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console(terminal);
   for (auto _ : state) {
-    terminal.PushKey(platform::Key::End);
-    terminal.PushKey(platform::Key::Esc);
+    terminal.PushKey(terminal::Key::End);
+    terminal.PushKey(terminal::Key::Esc);
     benchmark::DoNotOptimize(browser::BrowseFiles(console, browser::kSendMode));
   }
 }

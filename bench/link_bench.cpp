@@ -9,12 +9,12 @@
 
 #include "link/link.h"
 #include "link/transport.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "platform/io_bus.h"
-#include "platform/port_wire.h"
-#include "platform/serial_device.h"
-#include "platform/wire_cable.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "platform/ports/io_bus.h"
+#include "platform/ports/port_wire.h"
+#include "platform/ports/serial_device.h"
+#include "platform/ports/wire_cable.h"
 #include "sim/byte_end.h"
 #include "sim/pty.h"
 #include "sim/two_wire_end.h"
@@ -56,13 +56,14 @@ void BM_TwoWireCableFile(benchmark::State& state) {
   const std::string dir = ::mkdtemp(pattern);
   const std::string path = dir + "/cable";
   {
-    auto cable = platform::WireCableFile::Open(path);
+    auto cable = ports::WireCableFile::Open(path);
     sim::TwoWireEnd calc(*cable);
-    platform::HeadlessTerminal terminal;
-    platform::Console console(terminal);
-    platform::IoBus bus;
-    bus.AttachCom(0, std::make_unique<platform::CableSerialPort>(platform::OpenCableFileOnUse(path)));
-    link::Link link(bus, console);
+    terminal::HeadlessTerminal terminal;
+    terminal::Console console(terminal);
+    ports::IoBus bus;
+    bus.AttachCom(0, std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(path)));
+    link::ConsoleLinkHost host(console);
+    link::Link link(bus, host);
     link.PortType = 1;
     link::SetupPort(link);
     RunBlock(state, link, calc);
@@ -75,11 +76,12 @@ BENCHMARK(BM_TwoWireCableFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_GraphLinkPseudoTerminal(benchmark::State& state) {
   sim::PseudoTerminal pty;
   sim::FdByteEnd calc(pty.MasterFd());
-  platform::HeadlessTerminal terminal;
-  platform::Console console(terminal);
-  platform::IoBus bus;
-  bus.AttachCom(0, std::make_unique<platform::SerialDevice>(pty.SlavePath()));
-  link::Link link(bus, console);
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console(terminal);
+  ports::IoBus bus;
+  bus.AttachCom(0, std::make_unique<ports::SerialDevice>(pty.SlavePath()));
+  link::ConsoleLinkHost host(console);
+  link::Link link(bus, host);
   link.PortType = 6;
   link::SetupPort(link);
   RunBlock(state, link, calc);

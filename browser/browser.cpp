@@ -5,14 +5,14 @@
 #include <string>
 
 #include "browser/listing.h"
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "screen/text_ops.h"
 
 namespace calcport::browser {
 
 using namespace screen;
-using platform::TextScreen;
+using terminal::TextScreen;
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kPgUp =
 // comes next.
 constexpr int kScrollRows = 22;
 
-void ConfirmFileDeletion(platform::Console& console, const std::string& name) {
+void ConfirmFileDeletion(terminal::Console& console, const std::string& name) {
   TextScreen& screen = console.Screen();
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
@@ -34,13 +34,13 @@ void ConfirmFileDeletion(platform::Console& console, const std::string& name) {
   if (console.ReadKey() != 'y') return;
   // A failed deletion is not reported: the listing that follows shows what is left.
   try {
-    platform::SetFileAttributes(name, 0);
-    platform::DeleteFile(name);
-  } catch (const platform::FileError&) {
+    files::SetFileAttributes(name, 0);
+    files::DeleteFile(name);
+  } catch (const os::FileError&) {
   }
 }
 
-void ConfirmDirectoryDeletion(platform::Console& console, const std::string& name) {
+void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& name) {
   TextScreen& screen = console.Screen();
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
@@ -54,14 +54,14 @@ void ConfirmDirectoryDeletion(platform::Console& console, const std::string& nam
   screen.MoveTo(1, 15);
   if (console.ReadKey() != 'y') return;
   try {
-    platform::DeleteTree(name);
-  } catch (const platform::FileError&) {
+    files::DeleteTree(name);
+  } catch (const os::FileError&) {
   }
 }
 
 }  // namespace
 
-std::string BrowseFiles(platform::Console& console, BrowserMode mode) {
+std::string BrowseFiles(terminal::Console& console, BrowserMode mode) {
   TextScreen& screen = console.Screen();
   // The directory left by the last Enter on a directory, to go back to should the new one prove
   // unreadable: the user is then not stuck in it.
@@ -70,8 +70,8 @@ std::string BrowseFiles(platform::Console& console, BrowserMode mode) {
     Listing listing;
     try {
       listing = BuildListing(screen, mode);
-    } catch (const platform::FileError&) {
-      if (cameFrom) platform::TryChangeDirectory(*cameFrom);
+    } catch (const os::FileError&) {
+      if (cameFrom) files::TryChangeDirectory(*cameFrom);
       throw;
     }
     cameFrom.reset();
@@ -124,8 +124,8 @@ std::string BrowseFiles(platform::Console& console, BrowserMode mode) {
       const DirEntry& entry = listing[selected - 1];
       if (key == kEnter) {
         if (entry.kind == kDirectory) {
-          const std::string here = platform::CurrentDirectory();
-          platform::ChangeDirectory(entry.name);
+          const std::string here = files::CurrentDirectory();
+          files::ChangeDirectory(entry.name);
           cameFrom = here;
         } else if (entry.kind != kListedOnly) {
           chosen = entry.name;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::browser {
 
@@ -12,6 +12,6 @@ enum BrowserMode : uint8_t { kSendMode = 0, kConvertMode = 1 };
 
 // Lets the user walk the directories and pick a file. Returns the bare name of the chosen file
 // (its directory is then the current one), or an empty string when the user leaves with Esc.
-std::string BrowseFiles(platform::Console& console, BrowserMode mode);
+std::string BrowseFiles(terminal::Console& console, BrowserMode mode);
 
 }  // namespace calcport::browser

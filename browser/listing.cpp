@@ -3,20 +3,20 @@
 
 #include <string>
 
-#include "platform/directory.h"
+#include "platform/files/directory.h"
 #include "screen/text_ops.h"
 
 namespace calcport::browser {
 
 using namespace screen;
-using platform::TextScreen;
+using terminal::TextScreen;
 
 namespace {
 
 // Normal files plus hidden and system ones; directories are listed by their own search.
-constexpr uint8_t kFileMask = platform::kHidden | platform::kSystem | platform::kArchive;
+constexpr uint8_t kFileMask = files::kHidden | files::kSystem | files::kArchive;
 
-DirEntry EntryOf(platform::SearchRecord&& record, EntryKind kind) {
+DirEntry EntryOf(files::SearchRecord&& record, EntryKind kind) {
   return DirEntry{std::move(record.name), kind, record.attributes, record.time, record.size};
 }
 
@@ -28,7 +28,7 @@ constexpr size_t kPathColumns = 30;
 void DrawHeader(TextScreen& screen) {
   WriteAt(screen, kLightGrey, kBlack, 1, 1, "[ENTER] to select a file");
   screen.Write(std::string(26, ' '));
-  std::string path = platform::CurrentDirectory();
+  std::string path = files::CurrentDirectory();
   // A long path would run into the list rows; its end tells the most.
   if (path.size() > kPathColumns) path = "..." + path.substr(path.size() - (kPathColumns - 3));
   SetColors(screen, kWhite, kBlack);
@@ -62,13 +62,13 @@ Listing BuildListing(TextScreen& screen, BrowserMode mode) {
   screen.Clear();
 
   Listing listing;
-  const bool atRoot = platform::CurrentDirectory() == "/";
+  const bool atRoot = files::CurrentDirectory() == "/";
   // One reading of the directory serves every search of this listing.
-  const platform::DirectorySnapshot directory;
-  platform::DirectorySearch search;
-  for (auto r = search.FindFirst("*.*", platform::kAnyFile, directory); r && listing.size() < kMaxEntries;
+  const files::DirectorySnapshot directory;
+  files::DirectorySearch search;
+  for (auto r = search.FindFirst("*.*", files::kAnyFile, directory); r && listing.size() < kMaxEntries;
        r = search.FindNext()) {
-    if ((r->attributes & platform::kDirectoryAttribute) == 0) continue;
+    if ((r->attributes & files::kDirectoryAttribute) == 0) continue;
     if (r->name == "." || (r->name == ".." && atRoot)) continue;
     listing.push_back(EntryOf(std::move(*r), kDirectory));
   }
@@ -102,17 +102,17 @@ void DrawEntryRow(TextScreen& screen, const DirEntry& entry, std::string_view ba
     uint8_t bit;
     char letter;
   };
-  static constexpr Letter kLetters[] = {{platform::kArchive, 'A'},
-                                        {platform::kHidden, 'H'},
-                                        {platform::kReadOnly, 'R'},
-                                        {platform::kDirectoryAttribute, 'D'},
-                                        {platform::kSystem, 'S'},
-                                        {platform::kVolumeLabel, 'V'}};
+  static constexpr Letter kLetters[] = {{files::kArchive, 'A'},
+                                        {files::kHidden, 'H'},
+                                        {files::kReadOnly, 'R'},
+                                        {files::kDirectoryAttribute, 'D'},
+                                        {files::kSystem, 'S'},
+                                        {files::kVolumeLabel, 'V'}};
   for (const Letter& l : kLetters) screen.Write((entry.attributes & l.bit) ? l.letter : ' ');
   screen.Write(' ');
   screen.WriteRight(std::to_string(entry.size), 9);
   screen.Write(entry.size == 0 ? " octet  " : " octets ");
-  const platform::DateTime t = platform::UnpackTime(entry.time);
+  const files::DateTime t = files::UnpackTime(entry.time);
   screen.WriteRight(std::to_string(t.hour), 2);
   screen.Write(':');
   screen.Write(TwoDigits(t.minute));

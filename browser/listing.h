@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/browser.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/text_screen.h"
 
 namespace calcport::browser {
 
@@ -45,26 +45,26 @@ std::vector<ListedPattern> PatternsOf(BrowserMode mode);
 
 // Clears the screen (light grey on black) and lists the current directory: its subdirectories
 // first ("." never, ".." except at "/"), then the files pattern by pattern, each part in byte
-// order of the names. Throws platform::FileError when the directory cannot be read.
-Listing BuildListing(platform::TextScreen& screen, BrowserMode mode);
+// order of the names. Throws os::FileError when the directory cannot be read.
+Listing BuildListing(terminal::TextScreen& screen, BrowserMode mode);
 
 // Sets the text colour of a row of this kind; an unknown kind leaves the colour as it is.
-void EntryColour(platform::TextScreen& screen, uint8_t kind);
+void EntryColour(terminal::TextScreen& screen, uint8_t kind);
 
 // Draws one row at column 1 of screen row `row` in the colour set before; then colours black on
 // black and the cursor at (1,1). `base` and `extension` are the 8 and 3 columns shown.
-void DrawEntryRow(platform::TextScreen& screen, const DirEntry& entry, std::string_view base,
+void DrawEntryRow(terminal::TextScreen& screen, const DirEntry& entry, std::string_view base,
                   std::string_view extension, int row);
 
 // Draws entry j (1-based) of the listing on screen row j - top + 1: "<PARENT>" for "..", else
 // the name as SplitName83 cuts it; white when j is the selected entry, else its kind's colour.
 // A number outside the listing draws nothing.
-void DrawListedEntry(platform::TextScreen& screen, const Listing& listing, int j, int selected,
+void DrawListedEntry(terminal::TextScreen& screen, const Listing& listing, int j, int selected,
                      int top);
 
 // The whole browser screen but for row 25: the header with the current directory, row 24
 // blanked, and entries top + 1 to top + 23 as far as the listing goes.
-void DrawPage(platform::TextScreen& screen, const Listing& listing, int selected, int top);
+void DrawPage(terminal::TextScreen& screen, const Listing& listing, int selected, int top);
 
 // The decimal digits of v, the empty string for 0.
 std::string DigitString(uint16_t v);

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::convert {
 
-void ConvertFile(platform::Console& console, const std::string& name);
+void ConvertFile(terminal::Console& console, const std::string& name);
 
 }  // namespace calcport::convert

@@ -14,9 +14,9 @@
 #include "formats/ti92_file.h"
 #include "formats/ti92_packets.h"
 #include "link/packets.h"
-#include "platform/byte_file.h"
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/byte_file.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "screen/name_prompt.h"
 #include "screen/notice.h"
 
@@ -50,13 +50,13 @@ std::string Shown(std::string_view name) {
 class StreamWriter {
  public:
   explicit StreamWriter(std::string path)
-      : path_(std::move(path)), file_(platform::ByteFile::Create(path_)) {}
+      : path_(std::move(path)), file_(files::ByteFile::Create(path_)) {}
   ~StreamWriter() {
     if (done_) return;
     file_ = {};
     try {
-      platform::DeleteFile(path_);
-    } catch (const platform::FileError&) {
+      files::DeleteFile(path_);
+    } catch (const os::FileError&) {
       // The failure that brought us here is the one to report.
     }
   }
@@ -79,17 +79,17 @@ class StreamWriter {
   }
 
   std::string path_;
-  std::optional<platform::ByteFile> file_;
+  std::optional<files::ByteFile> file_;
   std::array<uint8_t, link::kPacketBufferSize> buffer_{};
   bool done_ = false;
 };
 
-void NotConverted(platform::Console& console, const std::string& input, std::string first,
+void NotConverted(terminal::Console& console, const std::string& input, std::string first,
                   std::string second) {
   screen::ShowNotice(console, {first, second, Shown(input) + " was not converted."});
 }
 
-bool TooLarge(platform::Console& console, const std::string& input,
+bool TooLarge(terminal::Console& console, const std::string& input,
               const Ti92Variable& variable) {
   if (variable.Size() <= formats::kTi92MaxContents) return false;
   NotConverted(console, input,
@@ -100,7 +100,7 @@ bool TooLarge(platform::Console& console, const std::string& input,
   return true;
 }
 
-void ConvertText(platform::Console& console, platform::ByteFile& input,
+void ConvertText(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, const std::string& output) {
   const std::string name = screen::AskVariableName(console);
   const Ti92Variable variable = formats::EncodeTextFile(input, name);
@@ -123,7 +123,7 @@ void ConvertText(platform::Console& console, platform::ByteFile& input,
   writer.Finish();
 }
 
-void ConvertTi92(platform::Console& console, platform::ByteFile& input,
+void ConvertTi92(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, formats::Ti92Layout layout,
                  const std::string& output) {
   // A first pass reads every variable, so that a damaged or oversized file fails before the
@@ -142,13 +142,13 @@ void ConvertTi92(platform::Console& console, platform::ByteFile& input,
 
 }  // namespace
 
-void ConvertFile(platform::Console& console, const std::string& name) {
-  const platform::PathParts parts = platform::SplitPath(name);
+void ConvertFile(terminal::Console& console, const std::string& name) {
+  const files::PathParts parts = files::SplitPath(name);
   const InputKind kind = KindOf(parts.extension);
   if (kind == InputKind::kNone) return;
   // The output goes into the current directory, under the input's whole base name.
   const std::string output = parts.base + ".92_";
-  platform::ByteFile input = platform::ByteFile::OpenForReading(name);
+  files::ByteFile input = files::ByteFile::OpenForReading(name);
   switch (kind) {
     case InputKind::kText: ConvertText(console, input, name, output); break;
     case InputKind::kIndexed:

@@ -5,7 +5,7 @@
 
 namespace calcport::editor {
 
-void RunEditor(platform::Console& console) {
+void RunEditor(terminal::Console& console) {
   screen::ShowNotice(console, {"The editor is not available in this version."});
 }
 

@@ -5,16 +5,16 @@
 #include <span>
 #include <vector>
 
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
-inline uint16_t ReadLe16(platform::ByteFile& file) {
+inline uint16_t ReadLe16(files::ByteFile& file) {
   const uint8_t low = file.ReadByte();
   return static_cast<uint16_t>(low | file.ReadByte() << 8);
 }
 
-inline uint16_t ReadBe16(platform::ByteFile& file) {
+inline uint16_t ReadBe16(files::ByteFile& file) {
   const uint8_t high = file.ReadByte();
   return static_cast<uint16_t>(high << 8 | file.ReadByte());
 }
@@ -33,7 +33,7 @@ inline void AppendBe16(std::vector<uint8_t>& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-inline void WriteLe16(platform::ByteFile& file, uint16_t value) {
+inline void WriteLe16(files::ByteFile& file, uint16_t value) {
   file.WriteByte(static_cast<uint8_t>(value & 0xFF));
   file.WriteByte(static_cast<uint8_t>(value >> 8));
 }

@@ -5,14 +5,14 @@
 
 #include "formats/byte_order.h"
 #include "link/packets.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::formats {
 
-size_t ReadStreamBlock(platform::ByteFile& file, std::span<uint8_t> buffer) {
+size_t ReadStreamBlock(files::ByteFile& file, std::span<uint8_t> buffer) {
   const size_t length = ReadLe16(file);
   if (length > kMaxStreamBlock || length > buffer.size())
-    throw platform::FileError(file.Path(), "damaged packet-stream file: a block of " +
+    throw os::FileError(file.Path(), "damaged packet-stream file: a block of " +
                                                std::to_string(length) +
                                                " bytes is longer than the " +
                                                std::to_string(std::min(kMaxStreamBlock,
@@ -22,9 +22,9 @@ size_t ReadStreamBlock(platform::ByteFile& file, std::span<uint8_t> buffer) {
   return length;
 }
 
-void WriteStreamBlock(platform::ByteFile& file, std::span<const uint8_t> block) {
+void WriteStreamBlock(files::ByteFile& file, std::span<const uint8_t> block) {
   if (block.size() > kMaxStreamBlock)
-    throw platform::FileError(file.Path(), "a block of " + std::to_string(block.size()) +
+    throw os::FileError(file.Path(), "a block of " + std::to_string(block.size()) +
                                                " bytes is longer than the " +
                                                std::to_string(kMaxStreamBlock) +
                                                " bytes that one block may hold");

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "link/packets.h"
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
@@ -25,11 +25,11 @@ inline constexpr size_t kMaxStreamBlock = link::kPacketBufferSize;
 // Reads one stored block into the start of `buffer` and returns its length N. A block longer
 // than kMaxStreamBlock or than the buffer, or one that runs past the end of the file, fails with
 // FileError; nothing is written beyond the buffer.
-size_t ReadStreamBlock(platform::ByteFile& file, std::span<uint8_t> buffer);
+size_t ReadStreamBlock(files::ByteFile& file, std::span<uint8_t> buffer);
 
 // Writes N = block.size() as two bytes, low byte first, then the block. A block longer than
 // kMaxStreamBlock fails with FileError before anything is written.
-void WriteStreamBlock(platform::ByteFile& file, std::span<const uint8_t> block);
+void WriteStreamBlock(files::ByteFile& file, std::span<const uint8_t> block);
 
 // ".82_", ".85_" or ".92_" for MID_TI82, MID_TI85 and MID_TI92; empty for any other id.
 std::string PacketStreamExtension(uint8_t machineId);

@@ -10,7 +10,7 @@ constexpr uint8_t kBackslash = '\\';
 
 // Behind a backslash just read: appends the escape's value, or the backslash itself when no
 // closing backslash follows, in which case the file is put back right behind it.
-void EncodeEscape(platform::ByteFile& file, std::vector<uint8_t>& out) {
+void EncodeEscape(files::ByteFile& file, std::vector<uint8_t>& out) {
   const uint64_t behindBackslash = file.Position();
   uint8_t value = 0;
   while (!file.AtEnd()) {
@@ -27,7 +27,7 @@ void EncodeEscape(platform::ByteFile& file, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-Ti92Variable EncodeTextFile(platform::ByteFile& file, std::string name) {
+Ti92Variable EncodeTextFile(files::ByteFile& file, std::string name) {
   file.Seek(0);
   std::vector<uint8_t> out = {0, 0, kLineMark};
   while (!file.AtEnd()) {

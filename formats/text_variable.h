@@ -17,7 +17,7 @@
 #include <string>
 
 #include "formats/ti92_file.h"
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
@@ -27,6 +27,6 @@ inline constexpr size_t kMaxEncodedText = 32747;
 
 // Encodes the whole file (read from its start) into a text variable of that name. A longer text
 // than kMaxEncodedText is encoded all the same; the callers refuse it by its size.
-Ti92Variable EncodeTextFile(platform::ByteFile& file, std::string name);
+Ti92Variable EncodeTextFile(files::ByteFile& file, std::string name);
 
 }  // namespace calcport::formats

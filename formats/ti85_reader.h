@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "formats/ti85_file.h"
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
@@ -16,14 +16,14 @@ namespace calcport::formats {
 class Ti85Reader {
  public:
   // The file is open for reading at its start.
-  explicit Ti85Reader(platform::ByteFile& file) : file_(&file) {}
+  explicit Ti85Reader(files::ByteFile& file) : file_(&file) {}
 
   // The next entry, or nothing once the checksum has been reached. The bytes behind an entry are
   // read on the following call, so an entry is handed over as soon as its data has been read.
   std::optional<Ti85Entry> Next();
 
  private:
-  platform::ByteFile* file_;
+  files::ByteFile* file_;
   bool started_ = false;
   bool done_ = false;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/byte_order.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::formats {
 namespace {
@@ -18,12 +18,12 @@ Ti85GroupWriter::Ti85GroupWriter(std::string workFile) : workFile_(std::move(wor
 void Ti85GroupWriter::Begin() {
   work_.reset();
   dataLength_ = 0;
-  work_.emplace(platform::ByteFile::Create(workFile_));
+  work_.emplace(files::ByteFile::Create(workFile_));
   work_->Write(Ti85FrontPart());
 }
 
 bool Ti85GroupWriter::Append(std::span<const uint8_t> bytes) {
-  if (!work_) throw platform::FileError(workFile_, "file is not open");
+  if (!work_) throw os::FileError(workFile_, "file is not open");
   work_->Write(bytes);
   dataLength_ += bytes.size();
   return !TooBig();
@@ -35,7 +35,7 @@ bool Ti85GroupWriter::AppendData(std::span<const uint8_t> data) { return Append(
 
 void Ti85GroupWriter::CloseWorkFile(const LineSink& lines) {
   if (work_) {
-    platform::ByteFile work = std::move(*work_);
+    files::ByteFile work = std::move(*work_);
     work_.reset();
     work.Close();
   }
@@ -45,12 +45,12 @@ void Ti85GroupWriter::CloseWorkFile(const LineSink& lines) {
 bool Ti85GroupWriter::WriteGroupFile(const std::string& groupName, const LineSink& lines) {
   if (TooBig()) return false;
   if (work_) {
-    platform::ByteFile open = std::move(*work_);
+    files::ByteFile open = std::move(*work_);
     work_.reset();
     open.Close();
   }
-  platform::ByteFile group = platform::ByteFile::Create(groupName + kTi85GroupExtension);
-  platform::ByteFile work = platform::ByteFile::OpenForReading(workFile_);
+  files::ByteFile group = files::ByteFile::Create(groupName + kTi85GroupExtension);
+  files::ByteFile work = files::ByteFile::OpenForReading(workFile_);
 
   std::vector<uint8_t> piece(kCopyPiece);
   work.Read(std::span<uint8_t>(piece).first(kTi85FrontLength));
@@ -78,7 +78,7 @@ bool Ti85SingleWriter::Begin(const std::string& fileName, uint8_t nameLength,
   const size_t d = size_t{nameLength} + 8 + dataLength;
   if (d > kTi85MaxDataSection) return false;
   path_ = fileName;
-  file_.emplace(platform::ByteFile::Create(fileName));
+  file_.emplace(files::ByteFile::Create(fileName));
   file_->Write(Ti85FrontPart());
   WriteLe16(*file_, static_cast<uint16_t>(d));
   checksum_ = 0;
@@ -86,7 +86,7 @@ bool Ti85SingleWriter::Begin(const std::string& fileName, uint8_t nameLength,
 }
 
 void Ti85SingleWriter::Write(std::span<const uint8_t> bytes) {
-  if (!file_) throw platform::FileError(path_, "file is not open");
+  if (!file_) throw os::FileError(path_, "file is not open");
   file_->Write(bytes);
   checksum_ = AddToSum(checksum_, bytes);
 }
@@ -96,13 +96,13 @@ void Ti85SingleWriter::WriteEntryHeader(std::span<const uint8_t> header) { Write
 void Ti85SingleWriter::WriteData(std::span<const uint8_t> data) { Write(data); }
 
 void Ti85SingleWriter::Finish() {
-  if (!file_) throw platform::FileError(path_, "file is not open");
+  if (!file_) throw os::FileError(path_, "file is not open");
   WriteLe16(*file_, checksum_);
 }
 
 void Ti85SingleWriter::Close() {
   if (!file_) return;
-  platform::ByteFile file = std::move(*file_);
+  files::ByteFile file = std::move(*file_);
   file_.reset();
   file.Close();
 }

@@ -10,7 +10,7 @@
 
 #include "formats/line_sink.h"
 #include "formats/ti85_file.h"
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
@@ -43,7 +43,7 @@ class Ti85GroupWriter {
   bool Append(std::span<const uint8_t> bytes);
 
   std::string workFile_;
-  std::optional<platform::ByteFile> work_;
+  std::optional<files::ByteFile> work_;
   size_t dataLength_ = 0;
 };
 
@@ -66,7 +66,7 @@ class Ti85SingleWriter {
   void Write(std::span<const uint8_t> bytes);
 
   std::string path_;
-  std::optional<platform::ByteFile> file_;
+  std::optional<files::ByteFile> file_;
   uint16_t checksum_ = 0;
 };
 

@@ -70,7 +70,7 @@ std::optional<Ti92Variable> Ti92RecordReader::Next() {
   return variable;
 }
 
-std::unique_ptr<Ti92Reader> ReadTi92File(platform::ByteFile& file, Ti92Layout layout) {
+std::unique_ptr<Ti92Reader> ReadTi92File(files::ByteFile& file, Ti92Layout layout) {
   if (layout == Ti92Layout::kIndexed) return std::make_unique<Ti92IndexedReader>(file);
   return std::make_unique<Ti92RecordReader>(file);
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "link/packets.h"
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
@@ -53,11 +53,11 @@ class Ti92Reader {
 // position, so they may lie in any order in the file; data offsets use all 32 bits.
 class Ti92IndexedReader : public Ti92Reader {
  public:
-  explicit Ti92IndexedReader(platform::ByteFile& file) : file_(&file) {}
+  explicit Ti92IndexedReader(files::ByteFile& file) : file_(&file) {}
   std::optional<Ti92Variable> Next() override;
 
  private:
-  platform::ByteFile* file_;
+  files::ByteFile* file_;
   bool started_ = false;
   uint32_t count_ = 0;
   uint32_t next_ = 0;  // index of the next entry
@@ -66,21 +66,21 @@ class Ti92IndexedReader : public Ti92Reader {
 // Records in file order; every record is a variable, whatever its type code.
 class Ti92RecordReader : public Ti92Reader {
  public:
-  explicit Ti92RecordReader(platform::ByteFile& file) : file_(&file) {}
+  explicit Ti92RecordReader(files::ByteFile& file) : file_(&file) {}
   std::optional<Ti92Variable> Next() override;
 
  private:
-  platform::ByteFile* file_;
+  files::ByteFile* file_;
   bool started_ = false;
   bool done_ = false;
 };
 
 // The readers by layout; the file is open for reading at any position.
-std::unique_ptr<Ti92Reader> ReadTi92File(platform::ByteFile& file, Ti92Layout layout);
-inline Ti92IndexedReader ReadIndexedTi92File(platform::ByteFile& file) {
+std::unique_ptr<Ti92Reader> ReadTi92File(files::ByteFile& file, Ti92Layout layout);
+inline Ti92IndexedReader ReadIndexedTi92File(files::ByteFile& file) {
   return Ti92IndexedReader(file);
 }
-inline Ti92RecordReader ReadRecordTi92File(platform::ByteFile& file) {
+inline Ti92RecordReader ReadRecordTi92File(files::ByteFile& file) {
   return Ti92RecordReader(file);
 }
 

@@ -9,7 +9,7 @@
 
 namespace calcport::fuzz {
 
-platform::ByteFile OpenInput(const uint8_t* data, size_t size) {
+files::ByteFile OpenInput(const uint8_t* data, size_t size) {
   static const int fd = memfd_create("calcport-fuzz-input", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, 0) != 0) std::abort();
   for (size_t done = 0; done < size;) {
@@ -18,7 +18,7 @@ platform::ByteFile OpenInput(const uint8_t* data, size_t size) {
     done += static_cast<size_t>(put);
   }
   // A fresh open of the descriptor has its own offset, at the start.
-  return platform::ByteFile::OpenForReading("/proc/self/fd/" + std::to_string(fd));
+  return files::ByteFile::OpenForReading("/proc/self/fd/" + std::to_string(fd));
 }
 
 }  // namespace calcport::fuzz

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::fuzz {
 
 // Puts the bytes into an in-memory file (one memfd per process, rewritten for every input) and
 // opens it for reading at its start.
-platform::ByteFile OpenInput(const uint8_t* data, size_t size);
+files::ByteFile OpenInput(const uint8_t* data, size_t size);
 
 }  // namespace calcport::fuzz

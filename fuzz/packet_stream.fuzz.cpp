@@ -5,19 +5,19 @@
 
 #include "formats/packet_stream.h"
 #include "fuzz_input.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calcport;
   constexpr size_t kGuard = 64;
   static std::vector<uint8_t> buffer(formats::kMaxStreamBlock + kGuard);
   std::fill(buffer.end() - kGuard, buffer.end(), 0xA5);
-  platform::ByteFile file = fuzz::OpenInput(data, size);
+  files::ByteFile file = fuzz::OpenInput(data, size);
   try {
     const std::span<uint8_t> block(buffer.data(), formats::kMaxStreamBlock);
     while (!file.AtEnd())
       if (formats::ReadStreamBlock(file, block) > formats::kMaxStreamBlock) std::abort();
-  } catch (const platform::FileError&) {
+  } catch (const os::FileError&) {
   }
   if (!std::all_of(buffer.end() - kGuard, buffer.end(), [](uint8_t b) { return b == 0xA5; }))
     std::abort();

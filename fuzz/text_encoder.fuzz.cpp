@@ -3,11 +3,11 @@
 
 #include "formats/text_variable.h"
 #include "fuzz_input.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calcport;
-  platform::ByteFile file = fuzz::OpenInput(data, size);
+  files::ByteFile file = fuzz::OpenInput(data, size);
   const formats::Ti92Variable variable = formats::EncodeTextFile(file, "t");
   const auto& contents = variable.contents;
   if (variable.typeCode != formats::kTi92TextType || contents.size() < 5) std::abort();

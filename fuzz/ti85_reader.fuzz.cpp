@@ -3,11 +3,11 @@
 
 #include "formats/ti85_reader.h"
 #include "fuzz_input.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calcport;
-  platform::ByteFile file = fuzz::OpenInput(data, size);
+  files::ByteFile file = fuzz::OpenInput(data, size);
   try {
     formats::Ti85Reader reader(file);
     size_t consumed = 0;
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       consumed += 8 + entry->name.size() + entry->data.size();
       if (consumed > size) std::abort();  // more than the file holds
     }
-  } catch (const platform::FileError&) {
+  } catch (const os::FileError&) {
   }
   return 0;
 }

@@ -3,11 +3,11 @@
 
 #include "formats/ti92_file.h"
 #include "fuzz_input.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calcport;
-  platform::ByteFile file = fuzz::OpenInput(data, size);
+  files::ByteFile file = fuzz::OpenInput(data, size);
   try {
     formats::Ti92RecordReader reader(file);
     size_t consumed = 58;
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       consumed += 5 + variable->name.size() + variable->contents.size();
       if (consumed > size) std::abort();
     }
-  } catch (const platform::FileError&) {
+  } catch (const os::FileError&) {
   }
   return 0;
 }

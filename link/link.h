@@ -3,22 +3,22 @@
 
 #include <cstdint>
 
-#include "platform/link_host.h"
-#include "platform/port_io.h"
+#include "link/link_host.h"
+#include "platform/ports/port_io.h"
 
 namespace calcport::link {
 
 // One link: the configured port and cable, the abort flag, and the I/O ports and host behind it.
 struct Link {
-  Link(platform::PortIo& ports, platform::LinkHost& linkHost) : io(&ports), host(&linkHost) {}
+  Link(ports::PortIo& ports, LinkHost& linkHost) : io(&ports), host(&linkHost) {}
 
   uint8_t PortType = 1;     // 1-4 two-wire on COM1-COM4, 5 two-wire parallel, 6-9 Graph Link
   uint16_t PortBase = 0x3F8; // I/O base of the serial port in use
   bool UartMode = false;    // bytes go through the UART (Graph Link)
   bool AbortFlag = false;   // a key was pressed during a wait, or a transfer was refused
 
-  platform::PortIo* io;
-  platform::LinkHost* host;
+  ports::PortIo* io;
+  LinkHost* host;
 };
 
 // I/O addresses of the ports the link drives.

@@ -15,7 +15,7 @@ bool IsComBase(uint16_t base) {
 
 void SetupTwoWireSerial(Link& link, uint16_t base) {
   link.PortBase = base;
-  platform::PortIo& io = *link.io;
+  ports::PortIo& io = *link.io;
   io.Out(base + kUartIer, 0x00);
   io.Out(base + kUartFcr, 0x01);
   io.Out(base + kUartLcr, 0x00);
@@ -29,7 +29,7 @@ void SetupTwoWireSerial(Link& link, uint16_t base) {
 
 void SetupGraphLink(Link& link, uint16_t base) {
   link.PortBase = base;
-  platform::PortIo& io = *link.io;
+  ports::PortIo& io = *link.io;
   io.Out(base + kUartLcr, 0x83);  // divisor latch on, 8N1
   io.Out(base + kUartData, 0x0C); // divisor latch low: 115200 / 12 = 9600 baud
   io.Out(base + kUartIer, 0x00);  // divisor latch high

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "link/link.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::receive {
 
 // Runs one receive exchange; stores into one group file named groupName or one file per
 // variable. The outcome is told by link.AbortFlag alone.
-void ReceiveVariables(link::Link& link, platform::Console& console, const std::string& groupName,
+void ReceiveVariables(link::Link& link, terminal::Console& console, const std::string& groupName,
                       bool toGroupFile);
 
 }  // namespace calcport::receive

@@ -5,7 +5,7 @@
 
 namespace calcport::receive {
 
-ReceiveSession::ReceiveSession(link::Link& link, platform::Console& console,
+ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
                                const std::string& groupName, bool toGroupFile)
     : link_(&link),
       console_(&console),

@@ -13,7 +13,7 @@
 #include "formats/line_sink.h"
 #include "link/link.h"
 #include "link/packets.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::receive {
 
@@ -27,7 +27,7 @@ struct Stop {
 
 class ReceiveSession {
  public:
-  ReceiveSession(link::Link& link, platform::Console& console, const std::string& groupName,
+  ReceiveSession(link::Link& link, terminal::Console& console, const std::string& groupName,
                  bool toGroupFile);
   ReceiveSession(const ReceiveSession&) = delete;
   ReceiveSession& operator=(const ReceiveSession&) = delete;
@@ -69,7 +69,7 @@ class ReceiveSession {
 
  private:
   link::Link* link_;
-  platform::Console* console_;
+  terminal::Console* console_;
   const std::string* groupName_;
   bool toGroupFile_;
   std::vector<uint8_t> buffer_;

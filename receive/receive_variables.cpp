@@ -3,7 +3,7 @@
 #include "receive/receive.h"
 
 #include "link/transport.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 #include "receive/receive_session.h"
 #include "screen/notice.h"
 #include "screen/text_ops.h"
@@ -13,7 +13,7 @@ namespace {
 
 using namespace calcport::screen;
 
-void DrawReceiveWindow(platform::TextScreen& screen) {
+void DrawReceiveWindow(terminal::TextScreen& screen) {
   OpenFramedWindow(screen, 10, 5, 69, 20, kYellow, kBlack);
   SetColors(screen, kLightGrey, kBlack);
   screen.WriteLine("                         RECEIVING");
@@ -46,13 +46,13 @@ void RunExchange(ReceiveSession& s) {
 
 }  // namespace
 
-void ReceiveVariables(link::Link& link, platform::Console& console, const std::string& groupName,
+void ReceiveVariables(link::Link& link, terminal::Console& console, const std::string& groupName,
                       bool toGroupFile) {
   DrawReceiveWindow(console.Screen());
   ReceiveSession session(link, console, groupName, toGroupFile);
   try {
     RunExchange(session);
-  } catch (const platform::FileError&) {
+  } catch (const os::FileError&) {
     // The files written so far stay as they are; the one open is closed as the stack unwinds.
     // The cable is left at rest, both lines released.
     link::WriteLines(link, 3);

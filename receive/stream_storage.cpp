@@ -3,17 +3,17 @@
 
 #include "formats/packet_stream.h"
 #include "link/packets.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::receive {
 
 void StreamStorage::Create(const std::string& path) {
   Close();
-  file_.emplace(platform::ByteFile::Create(path));
+  file_.emplace(files::ByteFile::Create(path));
 }
 
-platform::ByteFile& StreamStorage::File() {
-  if (!file_) throw platform::FileError("packet-stream file", "file is not open");
+files::ByteFile& StreamStorage::File() {
+  if (!file_) throw os::FileError("packet-stream file", "file is not open");
   return *file_;
 }
 
@@ -28,7 +28,7 @@ void StreamStorage::WriteBuiltEndBlock(uint8_t machineId) {
 
 void StreamStorage::Close() {
   if (!file_) return;
-  platform::ByteFile file = std::move(*file_);
+  files::ByteFile file = std::move(*file_);
   file_.reset();
   file.Close();
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::receive {
 
@@ -24,9 +24,9 @@ class StreamStorage {
   void Close();
 
  private:
-  platform::ByteFile& File();
+  files::ByteFile& File();
 
-  std::optional<platform::ByteFile> file_;
+  std::optional<files::ByteFile> file_;
 };
 
 }  // namespace calcport::receive

@@ -5,8 +5,8 @@
 
 namespace calcport::screen {
 
-std::string AskVariableName(platform::Console& console) {
-  platform::TextScreen& screen = console.Screen();
+std::string AskVariableName(terminal::Console& console) {
+  terminal::TextScreen& screen = console.Screen();
   OpenFramedWindow(screen, 30, 10, 50, 13, kWhite, kBlue);
   screen.WriteLine("       Var name     ");
   std::string name = console.ReadLine(255);

@@ -7,8 +7,8 @@
 
 namespace calcport::screen {
 
-void ShowNotice(platform::Console& console, std::initializer_list<std::string_view> lines) {
-  platform::TextScreen& screen = console.Screen();
+void ShowNotice(terminal::Console& console, std::initializer_list<std::string_view> lines) {
+  terminal::TextScreen& screen = console.Screen();
   constexpr int kLeft = 12, kRight = 68;
   const int rows = static_cast<int>(lines.size()) + 2;
   OpenFramedWindow(screen, kLeft, 10, kRight, 10 + rows - 1, kWhite, kBlue);
@@ -18,7 +18,7 @@ void ShowNotice(platform::Console& console, std::initializer_list<std::string_vi
   screen.Write("Press a key");
   console.ReadKey();
   console.DropPendingKeys();
-  screen.SetWindow(1, 1, platform::TextScreen::kColumns, platform::TextScreen::kRows);
+  screen.SetWindow(1, 1, terminal::TextScreen::kColumns, terminal::TextScreen::kRows);
 }
 
 }  // namespace calcport::screen

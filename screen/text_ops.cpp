@@ -5,7 +5,7 @@
 
 namespace calcport::screen {
 
-using platform::TextScreen;
+using terminal::TextScreen;
 
 void SetColors(TextScreen& screen, uint8_t foreground, uint8_t background) {
   screen.SetForeground(foreground);
@@ -67,7 +67,7 @@ void OpenFramedWindow(TextScreen& screen, int x1, int y1, int x2, int y2, uint8_
 
 namespace {
 
-void Tone(platform::Console& console, int hz, int ms) {
+void Tone(terminal::Console& console, int hz, int ms) {
   if (console.HasSpeaker()) console.Sound(hz);
   console.Delay(ms);
   if (console.HasSpeaker()) console.NoSound();
@@ -75,7 +75,7 @@ void Tone(platform::Console& console, int hz, int ms) {
 
 }  // namespace
 
-void PlayCue(platform::Console& console, int16_t cue) {
+void PlayCue(terminal::Console& console, int16_t cue) {
   if (cue >= 1 && cue <= 3 && !console.HasSpeaker()) console.Bell();
   switch (cue) {
     case 1:

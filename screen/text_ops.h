@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/text_screen.h"
 
 namespace calcport::screen {
 
@@ -22,30 +22,30 @@ enum Colour : uint8_t {
   kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15,
 };
 
-void SetColors(platform::TextScreen& screen, uint8_t foreground, uint8_t background);
+void SetColors(terminal::TextScreen& screen, uint8_t foreground, uint8_t background);
 
 // Colours, cursor to (column, row) of the current window, then the text; the line is not ended.
-void WriteAt(platform::TextScreen& screen, uint8_t foreground, uint8_t background, int column,
+void WriteAt(terminal::TextScreen& screen, uint8_t foreground, uint8_t background, int column,
              int row, std::string_view text);
 
 // Each character in the frame colour when its code is above 0x7F (the box characters), else in
 // the text colour; then the line is ended.
-void WriteTwoColourLine(platform::TextScreen& screen, uint8_t textColour, uint8_t frameColour,
+void WriteTwoColourLine(terminal::TextScreen& screen, uint8_t textColour, uint8_t frameColour,
                         uint8_t background, std::string_view text);
 
 // A double-line frame of width x height with its top-left corner at (1,1) of the current window;
 // the cursor is left at (2,2).
-void DrawDoubleFrame(platform::TextScreen& screen, uint8_t foreground, uint8_t background,
+void DrawDoubleFrame(terminal::TextScreen& screen, uint8_t foreground, uint8_t background,
                      int width, int height);
 
 // Frames the screen rectangle (x1,y1)-(x2,y2), makes it the current window and clears it.
 // The whole screen (1,1)-(80,25) gets no frame.
-void OpenFramedWindow(platform::TextScreen& screen, int x1, int y1, int x2, int y2,
+void OpenFramedWindow(terminal::TextScreen& screen, int x1, int y1, int x2, int y2,
                       uint8_t foreground, uint8_t background);
 
 // Cue 1: falling sweep; 2: short beep; 3: a little tune. Any other number silences the speaker.
 // Returns after the whole cue. Without a speaker the cue rings the bell once and takes as long.
-void PlayCue(platform::Console& console, int16_t cue);
+void PlayCue(terminal::Console& console, int16_t cue);
 
 struct Name83 {
   std::string base;       // exactly 8 characters

@@ -24,7 +24,7 @@ Reply ReadReply(Link& link) {
   return reply;
 }
 
-void RefuseVariable(Link& link, platform::Console& console,
+void RefuseVariable(Link& link, terminal::Console& console,
                     std::initializer_list<std::string_view> lines) {
   screen::ShowNotice(console, lines);
   link.AbortFlag = true;

@@ -9,7 +9,7 @@
 
 #include "link/link.h"
 #include "link/packets.h"
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::send {
 
@@ -33,7 +33,7 @@ Reply ReadReply(link::Link& link);
 
 // A variable that cannot be sent: shows why in a framed notice and sets AbortFlag, so that the
 // transfer ends here and the main loop reports it as failed.
-void RefuseVariable(link::Link& link, platform::Console& console,
+void RefuseVariable(link::Link& link, terminal::Console& console,
                     std::initializer_list<std::string_view> lines);
 
 // "NAME" as shown in notices: the calculator's bytes, control characters as '?'.

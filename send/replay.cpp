@@ -10,7 +10,7 @@ namespace calcport::send {
 
 using namespace calcport::link;
 
-void ReplayPacketStream(Link& link, platform::ByteFile& file) {
+void ReplayPacketStream(Link& link, files::ByteFile& file) {
   std::array<uint8_t, formats::kMaxStreamBlock> buffer;
   while (!file.AtEnd()) {
     const size_t length = formats::ReadStreamBlock(file, buffer);

@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "platform/byte_file.h"
-#include "platform/directory.h"
+#include "platform/files/byte_file.h"
+#include "platform/files/directory.h"
 #include "send/senders.h"
 
 namespace calcport::send {
@@ -20,7 +20,7 @@ std::string Upper(std::string_view text) {
 }  // namespace
 
 SendKind SendKindOf(std::string_view fileName) {
-  const std::string extension = Upper(platform::SplitPath(fileName).extension);
+  const std::string extension = Upper(files::SplitPath(fileName).extension);
   // Extensions have at most four characters, the dot included. The packet-stream test comes
   // first, so ".85_" is replayed and not read as a TI-85 file.
   if (extension.size() > 4) return SendKind::kNone;
@@ -33,8 +33,8 @@ SendKind SendKindOf(std::string_view fileName) {
   return SendKind::kNone;
 }
 
-void SendFile(link::Link& link, platform::Console& console, const std::string& name) {
-  platform::ByteFile file = platform::ByteFile::OpenForReading(name);
+void SendFile(link::Link& link, terminal::Console& console, const std::string& name) {
+  files::ByteFile file = files::ByteFile::OpenForReading(name);
   switch (SendKindOf(name)) {
     case SendKind::kPacketStream: ReplayPacketStream(link, file); break;
     case SendKind::kTi85: SendTi85File(link, console, file); break;

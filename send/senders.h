@@ -7,8 +7,8 @@
 
 #include "formats/ti92_file.h"
 #include "link/link.h"
-#include "platform/byte_file.h"
-#include "platform/console.h"
+#include "platform/files/byte_file.h"
+#include "platform/terminal/console.h"
 
 namespace calcport::send {
 
@@ -17,16 +17,16 @@ enum class SendKind { kNone, kPacketStream, kTi85, kTi92Record, kTi92Indexed, kT
 SendKind SendKindOf(std::string_view fileName);
 
 // Plays a packet-stream file back block by block, reading one reply after each block.
-void ReplayPacketStream(link::Link& link, platform::ByteFile& file);
+void ReplayPacketStream(link::Link& link, files::ByteFile& file);
 
 // Every entry of a TI-85 file, group or single, in one transfer; a progress line per variable.
-void SendTi85File(link::Link& link, platform::Console& console, platform::ByteFile& file);
+void SendTi85File(link::Link& link, terminal::Console& console, files::ByteFile& file);
 
 // The text file as one TI-92 text variable under a name that the user types.
-void SendTextFile(link::Link& link, platform::Console& console, platform::ByteFile& file);
+void SendTextFile(link::Link& link, terminal::Console& console, files::ByteFile& file);
 
 // Every variable of a TI-92 file, in one transfer.
-void SendTi92File(link::Link& link, platform::Console& console, platform::ByteFile& file,
+void SendTi92File(link::Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout);
 
 }  // namespace calcport::send

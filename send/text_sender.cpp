@@ -14,7 +14,7 @@ namespace calcport::send {
 
 using namespace calcport::link;
 
-void SendTextFile(Link& link, platform::Console& console, platform::ByteFile& file) {
+void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file) {
   const std::string name = screen::AskVariableName(console);
   const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
   // The whole variable is built before the link is used, so a text that cannot be sent is

@@ -19,7 +19,7 @@ namespace {
 
 // Each variable's line replaces the one before; the rest of the row is cleared, so that a
 // longer name before leaves nothing behind.
-void ShowProgress(platform::TextScreen& screen, const std::string& name) {
+void ShowProgress(terminal::TextScreen& screen, const std::string& name) {
   screen.MoveTo(1, 1);
   screen.Write("Sending : ");
   screen.WriteRight(name, 14);
@@ -29,8 +29,8 @@ void ShowProgress(platform::TextScreen& screen, const std::string& name) {
 
 }  // namespace
 
-void SendTi85File(Link& link, platform::Console& console, platform::ByteFile& file) {
-  platform::TextScreen& screen = console.Screen();
+void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file) {
+  terminal::TextScreen& screen = console.Screen();
   screen::SetColors(screen, screen::kWhite, screen::kBlue);
   std::array<uint8_t, kPacketBufferSize> buffer;
   formats::Ti85Reader reader(file);

@@ -13,7 +13,7 @@ namespace calcport::send {
 
 using namespace calcport::link;
 
-void SendTi92File(Link& link, platform::Console& console, platform::ByteFile& file,
+void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout) {
   std::array<uint8_t, kPacketBufferSize> buffer;
   const std::unique_ptr<formats::Ti92Reader> reader = formats::ReadTi92File(file, layout);

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/errors.h"
-#include "platform/wire_cable.h"
+#include "platform/os/errors.h"
+#include "platform/ports/wire_cable.h"
 #include "sim/byte_end.h"
 #include "sim/calculator.h"
 #include "sim/memory_folder.h"
@@ -134,11 +134,11 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    std::unique_ptr<platform::WireCableFile> cable;
+    std::unique_ptr<ports::WireCableFile> cable;
     std::unique_ptr<sim::PseudoTerminal> terminal;
     std::unique_ptr<sim::CalcLink> end;
     if (wirePath) {
-      cable = platform::WireCableFile::Open(*wirePath);
+      cable = ports::WireCableFile::Open(*wirePath);
       end = std::make_unique<sim::TwoWireEnd>(*cable, behaviour.timeout);
     } else {
       terminal = std::make_unique<sim::PseudoTerminal>();
@@ -204,10 +204,10 @@ int main(int argc, char** argv) {
     watcher.request_stop();
     Report(calc, variablesShown, errorsShown);
     return calc.Errors().empty() ? 0 : 1;
-  } catch (const platform::DeviceError& error) {
+  } catch (const os::DeviceError& error) {
     std::fprintf(stderr, "calcsim: %s\n", error.what());
     return 1;
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     std::fprintf(stderr, "calcsim: %s\n", error.what());
     return 1;
   }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 #include "sim/memory_folder.h"
 
 namespace calcport::sim {
@@ -294,7 +294,7 @@ void Calculator::Keep(Variable variable) {
   if (!folder) return;
   try {
     WriteMemoryFile(*folder, variable);
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     Error(error.what());
   }
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::sim {
 namespace {
@@ -77,11 +77,11 @@ std::optional<Variable> ParseMemoryFileName(const std::string& fileName) {
 void WriteMemoryFile(const std::filesystem::path& folder, const Variable& variable) {
   const std::filesystem::path path = folder / MemoryFileName(variable);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw platform::FileErrorFromErrno(path.string(), errno ? errno : EIO);
+  if (!out) throw os::FileErrorFromErrno(path.string(), errno ? errno : EIO);
   out.write(reinterpret_cast<const char*>(variable.contents.data()),
             static_cast<std::streamsize>(variable.contents.size()));
   out.close();
-  if (!out) throw platform::FileErrorFromErrno(path.string(), errno ? errno : EIO);
+  if (!out) throw os::FileErrorFromErrno(path.string(), errno ? errno : EIO);
 }
 
 std::vector<Variable> LoadMemoryFolder(const std::filesystem::path& folder) {
@@ -91,15 +91,15 @@ std::vector<Variable> LoadMemoryFolder(const std::filesystem::path& folder) {
     if (!entry.is_regular_file()) continue;
     if (ParseMemoryFileName(entry.path().filename().string())) files.push_back(entry.path());
   }
-  if (error) throw platform::FileError(folder.string(), error.message());
+  if (error) throw os::FileError(folder.string(), error.message());
   std::sort(files.begin(), files.end());
   std::vector<Variable> variables;
   for (const auto& path : files) {
     Variable v = *ParseMemoryFileName(path.filename().string());
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw platform::FileErrorFromErrno(path.string(), errno ? errno : EIO);
+    if (!in) throw os::FileErrorFromErrno(path.string(), errno ? errno : EIO);
     v.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw platform::FileErrorFromErrno(path.string(), EIO);
+    if (in.bad()) throw os::FileErrorFromErrno(path.string(), EIO);
     variables.push_back(std::move(v));
   }
   return variables;

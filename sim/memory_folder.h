@@ -20,7 +20,7 @@ std::string MemoryFileName(const Variable& variable);
 // The name and type of a memory file name; nullopt for names that are not memory files.
 std::optional<Variable> ParseMemoryFileName(const std::string& fileName);
 
-// Writes (or replaces) the variable's file. Throws platform::FileError.
+// Writes (or replaces) the variable's file. Throws os::FileError.
 void WriteMemoryFile(const std::filesystem::path& folder, const Variable& variable);
 // Every memory file in the folder, in name order; other files are ignored. Throws FileError.
 std::vector<Variable> LoadMemoryFolder(const std::filesystem::path& folder);

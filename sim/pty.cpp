@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::sim {
 
@@ -18,7 +18,7 @@ PseudoTerminal::PseudoTerminal() {
     const int error = errno;
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
-    throw platform::DeviceError("/dev/ptmx", std::string(what) + std::strerror(error));
+    throw os::DeviceError("/dev/ptmx", std::string(what) + std::strerror(error));
   };
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) fail("cannot open a pseudo-terminal: ");

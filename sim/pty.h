@@ -9,7 +9,7 @@ namespace calcport::sim {
 class PseudoTerminal {
  public:
   // Opens a master and configures the slave raw (no echo, no line editing), so that bytes pass
-  // unchanged both ways even before the program opens the slave. Throws platform::DeviceError.
+  // unchanged both ways even before the program opens the slave. Throws os::DeviceError.
   PseudoTerminal();
   ~PseudoTerminal();
   PseudoTerminal(const PseudoTerminal&) = delete;

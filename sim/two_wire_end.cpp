@@ -3,7 +3,7 @@
 
 namespace calcport::sim {
 namespace {
-using platform::CableEnd;
+using ports::CableEnd;
 // Calculator end, uncrossed: bit 0 is line A, bit 1 line B; 1 = high.
 constexpr uint8_t kA = 1;
 constexpr uint8_t kB = 2;

@@ -4,14 +4,14 @@
 
 #include <chrono>
 
-#include "platform/wire_cable.h"
+#include "platform/ports/wire_cable.h"
 #include "sim/calc_link.h"
 
 namespace calcport::sim {
 
 class TwoWireEnd : public CalcLink {
  public:
-  explicit TwoWireEnd(platform::TwoWireCable& cable,
+  explicit TwoWireEnd(ports::TwoWireCable& cable,
                       std::chrono::milliseconds byteTimeout = std::chrono::milliseconds(2000))
       : cable_(&cable), byteTimeout_(byteTimeout) {}
 
@@ -34,7 +34,7 @@ class TwoWireEnd : public CalcLink {
   // (it let go and pulled the same line again while we were not looking).
   static constexpr auto kAnswerHeld = std::chrono::milliseconds(100);
 
-  platform::TwoWireCable* cable_;
+  ports::TwoWireCable* cable_;
   std::chrono::milliseconds byteTimeout_;
   Clock::time_point lastActivity_ = Clock::now();
   bool turnaround_ = false;  // the last byte was received: pause before answering

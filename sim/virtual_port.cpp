@@ -3,12 +3,12 @@
 
 #include <thread>
 
-#include "platform/port_uart.h"
+#include "platform/ports/port_uart.h"
 #include "sim/memory_folder.h"
 
 namespace calcport::sim {
 namespace {
-using platform::CableEnd;
+using ports::CableEnd;
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -18,7 +18,7 @@ int64_t NowUs() {
 constexpr int64_t kPollGapUs = 50'000;
 }  // namespace
 
-class VirtualCalculator::Serial : public platform::UartRegisters {
+class VirtualCalculator::Serial : public ports::UartRegisters {
  public:
   explicit Serial(std::shared_ptr<VirtualCalculator> calc) : calc_(std::move(calc)) {}
   uint8_t Read(uint16_t offset) override {
@@ -40,8 +40,8 @@ class VirtualCalculator::Serial : public platform::UartRegisters {
   uint8_t ModemInputs() override {
     if (calc_->cable_.Driven(CableEnd::Pc) == 3) calc_->NotePoll(Medium::Wire);
     const uint8_t input = calc_->cable_.PcLook();
-    return static_cast<uint8_t>(((input & 1) ? platform::kMsrCts : 0) |
-                                ((input & 2) ? platform::kMsrDsr : 0));
+    return static_cast<uint8_t>(((input & 1) ? ports::kMsrCts : 0) |
+                                ((input & 2) ? ports::kMsrDsr : 0));
   }
   void Transmit(uint8_t value) override {
     calc_->NoteSending();
@@ -66,7 +66,7 @@ class VirtualCalculator::Serial : public platform::UartRegisters {
   std::shared_ptr<VirtualCalculator> calc_;
 };
 
-class VirtualCalculator::Parallel : public platform::RegisterDevice {
+class VirtualCalculator::Parallel : public ports::RegisterDevice {
  public:
   explicit Parallel(std::shared_ptr<VirtualCalculator> calc) : calc_(std::move(calc)) {}
   uint8_t Read(uint16_t offset) override {
@@ -165,11 +165,11 @@ bool VirtualCalculator::ProgramWaitsToReceive() {
   return true;
 }
 
-std::unique_ptr<platform::RegisterDevice> VirtualCalculator::SerialPort(std::shared_ptr<VirtualCalculator> calc) {
+std::unique_ptr<ports::RegisterDevice> VirtualCalculator::SerialPort(std::shared_ptr<VirtualCalculator> calc) {
   return std::make_unique<Serial>(std::move(calc));
 }
 
-std::unique_ptr<platform::RegisterDevice> VirtualCalculator::ParallelPort(std::shared_ptr<VirtualCalculator> calc) {
+std::unique_ptr<ports::RegisterDevice> VirtualCalculator::ParallelPort(std::shared_ptr<VirtualCalculator> calc) {
   return std::make_unique<Parallel>(std::move(calc));
 }
 

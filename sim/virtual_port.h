@@ -15,8 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/io_bus.h"
-#include "platform/wire_cable.h"
+#include "platform/ports/io_bus.h"
+#include "platform/ports/wire_cable.h"
 #include "sim/byte_end.h"
 #include "sim/calculator.h"
 #include "sim/two_wire_end.h"
@@ -38,8 +38,8 @@ class VirtualCalculator {
 
   // The register devices for the I/O bus; each keeps the calculator alive. The calculator starts
   // running when one of their registers is first touched.
-  static std::unique_ptr<platform::RegisterDevice> SerialPort(std::shared_ptr<VirtualCalculator> calc);
-  static std::unique_ptr<platform::RegisterDevice> ParallelPort(std::shared_ptr<VirtualCalculator> calc);
+  static std::unique_ptr<ports::RegisterDevice> SerialPort(std::shared_ptr<VirtualCalculator> calc);
+  static std::unique_ptr<ports::RegisterDevice> ParallelPort(std::shared_ptr<VirtualCalculator> calc);
 
  private:
   class Serial;
@@ -68,7 +68,7 @@ class VirtualCalculator {
   void NoteSending() { pollKind_ = Medium::None; }
   bool ProgramWaitsToReceive();
 
-  platform::MemoryCable cable_;
+  ports::MemoryCable cable_;
   BytePipe pipe_;
   TwoWireEnd wire_;
   DualEnd end_;

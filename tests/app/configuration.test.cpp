@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "support/headless_app.h"
 
 namespace calcport::app {
@@ -31,7 +31,7 @@ struct Configuration : ::testing::Test {
   testing::HeadlessApp app;
   link::Link& link = app.link;
 
-  void SetUp() override { app.state.StartDirectory = platform::CurrentDirectory(); }
+  void SetUp() override { app.state.StartDirectory = files::CurrentDirectory(); }
 };
 
 TEST_F(Configuration, LoadsTheUartFlagAndThePortType) {
@@ -70,7 +70,7 @@ TEST_F(Configuration, AShortFileThrowsAndLeavesTheDefaults) {
     try {
       LoadConfiguration(app.state);
       FAIL() << bytes.size() << " bytes loaded";
-    } catch (const platform::FileError& error) {
+    } catch (const os::FileError& error) {
       EXPECT_EQ(error.Path(), "link.cfg");
     }
     EXPECT_FALSE(link.UartMode);
@@ -78,17 +78,17 @@ TEST_F(Configuration, AShortFileThrowsAndLeavesTheDefaults) {
   }
   fs::remove("link.cfg");
   fs::create_directory("link.cfg");  // opens, but cannot be read
-  EXPECT_THROW(LoadConfiguration(app.state), platform::FileError);
+  EXPECT_THROW(LoadConfiguration(app.state), os::FileError);
 }
 
 TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
   fs::create_directory("elsewhere");
-  platform::ChangeDirectory("elsewhere");
-  const std::string elsewhere = platform::CurrentDirectory();
+  files::ChangeDirectory("elsewhere");
+  const std::string elsewhere = files::CurrentDirectory();
   link.UartMode = false;
   link.PortType = 6;
   SaveConfiguration(app.state);
-  EXPECT_EQ(platform::CurrentDirectory(), elsewhere);
+  EXPECT_EQ(files::CurrentDirectory(), elsewhere);
   EXPECT_FALSE(fs::exists("link.cfg"));
   const fs::path saved = fs::path(app.state.StartDirectory) / "link.cfg";
   EXPECT_EQ(ReadBytes(saved), (std::vector<uint8_t>{0x00, 0x06}));
@@ -98,7 +98,7 @@ TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
   SaveConfiguration(app.state);
   EXPECT_EQ(ReadBytes(saved), (std::vector<uint8_t>{0x01, 0x03}));
 
-  platform::ChangeDirectory(app.state.StartDirectory);
+  files::ChangeDirectory(app.state.StartDirectory);
   link.PortType = 5;
   LoadConfiguration(app.state);
   EXPECT_TRUE(link.UartMode);
@@ -107,21 +107,21 @@ TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
 
 TEST_F(Configuration, AFailedSaveThrowsAndLeavesTheCurrentDirectory) {
   fs::create_directory("elsewhere");
-  platform::ChangeDirectory("elsewhere");
-  const std::string elsewhere = platform::CurrentDirectory();
+  files::ChangeDirectory("elsewhere");
+  const std::string elsewhere = files::CurrentDirectory();
 
   fs::create_directory(fs::path(app.state.StartDirectory) / "link.cfg");  // cannot be created
   try {
     SaveConfiguration(app.state);
     FAIL() << "saved";
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     EXPECT_EQ(error.Path(), app.state.StartDirectory + "/link.cfg");
   }
-  EXPECT_EQ(platform::CurrentDirectory(), elsewhere);
+  EXPECT_EQ(files::CurrentDirectory(), elsewhere);
 
   app.state.StartDirectory = elsewhere + "/gone";
-  EXPECT_THROW(SaveConfiguration(app.state), platform::FileError);
-  EXPECT_EQ(platform::CurrentDirectory(), elsewhere);
+  EXPECT_THROW(SaveConfiguration(app.state), os::FileError);
+  EXPECT_EQ(files::CurrentDirectory(), elsewhere);
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 namespace calcport::app {
 namespace {
 
-using platform::Key;
-using platform::KeyEvent;
-using platform::ScriptExhausted;
+using terminal::Key;
+using terminal::KeyEvent;
+using terminal::ScriptExhausted;
 
 struct MainLoop : ::testing::Test {
   testing::HeadlessApp app;
-  platform::TextScreen& screen = app.Screen();
+  terminal::TextScreen& screen = app.Screen();
 
   // Runs the main loop until it ends (true) or waits for a key the script does not have (false).
   bool Run() {
@@ -52,7 +52,7 @@ TEST_F(MainLoop, MainScreenRowsAreDrawnCellByCell) {
     }
     EXPECT_EQ(screen.RowTrimmed(row), expected) << "row " << row;
     for (int x = 1; x <= 80; ++x) {
-      const platform::Cell cell = screen.At(x, row);
+      const terminal::Cell cell = screen.At(x, row);
       const bool box = cell.ch > 0x7F;
       EXPECT_EQ(cell.Foreground(), box ? 14 : 15) << "row " << row << " column " << x;
       EXPECT_EQ(cell.Background(), 0);
@@ -79,7 +79,7 @@ TEST_F(MainLoop, CommandTableTakesLowerCaseLettersFunctionKeysAndTheirCodes) {
       ended = true;
     } catch (const ScriptExhausted&) {
     }
-    platform::TextScreen& s = fresh.Screen();
+    terminal::TextScreen& s = fresh.Screen();
     EXPECT_EQ(ended, c.ends) << c.keys;
     EXPECT_EQ(s.RowText(1).rfind("[ENTER] to select a file", 0) == 0, c.browser) << c.keys;
     EXPECT_EQ(s.RowText(10).find("RECEIVE") != std::string::npos, c.receive) << c.keys;
@@ -143,7 +143,7 @@ TEST_F(MainLoop, TransmitErrorSwallowsAbortKeyAndLeavesClosingKeyPending) {
   EXPECT_EQ(screen.RowText(12).substr(27, 23), "    Transmit Error !   ");
   EXPECT_EQ(screen.At(27, 11).ch, 0xC9);
   EXPECT_EQ(screen.At(53, 13).ch, 0xBC);
-  EXPECT_EQ(screen.Window(), (platform::Rect{1, 1, 80, 25}));
+  EXPECT_EQ(screen.Window(), (terminal::Rect{1, 1, 80, 25}));
   ASSERT_TRUE(app.console.KeyPressed());
   EXPECT_EQ(app.console.ReadKey(), 0x0D);
   EXPECT_FALSE(app.console.KeyPressed());
@@ -169,13 +169,13 @@ TEST_F(MainLoop, ExitScreenShowsNameAndVersion) {
 
 TEST_F(MainLoop, FileErrorWindowNamesFileAndReasonAndReturns) {
   app.terminal.Type("q");
-  ShowFileError(app.console, platform::FileError("PROG.85P", "No such file or directory"));
+  ShowFileError(app.console, os::FileError("PROG.85P", "No such file or directory"));
   std::string all;
   for (int row = 1; row <= 25; ++row) all += screen.RowText(row);
   EXPECT_NE(all.find("PROG.85P"), std::string::npos);
   EXPECT_NE(all.find("No such file or directory"), std::string::npos);
   EXPECT_FALSE(app.console.KeyPressed());
-  EXPECT_EQ(screen.Window(), (platform::Rect{1, 1, 80, 25}));
+  EXPECT_EQ(screen.Window(), (terminal::Rect{1, 1, 80, 25}));
 }
 
 }  // namespace

@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "support/headless_app.h"
 
 namespace calcport::app {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Key;
+using terminal::Key;
 
 struct OptionMenuTest : ::testing::Test {
   testing::HeadlessApp app;
-  platform::HeadlessTerminal& terminal = app.terminal;
-  platform::TextScreen& screen = app.Screen();
+  terminal::HeadlessTerminal& terminal = app.terminal;
+  terminal::TextScreen& screen = app.Screen();
 
-  void SetUp() override { app.state.StartDirectory = platform::CurrentDirectory(); }
+  void SetUp() override { app.state.StartDirectory = files::CurrentDirectory(); }
 
   // Row `row` of a dialog window whose first column is 20 and which is 41 columns wide.
   std::string DialogRow(int row) const {
@@ -39,13 +39,13 @@ struct OptionMenuTest : ::testing::Test {
     try {
       OptionMenu(app.state, kOptionMenu);
       return true;
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const terminal::ScriptExhausted&) {
       return false;
     }
   }
   int SelectedItem() const { return SelectedItemOn(screen); }
   // The item drawn black on green; items are on screen rows 13 to 16 from column 17.
-  static int SelectedItemOn(const platform::TextScreen& screen) {
+  static int SelectedItemOn(const terminal::TextScreen& screen) {
     int selected = 0;
     for (int k = 1; k <= 4; ++k) {
       const uint8_t attr = screen.At(17, k + 12).attr;
@@ -93,7 +93,7 @@ TEST_F(OptionMenuTest, UpAndDownWrapAroundAndHAndPMoveLikeThem) {
     testing::HeadlessApp fresh;
     for (Key k : c.keys) fresh.terminal.PushKey(k);
     fresh.terminal.Type(c.letters);
-    EXPECT_THROW(OptionMenu(fresh.state, kOptionMenu), platform::ScriptExhausted);
+    EXPECT_THROW(OptionMenu(fresh.state, kOptionMenu), terminal::ScriptExhausted);
     EXPECT_EQ(SelectedItemOn(fresh.Screen()), c.selected) << c.keys.size() << " keys and '" << c.letters << "'";
   }
 }
@@ -137,7 +137,7 @@ TEST_F(OptionMenuTest, PortChooserTakesOnlyTheDigitsOneToNine) {
 
 TEST_F(OptionMenuTest, AFailedDirectoryChangeBeepsAndAsksAgain) {
   fs::create_directory("sub");
-  const std::string start = platform::CurrentDirectory();
+  const std::string start = files::CurrentDirectory();
   terminal.Type("\rno-such-directory\r");
   EXPECT_FALSE(Run());
   ASSERT_EQ(terminal.Tones().size(), 1u);
@@ -148,30 +148,30 @@ TEST_F(OptionMenuTest, AFailedDirectoryChangeBeepsAndAsksAgain) {
   EXPECT_EQ(DialogRow(11), " OLD PATH : " + start);
   EXPECT_EQ(DialogRow(12), " NEW PATH :");
   EXPECT_EQ(screen.At(20, 9).attr, 0x1F);
-  EXPECT_EQ(platform::CurrentDirectory(), start);
+  EXPECT_EQ(files::CurrentDirectory(), start);
 
   terminal.ClearTones();
   terminal.Type("\rsub\r\x1b");
   EXPECT_TRUE(Run());
-  EXPECT_EQ(platform::CurrentDirectory(), start + "/sub");
+  EXPECT_EQ(files::CurrentDirectory(), start + "/sub");
   EXPECT_TRUE(terminal.Tones().empty());
 
   terminal.Type("\r\r\x1b");  // an empty line leaves the dialog as it is
   EXPECT_TRUE(Run());
-  EXPECT_EQ(platform::CurrentDirectory(), start + "/sub");
+  EXPECT_EQ(files::CurrentDirectory(), start + "/sub");
 }
 
 TEST_F(OptionMenuTest, TheDialogLeadsOutOfARemovedDirectory) {
   fs::create_directory("doomed");
-  platform::ChangeDirectory("doomed");
+  files::ChangeDirectory("doomed");
   fs::remove(app.directory.Path() / "doomed");
-  ASSERT_THROW(platform::CurrentDirectory(), platform::FileError);
+  ASSERT_THROW(files::CurrentDirectory(), os::FileError);
   terminal.Type("\r");
   EXPECT_FALSE(Run());
   EXPECT_EQ(DialogRow(11), " OLD PATH : (" + std::string(std::strerror(ENOENT)) + ")");
   terminal.Type("\r" + app.state.StartDirectory + "\r\x1b");
   EXPECT_TRUE(Run());
-  EXPECT_EQ(platform::CurrentDirectory(), app.state.StartDirectory);
+  EXPECT_EQ(files::CurrentDirectory(), app.state.StartDirectory);
 }
 
 TEST_F(OptionMenuTest, SaveWritesInTheStartDirectoryAndKeepsTheChangedOne) {
@@ -182,7 +182,7 @@ TEST_F(OptionMenuTest, SaveWritesInTheStartDirectoryAndKeepsTheChangedOne) {
   terminal.PushKey(Key::Down);
   terminal.Type("\r\x1b");
   EXPECT_TRUE(Run());
-  EXPECT_EQ(platform::CurrentDirectory(), app.state.StartDirectory + "/sub");
+  EXPECT_EQ(files::CurrentDirectory(), app.state.StartDirectory + "/sub");
   std::ifstream in(fs::path(app.state.StartDirectory) / "link.cfg", std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(bytes, (std::vector<uint8_t>{0x00, 0x09}));
@@ -193,8 +193,8 @@ TEST_F(OptionMenuTest, AFailedSaveReachesTheCallerInTheSameDirectory) {
   fs::create_directory("sub");
   terminal.Type("\rsub\rPP\r");
   app.state.StartDirectory += "/missing";
-  EXPECT_THROW(Run(), platform::FileError);
-  EXPECT_EQ(platform::CurrentDirectory(), fs::canonical(app.directory.Path() / "sub").string());
+  EXPECT_THROW(Run(), os::FileError);
+  EXPECT_EQ(files::CurrentDirectory(), fs::canonical(app.directory.Path() / "sub").string());
 }
 
 TEST_F(OptionMenuTest, ActionsOfOtherMenusDoNothing) {

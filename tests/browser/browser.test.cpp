@@ -8,13 +8,13 @@
 #include <string>
 
 #include "browser_fixture.h"
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 
 namespace calcport::browser {
 namespace {
 
-using platform::Key;
+using terminal::Key;
 
 // A directory of `count` entries: ".." and the files f01.txt, f02.txt, ...
 void MakeEntries(int count) {
@@ -26,7 +26,7 @@ void MakeEntries(int count) {
 }
 
 // The entry number shown on a row of a MakeEntries directory.
-int EntryOnRow(const platform::TextScreen& screen, int row) {
+int EntryOnRow(const terminal::TextScreen& screen, int row) {
   const std::string text = screen.RowText(row);
   if (text.starts_with("<PARENT>")) return 1;
   if (text[0] != 'f') return 0;
@@ -121,8 +121,8 @@ TEST_F(Scrolling, OnlyTwoRowsAreDrawnWhenOnlyTheHighlightMoves) {
   MakeEntries(30);
   // A mark inside row 10 after the first drawing shows whether that row was drawn again.
   bool marked = false;
-  terminal.beforeKey = [&](const platform::KeyEvent&) {
-    if (!marked) screen.Put(5, 10, platform::Cell{'#', 0x07});
+  terminal.beforeKey = [&](const terminal::KeyEvent&) {
+    if (!marked) screen.Put(5, 10, terminal::Cell{'#', 0x07});
     marked = true;
   };
   terminal.PushKey(Key::Down);
@@ -147,7 +147,7 @@ TEST_F(Browsing, HeaderShowsTheCurrentDirectoryAndRowsTheirKindsColours) {
   MakeFile("y.92_");
   MakeFile("z.txt");
   EXPECT_FALSE(Browse(kSendMode));
-  const std::string here = platform::CurrentDirectory();
+  const std::string here = files::CurrentDirectory();
   EXPECT_EQ(screen.RowTrimmed(1), "[ENTER] to select a file" + std::string(26, ' ') + here);
   EXPECT_EQ(screen.At(1, 1).Foreground(), 7);
   EXPECT_EQ(screen.At(51, 1).Foreground(), 15);
@@ -174,9 +174,9 @@ TEST_F(Browsing, HeaderShowsTheCurrentDirectoryAndRowsTheirKindsColours) {
 TEST_F(Browsing, ALongPathShowsItsEndInTheHeader) {
   const std::string deep = "a-rather-long-directory-name/and-one-more-level";
   fs::create_directories(deep);
-  platform::ChangeDirectory(deep);
+  files::ChangeDirectory(deep);
   EXPECT_FALSE(Browse());
-  const std::string here = platform::CurrentDirectory();
+  const std::string here = files::CurrentDirectory();
   EXPECT_EQ(screen.RowText(1).substr(50), "..." + here.substr(here.size() - 27));
   EXPECT_EQ(screen.RowText(2).substr(0, 8), "<PARENT>");
 }
@@ -192,11 +192,11 @@ TEST_F(Browsing, WalksIntoADirectoryAndReturnsTheBareNameOfTheChosenFile) {
   std::string chosen;
   ASSERT_TRUE(Browse(kSendMode, chosen));
   EXPECT_EQ(chosen, "PROG.85P");
-  EXPECT_EQ(platform::CurrentDirectory(), fs::canonical(scratch.Path() / "sub").string());
+  EXPECT_EQ(files::CurrentDirectory(), fs::canonical(scratch.Path() / "sub").string());
 
   Later("\r");  // "<PARENT>": back up, the first entry selected
   EXPECT_FALSE(Browse());
-  EXPECT_EQ(platform::CurrentDirectory(), fs::canonical(scratch.Path()).string());
+  EXPECT_EQ(files::CurrentDirectory(), fs::canonical(scratch.Path()).string());
   EXPECT_EQ(HighlightedRow(), 2);
   EXPECT_EQ(NameOnRow(3), "sub         ");
 
@@ -227,7 +227,7 @@ TEST_F(Browsing, KeysPendingAfterAnEnterAreDropped) {
   terminal.PushKey(Key::Down);
   terminal.Type("\rPP");  // typed ahead: dropped with the listing
   EXPECT_FALSE(Browse());
-  EXPECT_EQ(platform::CurrentDirectory(), fs::canonical(scratch.Path() / "sub").string());
+  EXPECT_EQ(files::CurrentDirectory(), fs::canonical(scratch.Path() / "sub").string());
   EXPECT_EQ(HighlightedRow(), 2);
 }
 
@@ -241,7 +241,7 @@ TEST_F(Browsing, AKeyPendingBeforeTheBrowserOpensIsItsFirstKey) {
 
 TEST_F(Browsing, ADirectoryThatCannotBeEnteredThrowsAndTheDirectoryStays) {
   fs::create_directory("vanishing");
-  terminal.beforeKey = [](const platform::KeyEvent& event) {
+  terminal.beforeKey = [](const terminal::KeyEvent& event) {
     if (event.key == Key::Enter) fs::remove("vanishing");
   };
   Later(Key::Down);
@@ -249,10 +249,10 @@ TEST_F(Browsing, ADirectoryThatCannotBeEnteredThrowsAndTheDirectoryStays) {
   try {
     Browse();
     FAIL() << "no exception";
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     EXPECT_EQ(error.Path(), "vanishing");
   }
-  EXPECT_EQ(platform::CurrentDirectory(), fs::canonical(scratch.Path()).string());
+  EXPECT_EQ(files::CurrentDirectory(), fs::canonical(scratch.Path()).string());
 }
 
 struct Deleting : BrowserTest {};
@@ -299,9 +299,9 @@ TEST_F(Deleting, ALinkIsRemovedAndItsTargetKeepsItsPermissions) {
   fs::create_directory("target");
   MakeFile("target/kept.txt", 2);
   chmod("target/kept.txt", 0444);
-  ASSERT_TRUE(platform::TryChangeDirectory("target"));
+  ASSERT_TRUE(files::TryChangeDirectory("target"));
   fs::create_directory("inner");
-  ASSERT_TRUE(platform::TryChangeDirectory("inner"));
+  ASSERT_TRUE(files::TryChangeDirectory("inner"));
   fs::create_symlink(fs::absolute("../kept.txt"), "link.txt");
   Later(Key::Down);  // "link.txt", after "<PARENT>"
   Later(Key::Del);

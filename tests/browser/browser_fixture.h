@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "browser/browser.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "support/headless_app.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "support/scratch_directory.h"
 
 namespace calcport::browser {
 
@@ -23,11 +23,11 @@ inline void MakeFile(const fs::path& path, size_t size = 0) {
 }
 
 // A scripted terminal that lets the test act just before a key is handed over.
-class HookedTerminal : public platform::HeadlessTerminal {
+class HookedTerminal : public terminal::HeadlessTerminal {
  public:
-  std::function<void(const platform::KeyEvent&)> beforeKey;
+  std::function<void(const terminal::KeyEvent&)> beforeKey;
 
-  bool NextEvent(platform::KeyEvent& event, int timeoutMs) override {
+  bool NextEvent(terminal::KeyEvent& event, int timeoutMs) override {
     if (!HeadlessTerminal::NextEvent(event, timeoutMs)) return false;
     if (beforeKey) beforeKey(event);
     return true;
@@ -37,8 +37,8 @@ class HookedTerminal : public platform::HeadlessTerminal {
 struct BrowserTest : ::testing::Test {
   testing::ScratchDirectory scratch;
   HookedTerminal terminal;
-  platform::Console console{terminal};
-  platform::TextScreen& screen = console.Screen();
+  terminal::Console console{terminal};
+  terminal::TextScreen& screen = console.Screen();
 
   // Runs the browser on the scripted keys; false when it waited for a key the script lacks
   // (the screen then shows what the browser drew last).
@@ -46,7 +46,7 @@ struct BrowserTest : ::testing::Test {
     try {
       chosen = BrowseFiles(console, mode);
       return true;
-    } catch (const platform::ScriptExhausted&) {
+    } catch (const terminal::ScriptExhausted&) {
       return false;
     }
   }
@@ -57,13 +57,13 @@ struct BrowserTest : ::testing::Test {
 
   // Keys that become pending one at a time, each when the browser waits for a key: the
   // browser's dropping of pending keys does not reach them.
-  void Later(platform::Key key) { terminal.PushAfterPolls(kFar, platform::KeyEvent::Of(key)); }
+  void Later(terminal::Key key) { terminal.PushAfterPolls(kFar, terminal::KeyEvent::Of(key)); }
   void Later(std::string_view bytes) {
     for (char c : bytes) {
       const auto b = static_cast<uint8_t>(c);
-      if (b == 0x0D) Later(platform::Key::Enter);
-      else if (b == 0x1B) Later(platform::Key::Esc);
-      else terminal.PushAfterPolls(kFar, platform::KeyEvent::Char(b));
+      if (b == 0x0D) Later(terminal::Key::Enter);
+      else if (b == 0x1B) Later(terminal::Key::Esc);
+      else terminal.PushAfterPolls(kFar, terminal::KeyEvent::Char(b));
     }
   }
   static constexpr uint64_t kFar = uint64_t{1} << 40;

@@ -13,7 +13,7 @@
 
 #include "browser_fixture.h"
 #include "support/utc.h"
-#include "platform/directory.h"
+#include "platform/files/directory.h"
 
 namespace calcport::browser {
 namespace {
@@ -74,14 +74,14 @@ TEST_F(Listings, BuildingClearsTheScreenInLightGreyOnBlack) {
   BuildListing(screen, kSendMode);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
-      ASSERT_EQ(screen.At(column, row), (platform::Cell{' ', 0x07})) << column << "," << row;
+      ASSERT_EQ(screen.At(column, row), (terminal::Cell{' ', 0x07})) << column << "," << row;
 }
 
 TEST_F(Listings, TheRootDirectoryHasNoParentEntry) {
   const Listing here = BuildListing(screen, kSendMode);
   ASSERT_FALSE(here.empty());
   EXPECT_EQ(here.front().name, "..");
-  platform::ChangeDirectory("/");
+  files::ChangeDirectory("/");
   for (const DirEntry& e : BuildListing(screen, kSendMode)) {
     EXPECT_NE(e.name, "..");
     EXPECT_NE(e.name, ".");
@@ -92,7 +92,7 @@ TEST_F(BrowserTest, RowsAreDrawnColumnByColumn) {
   std::optional<testing::UtcZone> utc(std::in_place);
   // ".." is the scratch directory, whose time the test may set.
   fs::create_directory("inner");
-  platform::ChangeDirectory("inner");
+  files::ChangeDirectory("inner");
   MakeFile("PROG.85P", 1234);
   SetMtime("PROG.85P", Utc(1995, 12, 3, 9, 5, 8));
   MakeFile("EMPTY.TXT");
@@ -144,7 +144,7 @@ TEST(DigitString, GivesTheDecimalDigitsAndNothingForZero) {
 }
 
 TEST(EntryColour, SetsTheColourOfTheKindAndLeavesItForUnknownKinds) {
-  platform::TextScreen screen;
+  terminal::TextScreen screen;
   const std::pair<uint8_t, uint8_t> cases[] = {{1, 9}, {2, 10}, {3, 12}, {4, 13}, {6, 7}};
   for (const auto& [kind, colour] : cases) {
     screen.SetForeground(0);

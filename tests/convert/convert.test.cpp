@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/directory.h"
-#include "platform/errors.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "send/send.h"
 #include "send/send_rig.h"
 
@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 struct ConvertRig {
   ScratchDirectory scratch;
-  platform::HeadlessTerminal terminal;
-  platform::Console console{terminal};
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
 
   std::string ScreenText() const {
     std::string text;
@@ -139,7 +139,7 @@ TEST(ConvertFile, AnInputThatCannotBeConvertedLeavesAnEarlierOutputAlone) {
     WriteFile(c.input, c.contents);
     rig.terminal.Type(c.typed);
     if (*c.shown == '\0') {
-      EXPECT_THROW(ConvertFile(rig.console, c.input), platform::FileError) << c.what;
+      EXPECT_THROW(ConvertFile(rig.console, c.input), os::FileError) << c.what;
     } else {
       ConvertFile(rig.console, c.input);
       EXPECT_THAT(rig.ScreenText(), ::testing::HasSubstr(c.shown)) << c.what;
@@ -171,7 +171,7 @@ TEST(ConvertFile, ReplayingTheOutputSendsWhatALiveSendSends) {
       std::string name = c.input;
       if (convert) {
         ConvertFile(rig.pc.console, name);
-        name = platform::SplitPath(name).base + ".92_";
+        name = files::SplitPath(name).base + ".92_";
       }
       send::SendFile(rig.pc.link, rig.pc.console, name);
       ASSERT_FALSE(rig.pc.link.AbortFlag) << c.input;

@@ -1,6 +1,6 @@
 // The ncurses terminal on a real pseudo-terminal: what it draws, the keys it reports, and how it
 // gives the terminal back.
-#include "platform/ncurses_terminal.h"
+#include "platform/terminal/ncurses_terminal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,16 +11,16 @@
 #include <string>
 
 #include "e2e/pty_harness.h"
-#include "platform/keys.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/text_screen.h"
 
 namespace calcport::e2e {
 namespace {
 
-using platform::Key;
-using platform::KeyEvent;
-using platform::NcursesTerminal;
-using platform::TextScreen;
+using terminal::Key;
+using terminal::KeyEvent;
+using terminal::NcursesTerminal;
+using terminal::TextScreen;
 
 std::string Describe(const KeyEvent& e) {
   static const char* const kNames[] = {
@@ -32,9 +32,9 @@ std::string Describe(const KeyEvent& e) {
   if (e.key == Key::Mouse)
     s += "(" + std::to_string(e.mouseX) + "," + std::to_string(e.mouseY) + "," +
          std::to_string(e.buttons) + ")";
-  if (e.modifiers & platform::kShift) s += "+Shift";
-  if (e.modifiers & platform::kCtrl) s += "+Ctrl";
-  if (e.modifiers & platform::kAlt) s += "+Alt";
+  if (e.modifiers & terminal::kShift) s += "+Shift";
+  if (e.modifiers & terminal::kCtrl) s += "+Ctrl";
+  if (e.modifiers & terminal::kAlt) s += "+Alt";
   return s;
 }
 
@@ -54,7 +54,7 @@ int EchoKeys() {
     screen.Clear();
     screen.Write("#" + std::to_string(count) + " " + Describe(event) + ".");
     terminal.Present(screen);
-    if (event.key == Key::Char && event.ch == 'q' && event.modifiers == platform::kAlt) return 0;
+    if (event.key == Key::Char && event.ch == 'q' && event.modifiers == terminal::kAlt) return 0;
   }
 }
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "file_fixture.h"
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 namespace {
@@ -85,7 +85,7 @@ TEST(FileNameForVariable, HostileNamesCreateFilesInTheDirectory) {
                                "\x1B[2J", std::string(255, '\xFF'), std::string(255, 'z')};
   for (const std::string& name : names) {
     const std::string path = dir.File(FileNameForVariable(name) + ".85P");
-    platform::ByteFile file = platform::ByteFile::Create(path);
+    files::ByteFile file = files::ByteFile::Create(path);
     file.WriteByte(1);
     file.Close();
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "file_fixture.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::formats {
 namespace {
@@ -15,12 +15,12 @@ struct PacketStreamTest : ::testing::Test {
   std::string path = dir.File("s.92_");
 
   void Write(std::initializer_list<Bytes> blocks) {
-    platform::ByteFile file = platform::ByteFile::Create(path);
+    files::ByteFile file = files::ByteFile::Create(path);
     for (const Bytes& block : blocks) WriteStreamBlock(file, block);
     file.Close();
   }
   std::vector<Bytes> ReadBlocks() {
-    platform::ByteFile file = platform::ByteFile::OpenForReading(path);
+    files::ByteFile file = files::ByteFile::OpenForReading(path);
     std::vector<Bytes> blocks;
     Bytes buffer(kMaxStreamBlock);
     while (!file.AtEnd()) {
@@ -68,18 +68,18 @@ TEST_F(PacketStreamTest, EveryTruncationEndsInFileError) {
   for (size_t length = 1; length < whole.size(); ++length) {
     if (length == 9 || length == 11) continue;  // cuts at block boundaries leave whole blocks
     WriteAll(path, Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
-    EXPECT_THROW(ReadBlocks(), platform::FileError) << "length " << length;
+    EXPECT_THROW(ReadBlocks(), os::FileError) << "length " << length;
   }
 }
 
 TEST_F(PacketStreamTest, OversizedBlockIsRefusedWithoutWritingPastTheBuffer) {
   WriteAll(path, Concat({Hex("01 80"), Bytes(0x8001, 0x11)}));  // 32769 bytes
   Bytes buffer(kMaxStreamBlock + 16, 0xEE);
-  platform::ByteFile file = platform::ByteFile::OpenForReading(path);
+  files::ByteFile file = files::ByteFile::OpenForReading(path);
   try {
     ReadStreamBlock(file, std::span<uint8_t>(buffer).first(kMaxStreamBlock));
     FAIL();
-  } catch (const platform::FileError& e) {
+  } catch (const os::FileError& e) {
     EXPECT_EQ(e.Path(), path);
     EXPECT_NE(e.Reason().find("32769"), std::string::npos) << e.Reason();
   }
@@ -87,13 +87,13 @@ TEST_F(PacketStreamTest, OversizedBlockIsRefusedWithoutWritingPastTheBuffer) {
 
   // A smaller buffer bounds the block in the same way.
   WriteAll(path, Concat({Hex("05 00"), Bytes(5, 1)}));
-  platform::ByteFile small = platform::ByteFile::OpenForReading(path);
-  EXPECT_THROW(ReadStreamBlock(small, std::span<uint8_t>(buffer).first(4)), platform::FileError);
+  files::ByteFile small = files::ByteFile::OpenForReading(path);
+  EXPECT_THROW(ReadStreamBlock(small, std::span<uint8_t>(buffer).first(4)), os::FileError);
 }
 
 TEST_F(PacketStreamTest, WritingAnOversizedBlockWritesNothing) {
-  platform::ByteFile file = platform::ByteFile::Create(path);
-  EXPECT_THROW(WriteStreamBlock(file, Bytes(kMaxStreamBlock + 1)), platform::FileError);
+  files::ByteFile file = files::ByteFile::Create(path);
+  EXPECT_THROW(WriteStreamBlock(file, Bytes(kMaxStreamBlock + 1)), os::FileError);
   file.Close();
   EXPECT_TRUE(ReadAll(path).empty());
 }

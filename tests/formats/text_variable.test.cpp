@@ -13,7 +13,7 @@ struct TextVariableTest : ::testing::Test {
   TempDir dir;
   Ti92Variable Encode(const Bytes& text, std::string name = "t") {
     WriteAll(dir.File("t.txt"), text);
-    platform::ByteFile file = platform::ByteFile::OpenForReading(dir.File("t.txt"));
+    files::ByteFile file = files::ByteFile::OpenForReading(dir.File("t.txt"));
     return EncodeTextFile(file, std::move(name));
   }
   // The encoded text bytes alone, checking the frame around them on the way.
@@ -74,7 +74,7 @@ TEST_F(TextVariableTest, NameIsKeptAsTyped) {
 
 TEST_F(TextVariableTest, FileIsEncodedFromItsStartWhereverItStands) {
   WriteAll(dir.File("t.txt"), Text("AB"));
-  platform::ByteFile file = platform::ByteFile::OpenForReading(dir.File("t.txt"));
+  files::ByteFile file = files::ByteFile::OpenForReading(dir.File("t.txt"));
   file.ReadByte();
   EXPECT_EQ(EncodeTextFile(file, "t").contents, Hex("00 03 20 41 42 00 E0"));
 }

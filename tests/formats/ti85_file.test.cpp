@@ -7,7 +7,7 @@
 #include "formats/ti85_file.h"
 #include "formats/ti85_reader.h"
 #include "formats/ti85_writer.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::formats {
 namespace {
@@ -182,13 +182,13 @@ TEST_F(Ti85FileTest, GroupWithAnUnwritableNameFailsWithTheName) {
   try {
     (void)writer.WriteGroupFile(dir.File("no/such/G"), sink);
     FAIL();
-  } catch (const platform::FileError& e) {
+  } catch (const os::FileError& e) {
     EXPECT_EQ(e.Path(), dir.File("no/such/G.85G"));
   }
 }
 
 std::vector<Ti85Entry> ReadEntries(const std::string& path) {
-  platform::ByteFile file = platform::ByteFile::OpenForReading(path);
+  files::ByteFile file = files::ByteFile::OpenForReading(path);
   Ti85Reader reader(file);
   std::vector<Ti85Entry> entries;
   while (auto entry = reader.Next()) entries.push_back(std::move(*entry));
@@ -235,7 +235,7 @@ TEST_F(Ti85FileTest, EveryTruncationEndsInFileErrorOrAtAnEntryBoundary) {
       EXPECT_EQ(ReadEntries(dir.File("t")).size(), 1u);
       continue;
     }
-    EXPECT_THROW(ReadEntries(dir.File("t")), platform::FileError) << "length " << length;
+    EXPECT_THROW(ReadEntries(dir.File("t")), os::FileError) << "length " << length;
   }
   WriteAll(dir.File("t"), whole);
   EXPECT_EQ(ReadEntries(dir.File("t")).size(), 2u);
@@ -246,15 +246,15 @@ TEST_F(Ti85FileTest, OversizedLengthsAndTrailingBytesEndInFileError) {
   oversized[57] = 0xFF;  // L
   oversized[58] = 0xFF;
   WriteAll(dir.File("l"), oversized);
-  EXPECT_THROW(ReadEntries(dir.File("l")), platform::FileError);
+  EXPECT_THROW(ReadEntries(dir.File("l")), os::FileError);
 
   Bytes name = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
   name[60] = 0xFF;  // n
   WriteAll(dir.File("n"), name);
-  EXPECT_THROW(ReadEntries(dir.File("n")), platform::FileError);
+  EXPECT_THROW(ReadEntries(dir.File("n")), os::FileError);
 
   WriteAll(dir.File("x"), Concat({Ti85FileOf(Entry(0x00, "A", DataOf(10, 1))), Hex("00")}));
-  EXPECT_THROW(ReadEntries(dir.File("x")), platform::FileError);
+  EXPECT_THROW(ReadEntries(dir.File("x")), os::FileError);
 }
 
 }  // namespace

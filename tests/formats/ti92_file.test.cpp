@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "file_fixture.h"
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 
 namespace calcport::formats {
 namespace {
@@ -87,7 +87,7 @@ struct Ti92FileTest : ::testing::Test {
   TempDir dir;
   std::vector<Ti92Variable> ReadAllVariables(const Bytes& bytes, Ti92Layout layout) {
     WriteAll(dir.File("f"), bytes);
-    platform::ByteFile file = platform::ByteFile::OpenForReading(dir.File("f"));
+    files::ByteFile file = files::ByteFile::OpenForReading(dir.File("f"));
     auto reader = ReadTi92File(file, layout);
     std::vector<Ti92Variable> variables;
     while (auto variable = reader->Next()) variables.push_back(std::move(*variable));
@@ -158,20 +158,20 @@ TEST_F(Ti92FileTest, IndexedTruncationsAndOversizedFieldsEndInFileError) {
   for (size_t length = 0; length < whole.size(); ++length)
     EXPECT_THROW(ReadAllVariables(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)),
                                   Ti92Layout::kIndexed),
-                 platform::FileError)
+                 os::FileError)
         << "length " << length;
 
   Bytes count = Indexed({{"a", 1, Contents(5, 1)}});
   count[58] = count[59] = 0xFF;  // 65535 entries in a file that holds one
-  EXPECT_THROW(ReadAllVariables(count, Ti92Layout::kIndexed), platform::FileError);
+  EXPECT_THROW(ReadAllVariables(count, Ti92Layout::kIndexed), os::FileError);
 
   Bytes offset = Indexed({{"a", 1, Contents(5, 1)}});
   offset[60 + 3] = 0x01;  // 16 MiB further on
-  EXPECT_THROW(ReadAllVariables(offset, Ti92Layout::kIndexed), platform::FileError);
+  EXPECT_THROW(ReadAllVariables(offset, Ti92Layout::kIndexed), os::FileError);
 
   Bytes size = Indexed({{"a", 1, Contents(5, 1)}});
   size[size.size() - 7] = 0xFF;  // s = 0xFF05
-  EXPECT_THROW(ReadAllVariables(size, Ti92Layout::kIndexed), platform::FileError);
+  EXPECT_THROW(ReadAllVariables(size, Ti92Layout::kIndexed), os::FileError);
 }
 
 TEST_F(Ti92FileTest, RecordFileFollowsTheTrailerRules) {
@@ -213,7 +213,7 @@ TEST_F(Ti92FileTest, RecordFileTruncationsEndInFileErrorUnlessInTheTrailer) {
       EXPECT_EQ(ReadAllVariables(cut, Ti92Layout::kRecord).size(), length < secondStart + 1 ? 1u : 2u)
           << "length " << length;
     } else {
-      EXPECT_THROW(ReadAllVariables(cut, Ti92Layout::kRecord), platform::FileError)
+      EXPECT_THROW(ReadAllVariables(cut, Ti92Layout::kRecord), os::FileError)
           << "length " << length;
     }
   }

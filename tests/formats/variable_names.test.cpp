@@ -5,7 +5,7 @@
 #include <set>
 
 #include "file_fixture.h"
-#include "platform/text_screen.h"
+#include "platform/terminal/text_screen.h"
 
 namespace calcport::formats {
 namespace {
@@ -42,7 +42,7 @@ TEST(VariableNameFromHeader, Ti82NameIsEchoedOneCharacterMoreEachLine) {
 }
 
 TEST(VariableNameFromHeader, Ti82EchoOnTheReceiveWindowLeavesOneLinePerCharacter) {
-  platform::TextScreen screen;
+  terminal::TextScreen screen;
   screen.SetWindow(12, 9, 67, 18);
   screen.Write("82");
   const auto echo = [&](std::string_view line) { screen.WriteLine(line); };

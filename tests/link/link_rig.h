@@ -11,19 +11,20 @@
 #include <thread>
 
 #include "link/link.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "platform/io_bus.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "platform/ports/io_bus.h"
 
 namespace calcport::testing {
 
 struct PcEnd {
-  platform::HeadlessTerminal terminal;
-  platform::Console console{terminal};
-  platform::IoBus bus;
-  link::Link link{bus, console};
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
+  ports::IoBus bus;
+  link::ConsoleLinkHost<terminal::Console> host{console};
+  link::Link link{bus, host};
 
-  void PressKey() { terminal.Push(platform::KeyEvent::Char('x')); }
+  void PressKey() { terminal.Push(terminal::KeyEvent::Char('x')); }
 };
 
 // A fresh file name in a temporary directory that is removed afterwards.

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "link/link.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
 
 namespace calcport::link {
 namespace {
 
 // Every register access in order; a UART receiver holding `waiting` bytes answers the flush.
-class RecordingPort : public platform::PortIo {
+class RecordingPort : public ports::PortIo {
  public:
   struct Access {
     char kind;  // 'i' read, 'o' write
@@ -48,10 +48,11 @@ class RecordingPort : public platform::PortIo {
 using A = RecordingPort::Access;
 
 struct LinkRig {
-  platform::HeadlessTerminal terminal;
-  platform::Console console{terminal};
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
   RecordingPort port;
-  Link link{port, console};
+  ConsoleLinkHost<terminal::Console> host{console};
+  Link link{port, host};
 };
 
 std::vector<A> TwoWireSetup(uint16_t b) {
@@ -114,7 +115,7 @@ TEST(SetupPort, AKeyEndsAFlushThatNeverRunsDryAndStaysPending) {
   rig.link.PortType = 6;
   rig.port.uartBase = 0x3F8;
   rig.port.waiting.assign(100000, 0x55);
-  rig.terminal.PushAfterPolls(5, platform::KeyEvent::Char('x'));
+  rig.terminal.PushAfterPolls(5, terminal::KeyEvent::Char('x'));
   SetupPort(rig.link);
   EXPECT_GT(rig.port.waiting.size(), 99000u);
   EXPECT_TRUE(rig.console.KeyPressed());

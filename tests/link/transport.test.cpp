@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "link/link_rig.h"
-#include "platform/port_wire.h"
-#include "platform/serial_device.h"
+#include "platform/ports/port_wire.h"
+#include "platform/ports/serial_device.h"
 #include "sim/byte_end.h"
 #include "sim/pty.h"
 #include "sim/two_wire_end.h"
@@ -22,7 +22,7 @@ namespace calcport::link {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::CableEnd;
+using ports::CableEnd;
 using testing::Eventually;
 using testing::PcEnd;
 using testing::TempPath;
@@ -37,22 +37,22 @@ struct Rig {
   explicit Rig(Cable kind) : cable(kind) {
     switch (kind) {
       case Cable::WireFile:
-        file = platform::WireCableFile::Open(path.str());
-        pc.bus.AttachCom(1, std::make_unique<platform::CableSerialPort>(platform::OpenCableFileOnUse(path.str())));
+        file = ports::WireCableFile::Open(path.str());
+        pc.bus.AttachCom(1, std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(path.str())));
         pc.link.PortType = 2;
         calc = std::make_unique<sim::TwoWireEnd>(*file, 500ms);
         lines = file.get();
         break;
       case Cable::Parallel:
-        pc.bus.AttachLpt(std::make_unique<platform::CableParallelPort>(
-            [this]() -> platform::TwoWireCable& { return memory; }));
+        pc.bus.AttachLpt(std::make_unique<ports::CableParallelPort>(
+            [this]() -> ports::TwoWireCable& { return memory; }));
         pc.link.PortType = 5;
         calc = std::make_unique<sim::TwoWireEnd>(memory, 500ms);
         lines = &memory;
         break;
       case Cable::GraphLink:
         pty = std::make_unique<sim::PseudoTerminal>();
-        pc.bus.AttachCom(1, std::make_unique<platform::SerialDevice>(pty->SlavePath()));
+        pc.bus.AttachCom(1, std::make_unique<ports::SerialDevice>(pty->SlavePath()));
         pc.link.PortType = 7;
         calc = std::make_unique<sim::FdByteEnd>(pty->MasterFd());
         break;
@@ -75,10 +75,10 @@ struct Rig {
   Cable cable;
   TempPath path{"cable"};
   PcEnd pc;
-  std::unique_ptr<platform::WireCableFile> file;
-  platform::MemoryCable memory;
+  std::unique_ptr<ports::WireCableFile> file;
+  ports::MemoryCable memory;
   std::unique_ptr<sim::PseudoTerminal> pty;
-  platform::TwoWireCable* lines = nullptr;
+  ports::TwoWireCable* lines = nullptr;
   std::unique_ptr<sim::CalcLink> calc;
   std::jthread thread;
 };
@@ -192,13 +192,13 @@ TEST_P(Transport, ASetFlagStopsTwoWireSendsButNotTheUart) {
 
 TEST_P(Transport, ACalculatorThatNeverAnswersIsWaitedForUntilAKey) {
   Rig rig(GetParam());  // nothing runs at the calculator's end
-  rig.pc.terminal.PushAfterPolls(2000, platform::KeyEvent::Char('q'));
+  rig.pc.terminal.PushAfterPolls(2000, terminal::KeyEvent::Char('q'));
   ReceiveByte(rig.pc.link);
   EXPECT_TRUE(rig.pc.link.AbortFlag);
   EXPECT_EQ(rig.pc.console.ReadKey(), 'q');
 
   rig.pc.link.AbortFlag = false;
-  rig.pc.terminal.PushAfterPolls(2000, platform::KeyEvent::Char('r'));
+  rig.pc.terminal.PushAfterPolls(2000, terminal::KeyEvent::Char('r'));
   const Bytes block = Pattern(64);
   SendBlock(rig.pc.link, block);  // the Graph Link's FIFO is drained by the tty: no wait there
   if (rig.TwoWire()) {
@@ -219,7 +219,7 @@ TEST_P(Transport, AKeyAbortsAtAnyPointOfATransfer) {
       for (int i = 0; i < 32 && !stop.stop_requested(); ++i)
         if (!calc.Send(static_cast<uint8_t>(0x5A ^ i), sim::Deadline::In(stop, 200ms))) return;
     });
-    rig.pc.terminal.PushAfterPolls(polls, platform::KeyEvent::Char('k'));
+    rig.pc.terminal.PushAfterPolls(polls, terminal::KeyEvent::Char('k'));
     std::array<uint8_t, 64> buffer{};
     ReceiveBlock(rig.pc.link, 64, 0, buffer);
     rig.thread.request_stop();
@@ -241,11 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Cables, Transport,
 
 // The calculator's side of single bits, for stopping a handshake in the middle of a byte.
 struct BitRig {
-  platform::MemoryCable cable;
+  ports::MemoryCable cable;
   PcEnd pc;
   BitRig() {
-    pc.bus.AttachCom(0, std::make_unique<platform::CableSerialPort>(
-                            [this]() -> platform::TwoWireCable& { return cable; }));
+    pc.bus.AttachCom(0, std::make_unique<ports::CableSerialPort>(
+                            [this]() -> ports::TwoWireCable& { return cable; }));
     pc.link.PortType = 1;
     SetupPort(pc.link);
   }
@@ -314,7 +314,7 @@ TEST(TwoWireTransport, BothLinesLowAtTheStartOfABitIsAZero) {
       }
     }
   });
-  rig.pc.terminal.PushAfterPolls(50'000'000, platform::KeyEvent::Char('x'));  // never hang
+  rig.pc.terminal.PushAfterPolls(50'000'000, terminal::KeyEvent::Char('x'));  // never hang
   const uint8_t value = ReceiveByte(rig.pc.link);
   calc.join();
   EXPECT_FALSE(rig.pc.link.AbortFlag);

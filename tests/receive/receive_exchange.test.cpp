@@ -36,7 +36,7 @@ TEST(ReceiveExchange, DrawsItsWindowAndEchoesTi82NamesLetterByLetter) {
   ReceiveRig rig(Model::Ti82, 6, {{"AB", 0, Bytes(9, 1)}, {"CD", 0, Bytes(9, 2)}});  // Graph Link
   rig.Receive(true, "pair");
   ASSERT_FALSE(rig.link.AbortFlag);
-  const platform::TextScreen& screen = rig.console.Screen();
+  const terminal::TextScreen& screen = rig.console.Screen();
   EXPECT_EQ(screen.RowText(5).substr(9, 34), std::string(25, ' ') + "RECEIVING");
   EXPECT_EQ(screen.RowText(19).substr(9, 41), std::string(21, ' ') + "Press a key to Quit ");
   EXPECT_EQ(screen.At(9, 4).ch, 0xC9);   // the frame's top-left corner
@@ -76,7 +76,7 @@ TEST(ReceiveExchange, EndsSilentlyWhenTheFirstPacketComesFromAnotherModel) {
 TEST(ReceiveExchange, AKeyBeforeTheFirstByteEndsItWithNoFileAndLeavesTheKeyPending) {
   for (bool group : {true, false}) {
     ReceiveRig rig(Model::Ti92, 1);
-    rig.terminal.Push(platform::KeyEvent::Char('q'));
+    rig.terminal.Push(terminal::KeyEvent::Char('q'));
     rig.Receive(group, "early");
     EXPECT_TRUE(rig.link.AbortFlag) << group;
     EXPECT_THAT(rig.Files(), IsEmpty()) << group;
@@ -96,7 +96,7 @@ TEST(ReceiveExchange, AKeyDuringTheSecondOfThreeTi92VariablesKeepsWhatArrivedInT
   ReceiveRig rig(Model::Ti92, 1, memory, b);
   std::jthread user([&] {
     Eventually([&] { return rig.Calc().Silent(); });
-    rig.terminal.Push(platform::KeyEvent::Char('q'));
+    rig.terminal.Push(terminal::KeyEvent::Char('q'));
   });
   rig.Receive(true, "cut");
   user.join();
@@ -131,7 +131,7 @@ TEST(ReceiveExchange, AnOversizedDataPacketEndsItBeforeAnyOfItIsRead) {
     sim::Behaviour b;
     b.oversizeData = true;  // every data packet claims 65535 bytes
     ReceiveRig rig(c.model, 6, {}, b);
-    rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, platform::KeyEvent::Char(' '));
+    rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
     rig.Receive(c.group, "big");
     EXPECT_TRUE(rig.link.AbortFlag) << c.file;
     EXPECT_FALSE(rig.console.KeyPressed()) << "the notice took its key";

@@ -18,13 +18,13 @@
 
 #include "link/link.h"
 #include "link/link_rig.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "platform/io_bus.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "platform/ports/io_bus.h"
 #include "receive/receive.h"
 #include "sim/model.h"
 #include "sim/virtual_port.h"
-#include "support/headless_app.h"
+#include "support/scratch_directory.h"
 
 namespace calcport::testing {
 
@@ -215,10 +215,11 @@ struct ReceiveRig {
   Bytes File(const std::string& name) const { return ReadFile(directory.Path() / name); }
 
   ScratchDirectory directory;
-  platform::HeadlessTerminal terminal;
-  platform::Console console{terminal};
-  platform::IoBus bus;
-  link::Link link{bus, console};
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
+  ports::IoBus bus;
+  link::ConsoleLinkHost<terminal::Console> host{console};
+  link::Link link{bus, host};
   std::shared_ptr<sim::VirtualCalculator> calc;
   sim::Model model;
   // A safety net: a wait that never ends still ends, with a key the test does not expect.
@@ -227,7 +228,7 @@ struct ReceiveRig {
     std::condition_variable_any cv;
     std::unique_lock lock(m);
     if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) && !stop.stop_requested())
-      terminal.Push(platform::KeyEvent::Char('!'));
+      terminal.Push(terminal::KeyEvent::Char('!'));
   }};
 };
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 #include "receive/receive_rig.h"
 
 namespace calcport::testing {
@@ -121,7 +121,7 @@ TEST(ReceiveStorage, ATi85GroupTooLongForItsLengthFieldKeepsTheWorkFileAndWrites
   const std::vector<Variable> memory = {
       {"P1", 0x12, Bytes(30000, 1)}, {"P2", 0x12, Bytes(30000, 2)}, {"P3", 0x12, Bytes(30000, 3)}};
   ReceiveRig rig(Model::Ti85, 6, memory);
-  rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, platform::KeyEvent::Char(' '));
+  rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
   rig.Receive(true, "huge");
   EXPECT_TRUE(rig.link.AbortFlag);
   EXPECT_THAT(rig.Files(), ElementsAre("File.tmp"));
@@ -135,7 +135,7 @@ TEST(ReceiveStorage, AFileThatCannotBeCreatedStopsTheReceiveAndKeepsEarlierFiles
   {
     ReceiveRig rig(Model::Ti82, 1, memory);
     std::filesystem::create_directory(rig.directory.Path() / "B.82_");
-    EXPECT_THROW(rig.Receive(false), platform::FileError);
+    EXPECT_THROW(rig.Receive(false), os::FileError);
     std::vector<Bytes> expected = VariableBlocks(Model::Ti82, memory[0]);
     expected.push_back({0x82, 0x92, 0x00, 0x00});
     EXPECT_EQ(Blocks(rig.File("A.82_")), expected);
@@ -146,7 +146,7 @@ TEST(ReceiveStorage, AFileThatCannotBeCreatedStopsTheReceiveAndKeepsEarlierFiles
     try {
       rig.Receive(true, "missing/grp");
       ADD_FAILURE() << "no FileError";
-    } catch (const platform::FileError& error) {
+    } catch (const os::FileError& error) {
       EXPECT_THAT(error.what(), ::testing::HasSubstr("missing/grp.82_"));
     }
     EXPECT_THAT(rig.Files(), IsEmpty());

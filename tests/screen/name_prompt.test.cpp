@@ -2,24 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_terminal.h"
+#include "platform/terminal/headless_terminal.h"
 #include "screen/text_ops.h"
 
 namespace calcport::screen {
 namespace {
 
 struct NamePrompt : ::testing::Test {
-  platform::HeadlessTerminal terminal;
-  platform::Console console{terminal};
-  platform::TextScreen& screen = console.Screen();
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
+  terminal::TextScreen& screen = console.Screen();
 };
 
 TEST_F(NamePrompt, FramedWindowShowsThePromptAndTheTypedLine) {
   screen.Write("old text");
   terminal.Type("Ab c");  // no Enter: the prompt is still open when the script runs out
-  EXPECT_THROW(AskVariableName(console), platform::ScriptExhausted);
+  EXPECT_THROW(AskVariableName(console), terminal::ScriptExhausted);
 
-  EXPECT_EQ(screen.Window(), (platform::Rect{30, 10, 50, 13}));
+  EXPECT_EQ(screen.Window(), (terminal::Rect{30, 10, 50, 13}));
   EXPECT_EQ(screen.At(29, 9).ch, 0xC9);
   EXPECT_EQ(screen.At(51, 9).ch, 0xBB);
   EXPECT_EQ(screen.At(29, 14).ch, 0xC8);
@@ -36,9 +36,9 @@ TEST_F(NamePrompt, FramedWindowShowsThePromptAndTheTypedLine) {
 TEST_F(NamePrompt, ReturnsTheLineAsTypedAndClearsTheWholeScreen) {
   terminal.Type("abc\b\bXy Z\r");
   EXPECT_EQ(AskVariableName(console), "aXy Z");
-  EXPECT_EQ(screen.Window(), (platform::Rect{1, 1, 80, 25}));
+  EXPECT_EQ(screen.Window(), (terminal::Rect{1, 1, 80, 25}));
   for (int y = 1; y <= 25; ++y)
-    for (int x = 1; x <= 80; ++x) ASSERT_EQ(screen.At(x, y), (platform::Cell{' ', 0x07})) << x << "," << y;
+    for (int x = 1; x <= 80; ++x) ASSERT_EQ(screen.At(x, y), (terminal::Cell{' ', 0x07})) << x << "," << y;
   EXPECT_EQ(screen.CursorColumn(), 1);
   EXPECT_EQ(screen.CursorRow(), 1);
 }

@@ -4,18 +4,18 @@
 
 #include <cmath>
 
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
 
 namespace calcport::screen {
 namespace {
 
-using platform::RecordedTone;
+using terminal::RecordedTone;
 
 struct Screen : ::testing::Test {
-  platform::HeadlessTerminal terminal;
-  platform::Console console{terminal};
-  platform::TextScreen& screen = console.Screen();
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
+  terminal::TextScreen& screen = console.Screen();
 };
 
 TEST_F(Screen, TwoColourLineColoursBoxCharactersApart) {
@@ -38,7 +38,7 @@ TEST_F(Screen, TwoColourLineWithEmptyTextOnlyEndsTheLine) {
 
 TEST_F(Screen, OneRowFramedWindowHasItsFrameAroundIt) {
   OpenFramedWindow(screen, 28, 12, 52, 12, kWhite, kBlue);
-  EXPECT_EQ(screen.Window(), (platform::Rect{28, 12, 52, 12}));
+  EXPECT_EQ(screen.Window(), (terminal::Rect{28, 12, 52, 12}));
   EXPECT_EQ(screen.At(27, 11).ch, 0xC9);
   EXPECT_EQ(screen.At(53, 11).ch, 0xBB);
   EXPECT_EQ(screen.At(27, 12).ch, 0xBA);
@@ -48,7 +48,7 @@ TEST_F(Screen, OneRowFramedWindowHasItsFrameAroundIt) {
   for (int x = 28; x <= 52; ++x) {
     EXPECT_EQ(screen.At(x, 11).ch, 0xCD) << x;
     EXPECT_EQ(screen.At(x, 13).ch, 0xCD) << x;
-    EXPECT_EQ(screen.At(x, 12), (platform::Cell{' ', 0x1F})) << x;
+    EXPECT_EQ(screen.At(x, 12), (terminal::Cell{' ', 0x1F})) << x;
   }
   // Nothing beyond the frame was touched, and the window's cursor is at its (1,1).
   EXPECT_EQ(screen.At(54, 11).ch, ' ');
@@ -60,7 +60,7 @@ TEST_F(Screen, OneRowFramedWindowHasItsFrameAroundIt) {
 TEST_F(Screen, WholeScreenWindowIsClearedWithoutFrame) {
   screen.Write("junk");
   OpenFramedWindow(screen, 1, 1, 80, 25, kLightGrey, kBlack);
-  EXPECT_EQ(screen.Window(), (platform::Rect{1, 1, 80, 25}));
+  EXPECT_EQ(screen.Window(), (terminal::Rect{1, 1, 80, 25}));
   for (int y = 1; y <= 25; ++y) EXPECT_EQ(screen.RowTrimmed(y), "") << y;
 }
 

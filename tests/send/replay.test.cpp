@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 #include "send/send_rig.h"
 #include "send/senders.h"
 
@@ -36,7 +36,7 @@ Bytes Ti92Stream(const std::vector<sim::Variable>& variables) {
 }
 
 void Replay(SendRig& rig, const std::string& name) {
-  platform::ByteFile file = platform::ByteFile::OpenForReading(name);
+  files::ByteFile file = files::ByteFile::OpenForReading(name);
   ReplayPacketStream(rig.pc.link, file);
 }
 

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/os/errors.h"
 #include "send/send_rig.h"
 #include "send/senders.h"
 
@@ -88,7 +88,7 @@ TEST(SendFile, AFileThatCannotBeReadFailsWithItsName) {
   try {
     SendFile(rig.pc.link, rig.pc.console, "MISSING.85P");
     FAIL() << "no error";
-  } catch (const platform::FileError& error) {
+  } catch (const os::FileError& error) {
     EXPECT_EQ(error.Path(), "MISSING.85P");
   }
   EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
@@ -121,7 +121,7 @@ TEST(SendFile, ATruncatedFileFailsAndWhatWasSentStaysSent) {
     Bytes file = c.file;
     file.resize(file.size() - c.cut);
     WriteFile(c.name, file);
-    EXPECT_THROW(SendFile(rig.pc.link, rig.pc.console, c.name), platform::FileError) << c.name;
+    EXPECT_THROW(SendFile(rig.pc.link, rig.pc.console, c.name), os::FileError) << c.name;
     ASSERT_TRUE(rig.Done()) << c.name;  // the calculator gives up waiting
     EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{first}) << c.name;
     // Nothing of the second variable went out: its header would be the fourth packet.

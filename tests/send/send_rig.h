@@ -14,7 +14,7 @@
 #include "link/link_rig.h"
 #include "send/calc_files.h"
 #include "sim/virtual_port.h"
-#include "support/headless_app.h"
+#include "support/scratch_directory.h"
 
 namespace calcport::testing {
 
@@ -68,7 +68,7 @@ struct SendRig {
 // A key that the user presses only once the program waits for one: a key pending during the
 // transfer would abort it.
 inline void AnswerTheNotice(SendRig& rig) {
-  rig.pc.terminal.PushAfterPolls(uint64_t{1} << 62, platform::KeyEvent::Char('x'));
+  rig.pc.terminal.PushAfterPolls(uint64_t{1} << 62, terminal::KeyEvent::Char('x'));
 }
 
 }  // namespace calcport::testing

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 #include "send/send_rig.h"
 #include "send/senders.h"
 
@@ -20,7 +20,7 @@ const char* const kBlockT =
 void Send(SendRig& rig, const Bytes& text, std::string_view typed) {
   WriteFile("NOTES.TXT", text);
   rig.pc.terminal.Type(typed);
-  platform::ByteFile file = platform::ByteFile::OpenForReading("NOTES.TXT");
+  files::ByteFile file = files::ByteFile::OpenForReading("NOTES.TXT");
   SendTextFile(rig.pc.link, rig.pc.console, file);
 }
 

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/byte_file.h"
-#include "platform/headless_terminal.h"
+#include "platform/files/byte_file.h"
+#include "platform/terminal/headless_terminal.h"
 #include "send/send_rig.h"
 #include "send/senders.h"
 
@@ -15,7 +15,7 @@ using sim::Model;
 
 void Send(SendRig& rig, const std::string& name, const Bytes& contents) {
   WriteFile(name, contents);
-  platform::ByteFile file = platform::ByteFile::OpenForReading(name);
+  files::ByteFile file = files::ByteFile::OpenForReading(name);
   SendTi85File(rig.pc.link, rig.pc.console, file);
 }
 
@@ -48,7 +48,7 @@ TEST(SendTi85File, ShowsTheNameOfEachVariableWhiteOnBlue) {
   Send(rig, "GROUP.85G",
        Ti85File({Var("ABC", 0x00, Bytes(2, 1)), Var("AVERYLONGNAME99", 0x12, Bytes(3, 2)), Var("Z", 0, {})}));
   ASSERT_FALSE(rig.pc.link.AbortFlag);
-  const platform::TextScreen& screen = rig.pc.console.Screen();
+  const terminal::TextScreen& screen = rig.pc.console.Screen();
   // Each line replaces the one before, a longer one included: the last variable's line stays.
   EXPECT_EQ(screen.RowTrimmed(1), "Sending : " + std::string(13, ' ') + "Z");
   EXPECT_EQ(screen.RowTrimmed(2), "");

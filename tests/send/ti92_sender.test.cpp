@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/byte_file.h"
+#include "platform/files/byte_file.h"
 #include "send/send_rig.h"
 #include "send/senders.h"
 
@@ -15,7 +15,7 @@ using sim::Model;
 
 void Send(SendRig& rig, const std::string& name, const Bytes& contents, Ti92Layout layout) {
   WriteFile(name, contents);
-  platform::ByteFile file = platform::ByteFile::OpenForReading(name);
+  files::ByteFile file = files::ByteFile::OpenForReading(name);
   SendTi92File(rig.pc.link, rig.pc.console, file, layout);
 }
 

@@ -19,7 +19,7 @@
 #include "sim/memory_folder.h"
 #include "sim/pty.h"
 #include "sim/virtual_port.h"
-#include "platform/serial_device.h"
+#include "platform/ports/serial_device.h"
 
 namespace calcport::sim {
 namespace {
@@ -268,7 +268,7 @@ TEST(VirtualCalculator, ACalculatorThatFallsSilentLeavesTheProgramWaitingForAKey
       while (!stop.stop_requested() && !rig.calc->Calc().Silent())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      rig.pc.terminal.Push(platform::KeyEvent::Char('q'));
+      rig.pc.terminal.Push(terminal::KeyEvent::Char('q'));
     });
     PcSends(rig.pc.link, MID_TI85, {{"ABC", 0, Bytes(4, 1)}});
     user.join();
@@ -311,7 +311,7 @@ TEST(VirtualCalculator, RandomBytesFromTheLineStayInsideTheBuffer) {
   b.randomBytes = 300;
   b.randomSeed = 7;
   VirtualRig rig(Model::Ti92, 7, b);
-  rig.pc.terminal.PushAfterPolls(100000, platform::KeyEvent::Char('q'));
+  rig.pc.terminal.PushAfterPolls(100000, terminal::KeyEvent::Char('q'));
   std::array<uint8_t, 64> guarded;
   guarded.fill(0xEE);
   std::span<uint8_t> buffer = std::span(guarded).first(32);
@@ -370,7 +370,7 @@ TEST(GraphLinkCalculator, TalksOverARealPseudoTerminal) {
   FdByteEnd end(pty.MasterFd());
   Calculator calc(Model::Ti92, end);
   PcEnd pc;
-  pc.bus.AttachCom(2, std::make_unique<platform::SerialDevice>(pty.SlavePath()));
+  pc.bus.AttachCom(2, std::make_unique<ports::SerialDevice>(pty.SlavePath()));
   pc.link.PortType = 8;
   SetupPort(pc.link);
   std::jthread thread([&](std::stop_token stop) {

@@ -1,0 +1,210 @@
+// Buffered byte-wise file access over POSIX descriptors.
+#include "platform/files/byte_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+#include "platform/os/errors.h"
+
+namespace calcport::files {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw os::FileErrorFromErrno(path, errno);
+  return fd;
+}
+
+}  // namespace
+
+ByteFile ByteFile::OpenForReading(const std::string& path) {
+  return ByteFile(OpenRetrying(path, O_RDONLY), path, Mode::kRead);
+}
+
+ByteFile ByteFile::Create(const std::string& path) {
+  return ByteFile(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666), path, Mode::kWrite);
+}
+
+ByteFile::ByteFile(int fd, std::string path, Mode mode)
+    : fd_(fd), path_(std::move(path)), mode_(mode), buffer_(kBufferSize) {}
+
+ByteFile::ByteFile(ByteFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      mode_(other.mode_),
+      buffer_(std::move(other.buffer_)),
+      start_(std::exchange(other.start_, 0)),
+      end_(std::exchange(other.end_, 0)),
+      position_(std::exchange(other.position_, 0)) {}
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
+  if (this != &other) {
+    CloseQuietly();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    mode_ = other.mode_;
+    buffer_ = std::move(other.buffer_);
+    start_ = std::exchange(other.start_, 0);
+    end_ = std::exchange(other.end_, 0);
+    position_ = std::exchange(other.position_, 0);
+  }
+  return *this;
+}
+
+ByteFile::~ByteFile() { CloseQuietly(); }
+
+void ByteFile::FailWith(int error) const { throw os::FileErrorFromErrno(path_, error); }
+
+void ByteFile::RequireOpen() const {
+  if (fd_ < 0) throw os::FileError(path_, "file is not open");
+}
+
+void ByteFile::RequireMode(Mode mode) const {
+  RequireOpen();
+  if (mode_ != mode)
+    throw os::FileError(path_, mode == Mode::kRead ? "file is not open for reading"
+                                               : "file is not open for writing");
+}
+
+bool ByteFile::Refill() {
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) FailWith(errno);
+  start_ = 0;
+  end_ = static_cast<size_t>(got);
+  return got > 0;
+}
+
+uint8_t ByteFile::ReadByte() {
+  RequireMode(Mode::kRead);
+  if (start_ == end_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
+  ++position_;
+  return buffer_[start_++];
+}
+
+void ByteFile::Read(std::span<uint8_t> out) {
+  RequireMode(Mode::kRead);
+  size_t done = 0;
+  while (done < out.size()) {
+    if (start_ == end_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
+    const size_t n = std::min(out.size() - done, end_ - start_);
+    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(start_), n,
+                out.begin() + static_cast<std::ptrdiff_t>(done));
+    start_ += n;
+    done += n;
+    position_ += n;
+  }
+}
+
+std::vector<uint8_t> ByteFile::Read(size_t count) {
+  std::vector<uint8_t> bytes(count);
+  Read(std::span<uint8_t>(bytes));
+  return bytes;
+}
+
+void ByteFile::Skip(uint64_t count) {
+  RequireMode(Mode::kRead);
+  while (count > 0) {
+    if (start_ == end_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, end_ - start_));
+    start_ += n;
+    count -= n;
+    position_ += n;
+  }
+}
+
+bool ByteFile::AtEnd() {
+  RequireMode(Mode::kRead);
+  return start_ == end_ && !Refill();
+}
+
+void ByteFile::WriteByte(uint8_t byte) {
+  RequireMode(Mode::kWrite);
+  if (end_ == buffer_.size()) Flush();
+  buffer_[end_++] = byte;
+  ++position_;
+}
+
+void ByteFile::Write(std::span<const uint8_t> bytes) {
+  RequireMode(Mode::kWrite);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (end_ == buffer_.size()) Flush();
+    const size_t n = std::min(bytes.size() - done, buffer_.size() - end_);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), n,
+                buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
+    end_ += n;
+    done += n;
+    position_ += n;
+  }
+}
+
+void ByteFile::Flush() {
+  size_t done = 0;
+  while (done < end_) {
+    const ssize_t put = ::write(fd_, buffer_.data() + done, end_ - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      // What could not be written is lost either way; keep the buffer consistent.
+      end_ = 0;
+      FailWith(error);
+    }
+    done += static_cast<size_t>(put);
+  }
+  end_ = 0;
+}
+
+void ByteFile::Seek(uint64_t offset) {
+  RequireOpen();
+  if (mode_ == Mode::kRead) {
+    // Bytes already in the buffer start at this offset of the file.
+    const uint64_t bufferStart = position_ - start_;
+    if (offset >= bufferStart && offset <= bufferStart + end_) {
+      start_ = static_cast<size_t>(offset - bufferStart);
+      position_ = offset;
+      return;
+    }
+    start_ = end_ = 0;
+  } else {
+    Flush();
+  }
+  if (offset > static_cast<uint64_t>(INT64_MAX)) FailWith(EINVAL);
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) FailWith(errno);
+  position_ = offset;
+}
+
+void ByteFile::Close() {
+  if (fd_ < 0) return;
+  if (mode_ == Mode::kWrite) {
+    try {
+      Flush();
+    } catch (...) {
+      ::close(std::exchange(fd_, -1));
+      throw;
+    }
+  }
+  // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
+  if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) FailWith(errno);
+}
+
+void ByteFile::CloseQuietly() noexcept {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+}  // namespace calcport::files

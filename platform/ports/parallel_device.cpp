@@ -1,0 +1,70 @@
+// The parallel port over ppdev.
+#include "platform/ports/parallel_device.h"
+
+#include <fcntl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/errors.h"
+
+namespace calcport::ports {
+namespace {
+constexpr const char* kLpHint = "Join the lp group (sudo usermod -aG lp $USER) and log in again.";
+
+std::string PermissionHint(int error) { return error == EACCES || error == EPERM ? kLpHint : ""; }
+}  // namespace
+
+ParallelDevice::~ParallelDevice() { Close(); }
+
+void ParallelDevice::Close() {
+  if (fd_ < 0) return;
+  if (claimed_) ::ioctl(fd_, PPRELEASE);
+  ::close(fd_);
+  fd_ = -1;
+  claimed_ = false;
+}
+
+void ParallelDevice::Fail(const std::string& what, int error) {
+  Close();
+  throw os::DeviceError(path_, what + std::strerror(error), PermissionHint(error));
+}
+
+void ParallelDevice::Open() {
+  int fd;
+  do fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
+  }
+  fd_ = fd;
+  if (::ioctl(fd_, PPEXCL) != 0) Fail("cannot get the port for itself: ", errno);
+  if (::ioctl(fd_, PPCLAIM) != 0) Fail("cannot claim the port: ", errno);
+  claimed_ = true;
+  int mode = IEEE1284_MODE_COMPAT;
+  if (::ioctl(fd_, PPSETMODE, &mode) != 0) Fail("cannot set compatibility mode: ", errno);
+}
+
+uint8_t ParallelDevice::Read(uint16_t offset) {
+  if (fd_ < 0) Open();
+  if (offset == 0) return data_;
+  if (offset != 1) return 0xFF;
+  unsigned char status = 0;
+  if (::ioctl(fd_, PPRSTATUS, &status) != 0) Fail("cannot read the status lines: ", errno);
+  return status;
+}
+
+void ParallelDevice::Write(uint16_t offset, uint8_t value) {
+  if (fd_ < 0) Open();
+  if (offset != 0) return;
+  unsigned char data = value;
+  if (::ioctl(fd_, PPWDATA, &data) != 0) Fail("cannot write the data lines: ", errno);
+  data_ = value;
+}
+
+}  // namespace calcport::ports

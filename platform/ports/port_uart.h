@@ -1,0 +1,52 @@
+// The register file of an 8250/16550 UART, for backends that provide its lines and bytes in
+// some other way (a termios device, a virtual cable, a simulated calculator).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/ports/io_bus.h"
+
+namespace calcport::ports {
+
+inline constexpr uint8_t kMsrCts = 0x10;
+inline constexpr uint8_t kMsrDsr = 0x20;
+inline constexpr uint8_t kMsrRi = 0x40;
+inline constexpr uint8_t kMsrDcd = 0x80;
+
+// Offsets: +0 RBR/THR (divisor low with DLAB), +1 IER (divisor high with DLAB), +2 IIR/FCR,
+// +3 LCR, +4 MCR, +5 LSR, +6 MSR, +7 scratch.
+class UartRegisters : public RegisterDevice {
+ public:
+  uint8_t Read(uint16_t offset) override;
+  void Write(uint16_t offset, uint8_t value) override;
+
+ protected:
+  // Called when the line control register is written with the divisor latch closed and the
+  // speed or framing differs from what was applied last. baud is 115200 / divisor (0 when the
+  // divisor is 0).
+  virtual void ApplyLineSettings(uint32_t baud, uint8_t lcr) = 0;
+  virtual void SetModemLines(bool dtr, bool rts) = 0;
+  // The modem status inputs, in MSR bit positions (kMsrCts, kMsrDsr, kMsrRi, kMsrDcd).
+  virtual uint8_t ModemInputs() = 0;
+  virtual void Transmit(uint8_t value) = 0;
+  virtual bool TransmitterEmpty() = 0;
+  virtual bool DataReady() = 0;
+  // The next received byte; only called after DataReady said so.
+  virtual uint8_t ReceiveData() = 0;
+
+ private:
+  uint8_t divisorLow_ = 0x0C;
+  uint8_t divisorHigh_ = 0;
+  uint8_t ier_ = 0;
+  uint8_t fcr_ = 0;
+  uint8_t lcr_ = 0x03;
+  uint8_t mcr_ = 0;
+  uint8_t scratch_ = 0;
+  uint8_t rbr_ = 0;
+  uint8_t lastInputs_ = 0;
+  std::optional<uint16_t> appliedDivisor_;
+  uint8_t appliedLcr_ = 0;
+};
+
+}  // namespace calcport::ports

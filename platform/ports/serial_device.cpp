@@ -1,0 +1,185 @@
+// The 8250 registers over termios and the modem-line ioctls.
+#include "platform/ports/serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/os/errors.h"
+
+namespace calcport::ports {
+namespace {
+
+constexpr const char* kDialoutHint =
+    "Join the dialout group (sudo usermod -aG dialout $USER) and log in again.";
+
+std::string PermissionHint(int error) {
+  return error == EACCES || error == EPERM ? kDialoutHint : "";
+}
+
+speed_t SpeedFor(uint32_t baud) {
+  struct Entry {
+    uint32_t baud;
+    speed_t speed;
+  };
+  static constexpr Entry kSpeeds[] = {
+      {50, B50},     {75, B75},     {110, B110},   {134, B134},     {150, B150},
+      {200, B200},   {300, B300},   {600, B600},   {1200, B1200},   {1800, B1800},
+      {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
+      {57600, B57600}, {115200, B115200}};
+  // The nearest standard speed: divisors that give none exactly are rare and harmless.
+  const Entry* best = &kSpeeds[0];
+  for (const Entry& e : kSpeeds)
+    if (std::labs(static_cast<long>(e.baud) - static_cast<long>(baud)) <
+        std::labs(static_cast<long>(best->baud) - static_cast<long>(baud)))
+      best = &e;
+  return best->speed;
+}
+
+}  // namespace
+
+SerialDevice::~SerialDevice() { Close(); }
+
+void SerialDevice::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  modemBits_.reset();
+  pending_.reset();
+  rxHead_ = rxTail_ = 0;
+}
+
+void SerialDevice::Fail(const std::string& what, int error) {
+  Close();
+  throw os::DeviceError(path_, what + std::strerror(error), PermissionHint(error));
+}
+
+void SerialDevice::Open() {
+  int fd;
+  do fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
+  }
+  fd_ = fd;
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) Fail("not a serial device: ", errno);
+  ::cfmakeraw(&tio);
+  tio.c_cflag |= CLOCAL | CREAD;
+  // Closing must not drop DTR and RTS: a calculator takes a low line as the start of a transfer.
+  tio.c_cflag &= ~(HUPCL | CRTSCTS);
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) Fail("cannot configure: ", errno);
+}
+
+uint8_t SerialDevice::Read(uint16_t offset) {
+  if (fd_ < 0) Open();
+  return UartRegisters::Read(offset);
+}
+
+void SerialDevice::Write(uint16_t offset, uint8_t value) {
+  if (fd_ < 0) Open();
+  UartRegisters::Write(offset, value);
+}
+
+void SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t lcr) {
+  termios tio{};
+  if (::tcgetattr(fd_, &tio) != 0) Fail("cannot read the line settings: ", errno);
+  if (baud != 0) {
+    ::cfsetispeed(&tio, SpeedFor(baud));
+    ::cfsetospeed(&tio, SpeedFor(baud));
+  }
+  static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD);
+  tio.c_cflag |= kSizes[lcr & 3];
+  if (lcr & 0x04) tio.c_cflag |= CSTOPB;
+  if (lcr & 0x08) {
+    tio.c_cflag |= PARENB;
+    if (!(lcr & 0x10)) tio.c_cflag |= PARODD;
+  }
+  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) Fail("cannot set the line settings: ", errno);
+}
+
+void SerialDevice::SetModemLines(bool dtr, bool rts) {
+  if (noModemLines_) return;
+  const int bits = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+  if (modemBits_ == bits) return;
+  // Both lines in one call: two calls would show the calculator a state that was never meant.
+  if (::ioctl(fd_, TIOCMSET, &bits) != 0) {
+    if (errno == ENOTTY || errno == EINVAL) {  // a pseudo-terminal: no modem lines here
+      noModemLines_ = true;
+      return;
+    }
+    Fail("cannot set DTR/RTS: ", errno);
+  }
+  modemBits_ = bits;
+}
+
+uint8_t SerialDevice::ModemInputs() {
+  if (noModemLines_) return 0;
+  int bits = 0;
+  if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
+    if (errno == ENOTTY || errno == EINVAL) {
+      noModemLines_ = true;
+      return 0;
+    }
+    Fail("cannot read CTS/DSR: ", errno);
+  }
+  uint8_t inputs = 0;
+  if (bits & TIOCM_CTS) inputs |= kMsrCts;
+  if (bits & TIOCM_DSR) inputs |= kMsrDsr;
+  if (bits & TIOCM_RNG) inputs |= kMsrRi;
+  if (bits & TIOCM_CAR) inputs |= kMsrDcd;
+  return inputs;
+}
+
+bool SerialDevice::FlushPending() {
+  if (!pending_) return true;
+  const uint8_t b = *pending_;
+  const ssize_t n = ::write(fd_, &b, 1);
+  if (n == 1) {
+    pending_.reset();
+    return true;
+  }
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    Fail("cannot send: ", errno);
+  return false;
+}
+
+void SerialDevice::Transmit(uint8_t value) {
+  FlushPending();
+  pending_ = value;  // a byte written over a full THR replaces the one waiting, as on a UART
+  FlushPending();
+}
+
+bool SerialDevice::TransmitterEmpty() {
+  if (!FlushPending()) return false;
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
+  return true;
+}
+
+bool SerialDevice::DataReady() {
+  if (rxHead_ != rxTail_) return true;
+  const ssize_t n = ::read(fd_, rx_.data(), rx_.size());
+  if (n > 0) {
+    rxHead_ = 0;
+    rxTail_ = static_cast<size_t>(n);
+    return true;
+  }
+  // EAGAIN: nothing yet. EIO: a pseudo-terminal whose other side is closed; as with a cable
+  // that nobody answers on, nothing arrives.
+  return false;
+}
+
+uint8_t SerialDevice::ReceiveData() { return rx_[rxHead_++]; }
+
+}  // namespace calcport::ports

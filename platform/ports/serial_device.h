@@ -1,0 +1,57 @@
+// A serial port (a tty device: a PC UART, a USB serial adapter, a pseudo-terminal) behind the
+// 8250 registers: termios for speed and framing, the modem-line ioctls for DTR/RTS and CTS/DSR,
+// read and write for the bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ports/port_uart.h"
+
+namespace calcport::ports {
+
+class SerialDevice : public UartRegisters {
+ public:
+  // Nothing is opened here: the device is opened when a register is first touched, and again
+  // after a failure. Opening failures throw DeviceError naming the path.
+  explicit SerialDevice(std::string path) : path_(std::move(path)) {}
+  ~SerialDevice() override;
+  SerialDevice(const SerialDevice&) = delete;
+  SerialDevice& operator=(const SerialDevice&) = delete;
+
+  uint8_t Read(uint16_t offset) override;
+  void Write(uint16_t offset, uint8_t value) override;
+
+  const std::string& Path() const { return path_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // False on devices without modem lines (pseudo-terminals); known once the lines were used.
+  bool HasModemLines() const { return !noModemLines_; }
+
+ protected:
+  void ApplyLineSettings(uint32_t baud, uint8_t lcr) override;
+  void SetModemLines(bool dtr, bool rts) override;
+  uint8_t ModemInputs() override;
+  void Transmit(uint8_t value) override;
+  bool TransmitterEmpty() override;
+  bool DataReady() override;
+  uint8_t ReceiveData() override;
+
+ private:
+  void Open();
+  void Close();
+  [[noreturn]] void Fail(const std::string& what, int error);
+  bool FlushPending();
+
+  std::string path_;
+  int fd_ = -1;
+  bool noModemLines_ = false;
+  std::optional<int> modemBits_;
+  std::optional<uint8_t> pending_;  // a byte the tty would not take yet: the THR is full
+  std::array<uint8_t, 256> rx_{};
+  size_t rxHead_ = 0;
+  size_t rxTail_ = 0;
+};
+
+}  // namespace calcport::ports

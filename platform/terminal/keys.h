@@ -1,0 +1,45 @@
+// Key events from the terminal, and their DOS byte view (0 followed by the PC scan code).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace calcport::terminal {
+
+// Keys that are not printable characters. Printable keys carry their CP437 byte in KeyEvent::ch.
+enum class Key : uint8_t {
+  None,
+  Char,  // a printable character (or a control character such as Ctrl+A) in `ch`
+  Enter, Esc, Backspace, Tab,
+  Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Mouse,
+};
+
+enum Modifier : uint8_t { kNoModifier = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+
+struct KeyEvent {
+  Key key = Key::None;
+  uint8_t ch = 0;             // for Key::Char: the CP437 byte
+  uint8_t modifiers = kNoModifier;
+  // For Key::Mouse: 1-based screen cell and button state (bit 0 left, bit 1 right, bit 2 middle).
+  int mouseX = 0, mouseY = 0;
+  uint8_t buttons = 0;
+
+  static KeyEvent Of(Key k, uint8_t mods = kNoModifier) { return {k, 0, mods}; }
+  static KeyEvent Char(uint8_t c, uint8_t mods = kNoModifier) { return {Key::Char, c, mods}; }
+};
+
+// PC scan codes of the extended keys, as the second byte after 0.
+namespace scan {
+inline constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40,
+                         F7 = 0x41, F8 = 0x42, F9 = 0x43, F10 = 0x44, F11 = 0x85, F12 = 0x86;
+inline constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D,
+                         End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52, Del = 0x53;
+}  // namespace scan
+
+// The bytes a DOS keyboard read would deliver for this event; empty for events DOS has no
+// byte form for (mouse events, unknown combinations).
+std::vector<uint8_t> DosBytes(const KeyEvent& event);
+
+}  // namespace calcport::terminal

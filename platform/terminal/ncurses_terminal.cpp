@@ -1,0 +1,473 @@
+// The ncursesw terminal: drawing the screen model, key and mouse input, sound and time.
+#include "platform/terminal/ncurses_terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncurses.h>
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace calcport::terminal {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+// Key codes for the sequences taught with define_key; far above those ncurses hands out itself.
+constexpr int kFirstTaughtKey = KEY_MAX + 1024;
+
+// Checked before anything else is set up: the terminal guard needs the terminal's settings.
+int TerminalFd() {
+  // The character type alone comes from the environment (for UTF-8 output and typed characters);
+  // numbers and collation stay in the C locale.
+  std::setlocale(LC_CTYPE, "");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard input and output must be a terminal");
+  return STDOUT_FILENO;
+}
+
+const char* TerminfoString(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+  return s;
+}
+
+// DOS colour numbers have blue in bit 0 and red in bit 2; curses has them the other way round.
+short CursesColour(int dos) {
+  return static_cast<short>(((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2) | (dos & 8));
+}
+
+// A stand-in for a glyph the locale's character set cannot show.
+wchar_t AsciiStandIn(char32_t u) {
+  if (u >= 0x2500 && u <= 0x257F) {  // box drawing
+    if (u == 0x2550) return L'=';
+    if (u == 0x2500 || u == 0x2501) return L'-';
+    if (u == 0x2502 || u == 0x2503 || u == 0x2551) return L'|';
+    return L'+';
+  }
+  if (u >= 0x2580 && u <= 0x259F) return L'#';  // blocks and shades
+  return L'?';
+}
+
+bool Representable(wchar_t wc) {
+  char buffer[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(buffer, wc, &state) != static_cast<size_t>(-1) && wcwidth(wc) == 1;
+}
+
+int64_t MonotonicUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Breaks `text` into lines of at most `width` columns at spaces.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    while (static_cast<int>(line.size()) > width && width > 0) {
+      lines.push_back(line.substr(0, static_cast<size_t>(width)));
+      line.erase(0, static_cast<size_t>(width));
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILENO) {
+  const char* term = std::getenv("TERM");
+  linuxConsole_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (int b = 0; b < 256; ++b) {
+    const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
+    const auto wc = static_cast<wchar_t>(u);
+    glyphs_[static_cast<size_t>(b)] = (u < 0x80 || Representable(wc)) ? wc : AsciiStandIn(u);
+  }
+
+  // Before the terminal description is read: makes kDC5, kIC5 and friends visible.
+  use_extended_names(TRUE);
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    throw std::runtime_error(std::string("the terminal type '") + (term ? term : "") +
+                             "' is not known here; set TERM to a known one, e.g. xterm-256color");
+  }
+  // Every key arrives as a key: Ctrl+C aborts a transfer like any other key, and the editor gets
+  // Ctrl+S, Ctrl+Q and Ctrl+Z. Enter comes as CR, as on the PC.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  if (has_colors()) {
+    start_color();
+    colours16_ = COLORS >= 16;
+  }
+  LearnKeys();
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
+                BUTTON3_PRESSED | BUTTON3_RELEASED,
+            nullptr);
+  mouseinterval(0);  // presses and releases as they come, no waiting for clicks
+
+  // What endwin would send, ready for a signal handler that cannot call ncurses.
+  std::string restore;
+  for (const char* cap : {"op", "sgr0", "cnorm", "rmkx"})
+    if (const char* s = TerminfoString(cap)) restore += s;
+  if (TerminfoString("kmous")) restore += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+  if (const char* s = TerminfoString("rmcup")) restore += s;
+  else restore += "\r\n";
+  guard_.SetRestoreSequence(restore);
+  guard_.SetSpeakerFd(speaker_.Fd());
+}
+
+NcursesTerminal::~NcursesTerminal() { Restore(); }
+
+void NcursesTerminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  speaker_.Tone(0);
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  guard_.Disarm();
+}
+
+std::string NcursesTerminal::TooSmallMessage(int columns, int rows) {
+  return "Calcport needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
+         "x" + std::to_string(rows) + ".";
+}
+
+// ---- Output ----
+
+void NcursesTerminal::Present(const TextScreen& screen) {
+  if (restored_) return;
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column)
+      wanted_[static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1)] =
+          screen.At(column, row);
+  cursorColumn_ = screen.CursorScreenColumn();
+  cursorRow_ = screen.CursorScreenRow();
+  cursorVisible_ = screen.CursorVisible();
+  havePicture_ = true;
+  Draw();
+}
+
+void NcursesTerminal::Draw() {
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  if (columns < TextScreen::kColumns || rows < TextScreen::kRows) {
+    attrset(A_NORMAL);
+    erase();
+    const std::vector<std::string> lines = Wrap(TooSmallMessage(columns, rows), columns);
+    const int count = static_cast<int>(lines.size());
+    const int top = rows > count ? (rows - count) / 2 : 0;
+    for (size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
+      const int left = (columns - static_cast<int>(lines[i].size())) / 2;
+      mvaddnstr(top + static_cast<int>(i), left > 0 ? left : 0, lines[i].c_str(), columns);
+    }
+    curs_set(0);
+    refresh();
+    shownValid_ = false;
+    return;
+  }
+  if (!shownValid_) {
+    attrset(A_NORMAL);
+    erase();
+  }
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const auto i = static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1);
+      if (shownValid_ && shown_[i] == wanted_[i]) continue;
+      DrawCell(column, row, wanted_[i]);
+      shown_[i] = wanted_[i];
+    }
+  }
+  shownValid_ = true;
+  if (cursorVisible_) {
+    curs_set(1);
+    move(cursorRow_ - 1, cursorColumn_ - 1);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+}
+
+void NcursesTerminal::DrawCell(int column, int row, const Cell& cell) {
+  const int fg = cell.Foreground();
+  const int bg = cell.Background();
+  attr_t attrs = A_NORMAL;
+  if (has_colors()) {
+    if (!colours16_ && fg >= 8) attrs |= A_BOLD;
+  } else {
+    if (bg != 0) attrs |= A_REVERSE;
+    if (fg >= 8) attrs |= A_BOLD;
+  }
+  const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+  cchar_t cc;
+  setcchar(&cc, text, attrs, static_cast<short>(ColourPair(cell.attr)), nullptr);
+  // The bottom-right cell reports an error (the cursor cannot move on) but is drawn.
+  mvadd_wch(row - 1, column - 1, &cc);
+}
+
+int NcursesTerminal::ColourPair(uint8_t attr) {
+  if (!has_colors()) return 0;
+  // Without 16 colours a bright foreground is its dark colour in bold.
+  const auto key = static_cast<uint8_t>(colours16_ ? (attr & 0x7F) : (attr & 0x77));
+  if (pairOfAttr_[key] != 0) return pairOfAttr_[key];
+  if (colourPairsUsed_ + 1 >= COLOR_PAIRS) return 0;  // out of pairs: default colours
+  ++colourPairsUsed_;
+  init_pair(static_cast<short>(colourPairsUsed_), CursesColour(key & 0x0F), CursesColour(key >> 4));
+  pairOfAttr_[key] = static_cast<int16_t>(colourPairsUsed_);
+  return colourPairsUsed_;
+}
+
+// ---- Input ----
+
+void NcursesTerminal::LearnKeys() {
+  struct Base { const char* name; Key key; };
+  constexpr Base kBases[] = {
+      {"kDC", Key::Del},   {"kIC", Key::Ins},   {"kUP", Key::Up},    {"kDN", Key::Down},
+      {"kLFT", Key::Left}, {"kRIT", Key::Right}, {"kHOM", Key::Home}, {"kEND", Key::End},
+      {"kPRV", Key::PgUp}, {"kNXT", Key::PgDn},
+  };
+  // Extended names carry xterm's modifier number as a suffix; their key codes are handed out
+  // when the description is read, so they are looked up, never assumed.
+  for (const Base& base : kBases) {
+    for (int suffix = 2; suffix <= 8; ++suffix) {
+      const std::string name = base.name + std::to_string(suffix);
+      const char* sequence = TerminfoString(name.c_str());
+      if (sequence == nullptr) continue;
+      const int code = key_defined(sequence);
+      if (code > 0) extraKeys_.emplace(code, KeyEvent::Of(base.key, XtermModifiers(suffix)));
+    }
+  }
+  // Terminals described without the modified keys (or without F5..F12) mostly send xterm's
+  // sequences all the same: teach them to ncurses where nothing else is bound to them.
+  int next = kFirstTaughtKey;
+  for (const KeySequence& sequence : XtermKeySequences()) {
+    if (key_defined(sequence.bytes.c_str()) != 0) continue;
+    if (define_key(sequence.bytes.c_str(), next) != OK) continue;
+    extraKeys_.emplace(next, sequence.event);
+    ++next;
+  }
+}
+
+bool NcursesTerminal::ReadRaw(RawInput& input, int timeoutMs) {
+  if (!lookahead_.empty()) {
+    input = lookahead_.front();
+    lookahead_.pop_front();
+    return true;
+  }
+  wtimeout(stdscr, timeoutMs);
+  wint_t ch = 0;
+  const int result = wget_wch(stdscr, &ch);
+  if (result == ERR) return false;
+  input.isKeyCode = result == KEY_CODE_YES;
+  input.value = static_cast<int>(ch);
+  return true;
+}
+
+void NcursesTerminal::RedrawIfResized() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resizeterm(size.ws_row, size.ws_col);
+  shownValid_ = false;
+  if (havePicture_) Draw();
+}
+
+bool NcursesTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
+  if (restored_) return false;
+  const int64_t startUs = MonotonicUs();
+  if (timeoutMs == 0) {
+    // The link's wait loops ask millions of times a second; the terminal is asked once a
+    // millisecond, which no typist can tell apart.
+    if (lookahead_.empty() && startUs - lastLookUs_ < 1000) return false;
+    lastLookUs_ = startUs;
+  }
+  for (;;) {
+    // A wait without limit sleeps in slices: should the resize signal get lost (it can arrive
+    // while ncurses is not listening for it), the size is looked at between two slices.
+    int wait = kResizeLookMs;
+    if (timeoutMs >= 0) {
+      const int64_t elapsedMs = (MonotonicUs() - startUs) / 1000;
+      wait = elapsedMs >= timeoutMs ? 0 : static_cast<int>(timeoutMs - elapsedMs);
+    }
+    RawInput input;
+    if (!ReadRaw(input, wait)) {
+      if (timeoutMs >= 0) return false;
+      RedrawIfResized();
+      continue;
+    }
+    event = KeyEvent{};
+    if (Translate(input, event)) return true;
+  }
+}
+
+bool NcursesTerminal::Translate(const RawInput& input, KeyEvent& event) {
+  if (input.isKeyCode) return TranslateKeyCode(input.value, event);
+  const int ch = input.value;
+  switch (ch) {
+    case 0x1B: return TranslateEscape(event);
+    case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
+    case 0x09: event = KeyEvent::Of(Key::Tab); return true;
+    case 0x08: case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    case 0x00: return false;  // Ctrl+Space: DOS has no single byte for it
+    default: break;
+  }
+  if (ch >= 0x01 && ch <= 0x1A) {
+    event = KeyEvent::Char(static_cast<uint8_t>('a' + ch - 1), kCtrl);
+    return true;
+  }
+  if (ch < 0x20) {
+    event = KeyEvent::Char(static_cast<uint8_t>(ch));
+    return true;
+  }
+  // A typed character the PC's code page does not have is dropped rather than mistyped.
+  const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(ch));
+  if (!byte) return false;
+  event = KeyEvent::Char(*byte);
+  return true;
+}
+
+// ncurses hands back ESC alone when the bytes after it are no sequence it knows: Alt+letter, and
+// sequences of terminals whose description lacks them. Those are decoded here from the bytes
+// that have already arrived.
+bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
+  std::vector<uint8_t> bytes{0x1B};
+  std::deque<RawInput> giveBack;
+  DecodedKey decoded;
+  for (;;) {
+    decoded = DecodeKeySequence(bytes);
+    if (decoded.status != DecodedKey::kNeedMore) break;
+    RawInput next;
+    if (!ReadRaw(next, 0)) {
+      decoded = ResolveIncomplete(bytes);
+      break;
+    }
+    if (next.isKeyCode || next.value >= 0x80 || next.value < 0) {
+      giveBack.push_back(next);
+      decoded = ResolveIncomplete(bytes);
+      break;
+    }
+    bytes.push_back(static_cast<uint8_t>(next.value));
+  }
+  for (size_t i = bytes.size(); i-- > decoded.length;) giveBack.push_front({false, bytes[i]});
+  for (auto it = giveBack.rbegin(); it != giveBack.rend(); ++it) lookahead_.push_front(*it);
+  if (decoded.status != DecodedKey::kKey) return false;  // a sequence that is no key: dropped
+  event = decoded.event;
+  return true;
+}
+
+bool NcursesTerminal::TranslateKeyCode(int code, KeyEvent& event) {
+  if (code == KEY_RESIZE) {
+    shownValid_ = false;
+    if (havePicture_) Draw();
+    return false;
+  }
+  if (code == KEY_MOUSE) return TranslateMouse(event);
+  if (code >= KEY_F(1) && code <= KEY_F(63)) {
+    const int n = code - KEY_F0;
+    if (linuxConsole_ && n >= 11 && n <= 20) {  // the Linux console's Shift+F1..F10
+      event = KeyEvent::Of(static_cast<Key>(static_cast<int>(Key::F1) + n - 11), kShift);
+      return true;
+    }
+    // xterm numbers F13..F24 as Shift, F25..F36 Ctrl, F37..F48 Ctrl+Shift, F49..F60 Alt.
+    constexpr uint8_t kGroups[6] = {kNoModifier, kShift, kCtrl,
+                                    kCtrl | kShift, kAlt, kAlt | kShift};
+    event = KeyEvent::Of(static_cast<Key>(static_cast<int>(Key::F1) + (n - 1) % 12),
+                         kGroups[(n - 1) / 12]);
+    return true;
+  }
+  struct Mapping { int code; Key key; uint8_t mods; };
+  static constexpr Mapping kKeys[] = {
+      {KEY_UP, Key::Up, kNoModifier},        {KEY_DOWN, Key::Down, kNoModifier},
+      {KEY_LEFT, Key::Left, kNoModifier},    {KEY_RIGHT, Key::Right, kNoModifier},
+      {KEY_HOME, Key::Home, kNoModifier},    {KEY_END, Key::End, kNoModifier},
+      {KEY_PPAGE, Key::PgUp, kNoModifier},   {KEY_NPAGE, Key::PgDn, kNoModifier},
+      {KEY_IC, Key::Ins, kNoModifier},       {KEY_DC, Key::Del, kNoModifier},
+      {KEY_SR, Key::Up, kShift},             {KEY_SF, Key::Down, kShift},
+      {KEY_SLEFT, Key::Left, kShift},        {KEY_SRIGHT, Key::Right, kShift},
+      {KEY_SHOME, Key::Home, kShift},        {KEY_SEND, Key::End, kShift},
+      {KEY_SPREVIOUS, Key::PgUp, kShift},    {KEY_SNEXT, Key::PgDn, kShift},
+      {KEY_SIC, Key::Ins, kShift},           {KEY_SDC, Key::Del, kShift},
+      {KEY_BTAB, Key::Tab, kShift},          {KEY_ENTER, Key::Enter, kNoModifier},
+      {KEY_BACKSPACE, Key::Backspace, kNoModifier},
+      // The keypad of terminals that report it apart (vt100 style), and vt220's names.
+      {KEY_A1, Key::Home, kNoModifier},      {KEY_A3, Key::PgUp, kNoModifier},
+      {KEY_C1, Key::End, kNoModifier},       {KEY_C3, Key::PgDn, kNoModifier},
+      {KEY_FIND, Key::Home, kNoModifier},    {KEY_SELECT, Key::End, kNoModifier},
+      {KEY_LL, Key::End, kNoModifier},
+  };
+  for (const Mapping& m : kKeys) {
+    if (m.code == code) {
+      event = KeyEvent::Of(m.key, m.mods);
+      return true;
+    }
+  }
+  const auto it = extraKeys_.find(code);
+  if (it == extraKeys_.end()) return false;  // a key the PC keyboard has no equivalent for
+  event = it->second;
+  return true;
+}
+
+bool NcursesTerminal::TranslateMouse(KeyEvent& event) {
+  MEVENT me;
+  if (getmouse(&me) != OK) return false;
+  struct Button { mmask_t pressed, released; uint8_t bit; };
+  constexpr Button kButtons[] = {
+      {BUTTON1_PRESSED, BUTTON1_RELEASED, 1},  // left
+      {BUTTON3_PRESSED, BUTTON3_RELEASED, 2},  // right
+      {BUTTON2_PRESSED, BUTTON2_RELEASED, 4},  // middle
+  };
+  for (const Button& b : kButtons) {
+    if (me.bstate & b.pressed) mouseButtons_ |= b.bit;
+    if (me.bstate & b.released) mouseButtons_ &= static_cast<uint8_t>(~b.bit);
+  }
+  uint8_t mods = kNoModifier;
+  if (me.bstate & BUTTON_SHIFT) mods |= kShift;
+  if (me.bstate & BUTTON_CTRL) mods |= kCtrl;
+  if (me.bstate & BUTTON_ALT) mods |= kAlt;
+  event = KeyEvent::Of(Key::Mouse, mods);
+  event.mouseX = me.x + 1;
+  event.mouseY = me.y + 1;
+  event.buttons = mouseButtons_;
+  return true;
+}
+
+// ---- Sound and time ----
+
+void NcursesTerminal::Bell() {
+  if (!restored_) beep();
+}
+
+void NcursesTerminal::Sleep(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int64_t NcursesTerminal::NowMs() { return MonotonicUs() / 1000; }
+
+}  // namespace calcport::terminal

@@ -1,0 +1,94 @@
+// The 80x25 text screen model.
+#include "platform/terminal/text_screen.h"
+
+#include <algorithm>
+
+namespace calcport::terminal {
+
+TextScreen::TextScreen() = default;
+
+void TextScreen::SetWindow(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
+  window_ = {x1, y1, x2, y2};
+  cursorX_ = x1;
+  cursorY_ = y1;
+  ++generation_;
+}
+
+void TextScreen::SetForeground(uint8_t colour) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x70) | (colour & 0x0F));
+}
+
+void TextScreen::SetBackground(uint8_t colour) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x0F) | ((colour & 0x07) << 4));
+}
+
+void TextScreen::Clear() {
+  for (int y = window_.y1; y <= window_.y2; ++y)
+    for (int x = window_.x1; x <= window_.x2; ++x) cells_[Index(x, y)] = {' ', attr_};
+  cursorX_ = window_.x1;
+  cursorY_ = window_.y1;
+  ++generation_;
+}
+
+void TextScreen::ClearToEndOfLine() {
+  for (int x = cursorX_; x <= window_.x2; ++x) cells_[Index(x, cursorY_)] = {' ', attr_};
+  ++generation_;
+}
+
+void TextScreen::MoveTo(int column, int row) {
+  const int x = window_.x1 + column - 1;
+  const int y = window_.y1 + row - 1;
+  if (column < 1 || row < 1 || x > window_.x2 || y > window_.y2) return;
+  cursorX_ = x;
+  cursorY_ = y;
+  ++generation_;
+}
+
+void TextScreen::Write(uint8_t ch) {
+  cells_[Index(cursorX_, cursorY_)] = {ch, attr_};
+  ++generation_;
+  if (++cursorX_ > window_.x2) EndLine();
+}
+
+void TextScreen::Write(std::string_view text) {
+  for (char c : text) Write(static_cast<uint8_t>(c));
+}
+
+void TextScreen::WriteRight(std::string_view text, int width) {
+  for (int i = static_cast<int>(text.size()); i < width; ++i) Write(' ');
+  Write(text);
+}
+
+void TextScreen::WriteNumber(long value, int width) {
+  WriteRight(std::to_string(value), width);
+}
+
+void TextScreen::EndLine() {
+  cursorX_ = window_.x1;
+  if (cursorY_ < window_.y2)
+    ++cursorY_;
+  else
+    ScrollUp();
+  ++generation_;
+}
+
+void TextScreen::ScrollUp() {
+  for (int y = window_.y1; y < window_.y2; ++y)
+    for (int x = window_.x1; x <= window_.x2; ++x) cells_[Index(x, y)] = cells_[Index(x, y + 1)];
+  for (int x = window_.x1; x <= window_.x2; ++x) cells_[Index(x, window_.y2)] = {' ', attr_};
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int x = 1; x <= kColumns; ++x) text[x - 1] = static_cast<char>(At(x, row).ch);
+  return text;
+}
+
+std::string TextScreen::RowTrimmed(int row) const {
+  std::string text = RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace calcport::terminal

@@ -1,0 +1,104 @@
+// The port options of the command line and the I/O bus they build, the built-in calculator
+// included.
+#include "app/port_options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "link/link.h"
+#include "link/link_rig.h"
+#include "link/transport.h"
+#include "platform/os/errors.h"
+
+namespace calcport::app {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(PortOptions, TakesItsOptionsAndLeavesTheRest) {
+  Args args = {"--com2", "/dev/ttyUSB0", "--help", "--lpt=wire:/tmp/c", "--com4", "io",
+               "--sim-dir", "mem", "-x"};
+  PortOptions options;
+  EXPECT_EQ(ParsePortOptions(args, options), std::nullopt);
+  EXPECT_THAT(args, ::testing::ElementsAre("--help", "-x"));
+  EXPECT_THAT(options.com, ::testing::ElementsAre("/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS2", "io"));
+  EXPECT_EQ(options.lpt, "wire:/tmp/c");
+  EXPECT_EQ(options.simDir, "mem");
+
+  Args virtualArgs = {"--virtual", "ti92", "--com1", "sim:ti82"};
+  PortOptions virtualOptions;
+  EXPECT_EQ(ParsePortOptions(virtualArgs, virtualOptions), std::nullopt);
+  EXPECT_THAT(virtualOptions.com, ::testing::ElementsAre("sim:ti82", "sim:ti92", "sim:ti92", "sim:ti92"));
+  EXPECT_EQ(virtualOptions.lpt, "sim:ti92");
+}
+
+TEST(PortOptions, MissingAndUnknownValuesAreExplained) {
+  struct Case {
+    Args args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--com1"}, "option '--com1' needs a device (a path, io, wire:PATH or sim:MODEL)"},
+      {{"--virtual"}, "option '--virtual' needs a model (ti82, ti85 or ti92)"},
+      {{"--virtual", "ti83"}, "option '--virtual': unknown calculator model 'ti83' (ti82, ti85 or ti92)"},
+      {{"--lpt", "sim:casio"}, "option '--lpt': unknown calculator model 'casio' (ti82, ti85 or ti92)"},
+      {{"--com3", "wire:"}, "option '--com3': 'wire:' needs the path of a cable file"},
+      {{"--com2="}, "option '--com2' needs a device"},
+      {{"--sim-dir"}, "option '--sim-dir' needs a folder"},
+  };
+  for (const Case& c : cases) {
+    Args args = c.args;
+    PortOptions options;
+    EXPECT_EQ(ParsePortOptions(args, options), std::optional<std::string>(c.message)) << c.args[0];
+  }
+  EXPECT_THAT(PortOptionsHelp(), ::testing::HasSubstr("--virtual MODEL"));
+  EXPECT_THAT(PortOptionsHelp(), ::testing::HasSubstr("--sim-dir DIR"));
+}
+
+TEST(PortOptions, DevicesAreOpenedOnlyWhenATransferTouchesThem) {
+  testing::TempPath missing("ttyS9");
+  PortOptions options;
+  options.com[0] = missing.str();
+  options.lpt = missing.str() + "-lp";
+  auto io = MakePortIo(options);  // nothing opened yet
+  EXPECT_EQ(io->In(0x80), 0xFF);  // no port there
+  try {
+    io->Out(0x3FC, 3);
+    FAIL() << "opened a missing device";
+  } catch (const os::DeviceError& error) {
+    EXPECT_EQ(error.Path(), missing.str());
+  }
+  EXPECT_THROW(io->In(0x379), os::DeviceError);
+}
+
+TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFolder) {
+  testing::TempPath folder("memory");
+  Args args = {"--virtual", "ti85", "--sim-dir", folder.str()};
+  PortOptions options;
+  ASSERT_EQ(ParsePortOptions(args, options), std::nullopt);
+  auto io = MakePortIo(options);
+  ASSERT_TRUE(std::filesystem::is_directory(folder.str()));
+  testing::PcEnd pc;
+  link::Link link(*io, pc.host);
+  link.PortType = 8;  // Graph Link on COM3
+  link::SetupPort(link);
+  const uint8_t header[] = {0x85, 0x06, 0x05, 0x00, 0x01, 0x00, 0x00, 0x01, 'Z', 0x5C, 0x00};
+  link::SendBlock(link, header);
+  uint8_t mid, cmd;
+  uint16_t length = 0xFFFF;
+  link::ReceiveHeader(link, mid, cmd, length);
+  link::ReceiveHeader(link, mid, cmd, length);
+  EXPECT_EQ(cmd, 0x09);
+  const uint8_t data[] = {0x85, 0x56, 0, 0, 0x85, 0x15, 0x01, 0x00, 0x07, 0x07, 0x00};
+  link::SendBlock(link, data);
+  link::ReceiveHeader(link, mid, cmd, length);
+  link::SendHeader(link, 0x85, 0x92, 0);
+  link::ReceiveHeader(link, mid, cmd, length);
+  EXPECT_FALSE(link.AbortFlag);
+  EXPECT_TRUE(testing::Eventually([&] { return std::filesystem::exists(folder.Dir() / "memory" / "Z.00.var"); }));
+}
+
+}  // namespace
+}  // namespace calcport::app
