@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 namespace calcport::terminal {
@@ -28,7 +29,30 @@ struct KeyEvent {
 
   static KeyEvent Of(Key k, uint8_t mods = kNoModifier) { return {k, 0, mods}; }
   static KeyEvent Char(uint8_t c, uint8_t mods = kNoModifier) { return {Key::Char, c, mods}; }
+  bool operator==(const KeyEvent&) const = default;
 };
+
+// A mouse event. Cells are 0-based columns and rows of the whole terminal. `buttons` holds the
+// buttons down after the event (bit 0 left, bit 1 right, bit 2 middle); for Press and Release
+// `button` names the one that changed, for a wheel it is 0.
+enum class MouseAction : uint8_t { Press, Release, Drag, WheelUp, WheelDown, DoubleClick };
+
+struct MouseEvent {
+  MouseAction action = MouseAction::Press;
+  int x = 0, y = 0;
+  uint8_t button = 1;
+  uint8_t buttons = 0;
+  uint8_t modifiers = kNoModifier;
+  bool operator==(const MouseEvent&) const = default;
+};
+
+// The terminal took a new size (columns, rows).
+struct ResizeEvent {
+  int columns = 80, rows = 25;
+  bool operator==(const ResizeEvent&) const = default;
+};
+
+using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
 
 // PC scan codes of the extended keys, as the second byte after 0.
 namespace scan {
