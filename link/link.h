@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "link/link_host.h"
+#include "link/transfer_observer.h"
 #include "platform/ports/port_io.h"
 
 namespace calcport::link {
@@ -19,6 +20,7 @@ struct Link {
 
   ports::PortIo* io;
   LinkHost* host;
+  TransferObserver* observer = &NoObserver();  // never null
 };
 
 // I/O addresses of the ports the link drives.
