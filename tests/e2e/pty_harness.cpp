@@ -102,6 +102,46 @@ struct VirtualScreen::Emulator {
     vterm_screen_reset(screen, 1);
   }
 
+  // libvterm 0.1 sets or resets only the first mode of "CSI ? Pm h" (or l), where xterm sets
+  // every one, and ncurses sends them so ("CSI ? 1006 ; 1000 h" turns the mouse on). Such a
+  // sequence goes to the emulator one mode at a time; everything else goes as it came.
+  std::string pending;  // ESC, '[', '?', then digits and ';': perhaps such a sequence
+
+  void Write(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+      const size_t n = pending.size();
+      if (n == 0) {
+        if (c == '\x1b') pending = c;
+        else out += c;
+        continue;
+      }
+      if ((n == 1 && c == '[') || (n == 2 && c == '?') ||
+          (n >= 3 && ((c >= '0' && c <= '9') || c == ';'))) {
+        pending += c;
+        continue;
+      }
+      if (n >= 3 && (c == 'h' || c == 'l')) {
+        const std::string_view modes = std::string_view(pending).substr(3);
+        size_t from = 0;
+        for (;;) {
+          const size_t to = std::min(modes.find(';', from), modes.size());
+          out.append("\x1b[?").append(modes.substr(from, to - from)) += c;
+          if (to == modes.size()) break;
+          from = to + 1;
+        }
+        pending.clear();
+      } else {
+        out += pending;
+        pending.clear();
+        if (c == '\x1b') pending = c;
+        else out += c;
+      }
+    }
+    vterm_input_write(vt.get(), out.data(), out.size());
+  }
+
   VTermPos Cursor() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt.get()), &pos);
@@ -143,7 +183,7 @@ VirtualScreen::VirtualScreen(VirtualScreen&&) noexcept = default;
 VirtualScreen& VirtualScreen::operator=(VirtualScreen&&) noexcept = default;
 
 void VirtualScreen::Feed(std::string_view bytes) {
-  vterm_input_write(emulator_->vt.get(), bytes.data(), bytes.size());
+  emulator_->Write(bytes);
 }
 
 void VirtualScreen::Resize(int columns, int rows) {
