@@ -79,15 +79,49 @@ TEST(ReceiveStorage, Ti92GroupFileEndsWithTheCalculatorsOwnEndBlock) {
   EXPECT_THAT(rig.Files(), ElementsAre("grp.92_"));
 }
 
-TEST(ReceiveStorage, Ti92VariablesOfOneNameInTwoFoldersEndInOneFile) {
-  const std::vector<Variable> memory = {{"main\\a", 0x00, Bytes(6, 1)}, {"other\\a", 0x00, Bytes(8, 2)}};
-  ReceiveRig rig(Model::Ti92, 1, memory);
-  rig.Receive(false);
-  ASSERT_FALSE(rig.link.AbortFlag);
-  EXPECT_THAT(rig.Files(), ElementsAre("a.92_"));
-  std::vector<Bytes> expected = VariableBlocks(Model::Ti92, memory[1]);
-  expected.push_back({0x89, 0x92, 0x00, 0x00});
-  EXPECT_EQ(Blocks(rig.File("a.92_")), expected);
+TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
+  struct Case {
+    Model model;
+    std::vector<Variable> memory;
+    std::vector<std::string> files;  // one per variable, in order
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // The same name in two folders, and a name that looks like a made-up one.
+      {Model::Ti92,
+       {{"main\\a", 0x00, Bytes(6, 1)}, {"other\\a", 0x00, Bytes(8, 2)}, {"a~2", 0x00, Bytes(3, 3)}},
+       {"a.92_", "a~2.92_", "a~2~2.92_"},
+       {"a", "a", "  stored as a~2.92_", "a~2", "  stored as a~2~2.92_"}},
+      {Model::Ti85,
+       {{"A", 0x00, Bytes(10, 1)}, {"A", 0x00, Bytes(4, 2)}, {"A", 0x00, Bytes(2, 3)}},
+       {"A.85N", "A~2.85N", "A~3.85N"},
+       {"A.85N", "A~2.85N", "A~3.85N"}},
+  };
+  for (const Case& c : cases) {
+    ReceiveRig rig(c.model, 1, c.memory);
+    // A file from before the transfer is replaced, as ever.
+    WriteFile(rig.directory.Path() / c.files[0], Bytes(50, 0xEE));
+    rig.Receive(false);
+    ASSERT_FALSE(rig.link.AbortFlag) << sim::ModelName(c.model);
+    std::vector<std::string> files = c.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(rig.Files(), files) << sim::ModelName(c.model);
+    for (size_t i = 0; i < c.memory.size(); ++i) {
+      if (c.model == Model::Ti85) {
+        EXPECT_EQ(rig.File(c.files[i]), Ti85FileOf({c.memory[i]})) << c.files[i];
+      } else {
+        std::vector<Bytes> expected = VariableBlocks(c.model, c.memory[i]);
+        expected.push_back({0x89, 0x92, 0x00, 0x00});
+        EXPECT_EQ(Blocks(rig.File(c.files[i])), expected) << c.files[i];
+      }
+    }
+    EXPECT_EQ(rig.NameLines(), c.lines) << sim::ModelName(c.model);
+    const auto events = rig.observer.Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.find("fault") == 0; }),
+              static_cast<long>(c.memory.size() - 1))
+        << sim::ModelName(c.model);
+  }
 }
 
 TEST(ReceiveStorage, HostileVariableNamesGiveFilesInsideTheDirectory) {
