@@ -111,7 +111,9 @@ class Calculator::Exchange {
   // error has the packet sent again, as often as the receiver asks.
   std::optional<SeenPacket> SendAcknowledged(uint8_t command, const std::vector<uint8_t>& data) {
     for (int copy = 0;; ++copy) {
-      if (!SendData(command, data, copy < calc_.behaviour_.badCopies)) return std::nullopt;
+      const Behaviour& b = calc_.behaviour_;
+      const bool spoil = copy < b.badCopies && (b.badCopiesOf == 0 || b.badCopiesOf == command);
+      if (!SendData(command, data, spoil)) return std::nullopt;
       auto answer = Read();
       if (!answer || answer->commandId != kChecksumError) {
         if (answer && answer->commandId != kAck)

@@ -46,6 +46,7 @@ struct Behaviour {
   // As a sender: the first badCopies copies of each packet with data go out with a checksum
   // off by one; the receiver's checksum error (0x5A) asks for the next copy.
   int badCopies = 0;
+  uint8_t badCopiesOf = 0;  // only packets of this command (0x06, 0x15); 0: every one
   // As a sender: its data packets carry this many bytes more than the variable header
   // announces (fewer when negative).
   int extraDataBytes = 0;

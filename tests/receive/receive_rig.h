@@ -103,6 +103,12 @@ inline std::vector<Bytes> VariableBlocks(sim::Model model, const sim::Variable& 
           Concat({Short(mid, 0x56), Packet(mid, 0x15, VarDataOf(model, v))})};
 }
 
+// The bytes that one whole variable moves on the link, both ways: the calculator's header
+// packet, the program's ACK and CTS, the calculator's ACK and data packet, the program's ACK.
+inline size_t BytesPerVariable(sim::Model model, const sim::Variable& v) {
+  return 6 + VarHeaderOf(model, v).size() + 8 + 4 + 6 + VarDataOf(model, v).size() + 4;
+}
+
 // Splits a packet-stream file into its blocks; a file that does not split evenly gives a last
 // block that says so.
 inline std::vector<Bytes> Blocks(const Bytes& file) {

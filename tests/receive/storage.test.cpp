@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
 #include "platform/os/errors.h"
 #include "receive/receive_rig.h"
 
@@ -184,6 +187,91 @@ TEST(ReceiveStorage, AFileThatCannotBeCreatedStopsTheReceiveAndKeepsEarlierFiles
       EXPECT_THAT(error.what(), ::testing::HasSubstr("missing/grp.82_"));
     }
     EXPECT_THAT(rig.Files(), IsEmpty());
+  }
+}
+
+TEST(ReceiveStorage, EveryAcknowledgedVariableIsWholeOnDiskWhileTheReceiveStillRuns) {
+  struct Case {
+    Model model;
+    bool group;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {Model::Ti82, false, {"A.82_", "B.82_"}},
+      {Model::Ti85, false, {"A.85N", "B.85N"}},
+      {Model::Ti92, false, {"A.92_", "B.92_"}},
+      {Model::Ti92, true, {"g.92_"}},
+      {Model::Ti85, true, {"File.tmp"}},
+  };
+  const std::vector<Variable> memory = {
+      {"A", 0x00, Bytes(100, 1)}, {"B", 0x00, Bytes(3000, 2)}, {"C", 0x00, Bytes(10, 3)}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(sim::ModelName(c.model)) + (c.group ? " group" : " single");
+    sim::Behaviour b;
+    // Silent once the second variable's data is acknowledged: the program waits for the next
+    // header, with two variables stored.
+    b.silentAfterBytes = BytesPerVariable(c.model, memory[0]) + BytesPerVariable(c.model, memory[1]);
+    ReceiveRig rig(c.model, 6, memory, b);
+    std::map<std::string, Bytes> seen;
+    std::jthread user([&] {
+      Eventually([&] { return rig.Calc().Silent(); });
+      for (const std::string& name : c.files) seen[name] = rig.File(name);
+      rig.terminal.Push(terminal::KeyEvent::Char('q'));
+    });
+    rig.Receive(c.group, "g");
+    user.join();
+    EXPECT_TRUE(rig.link.AbortFlag) << what;
+    const uint8_t mid = rig.Mid();
+    std::vector<Bytes> expected;
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      Bytes file;
+      if (c.model == Model::Ti85 && c.group) {
+        file = Concat({Ti85Front(), Ti85Entries({memory[0], memory[1]})});
+      } else if (c.model == Model::Ti85) {
+        file = Ti85FileOf({memory[i]});
+      } else {
+        std::vector<Bytes> blocks = VariableBlocks(c.model, memory[i]);
+        if (c.group)
+          for (const Bytes& block : VariableBlocks(c.model, memory[1])) blocks.push_back(block);
+        else
+          blocks.push_back({mid, 0x92, 0x00, 0x00});
+        for (const Bytes& block : blocks)
+          file = Concat({file, {static_cast<uint8_t>(block.size()), static_cast<uint8_t>(block.size() >> 8)}, block});
+      }
+      // On disk before the program heard of the end, and the same once it has ended.
+      EXPECT_EQ(seen[c.files[i]], file) << what << " " << c.files[i];
+      EXPECT_EQ(rig.File(c.files[i]), file) << what << " " << c.files[i];
+    }
+    EXPECT_EQ(rig.Files(), c.files) << what << ": no group file is left by a receive cut short";
+  }
+}
+
+TEST(ReceiveStorage, AGroupNameThatCannotBeUsedFailsBeforeTheCalculatorIsAnswered) {
+  for (Model model : {Model::Ti85, Model::Ti92}) {
+    for (const std::string& name : {std::string("nodir/grp"), std::string(253, 'g')}) {
+      ReceiveRig rig(model, 1);
+      WriteFile(rig.directory.Path() / "File.tmp", Bytes(9, 0xEE));
+      EXPECT_THROW(rig.Receive(true, name), os::FileError) << sim::ModelName(model) << " " << name;
+      EXPECT_THAT(rig.Calc().Packets(), IsEmpty()) << sim::ModelName(model) << " " << name;
+      // The work file of an earlier group is left alone.
+      EXPECT_THAT(rig.Files(), ElementsAre("File.tmp"));
+      EXPECT_EQ(rig.File("File.tmp"), Bytes(9, 0xEE));
+    }
+  }
+}
+
+TEST(ReceiveStorage, TheEndOfTransmissionIsAcknowledgedInEveryModelAndMode) {
+  for (Model model : {Model::Ti82, Model::Ti85, Model::Ti92}) {
+    for (bool group : {false, true}) {
+      ReceiveRig rig(model, 7);  // the sample memory: three variables
+      rig.Receive(group, "g");
+      const std::string what = std::string(sim::ModelName(model)) + (group ? " group" : " single");
+      ASSERT_FALSE(rig.link.AbortFlag) << what;
+      const auto packets = rig.PacketsFromPc();
+      ASSERT_EQ(packets.size(), 3 * sim::SampleVariables(model).size() + 1) << what;
+      EXPECT_EQ(packets.back(), (Bytes{rig.Mid(), 0x56, 0, 0})) << what;
+      EXPECT_THAT(rig.Calc().Errors(), IsEmpty()) << what;
+    }
   }
 }
 
