@@ -80,6 +80,9 @@ TEST(ReceiveStorage, Ti92GroupFileEndsWithTheCalculatorsOwnEndBlock) {
   expected.push_back({0x89, 0x92, 0x00, 0x00});
   EXPECT_EQ(Blocks(rig.File("grp.92_")), expected);
   EXPECT_THAT(rig.Files(), ElementsAre("grp.92_"));
+  EXPECT_THAT(rig.observer.Events(),
+              ElementsAre("started a type 0 size 11", "done", "started main\\b type 18 size 3", "done",
+                          "stored grp.92_"));
 }
 
 TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
