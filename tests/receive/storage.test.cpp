@@ -102,6 +102,11 @@ TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
        {{"A", 0x00, Bytes(10, 1)}, {"A", 0x00, Bytes(4, 2)}, {"A", 0x00, Bytes(2, 3)}},
        {"A.85N", "A~2.85N", "A~3.85N"},
        {"A.85N", "A~2.85N", "A~3.85N"}},
+      // The longest file name a variable gets: the suffix takes the place of its last bytes.
+      {Model::Ti92,
+       {{std::string(251, 'n'), 0x00, Bytes(2, 1)}, {std::string(251, 'n'), 0x00, Bytes(3, 2)}},
+       {std::string(251, 'n') + ".92_", std::string(249, 'n') + "~2.92_"},
+       {}},
   };
   for (const Case& c : cases) {
     ReceiveRig rig(c.model, 1, c.memory);
@@ -121,7 +126,9 @@ TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
         EXPECT_EQ(Blocks(rig.File(c.files[i])), expected) << c.files[i];
       }
     }
-    EXPECT_EQ(rig.NameLines(), c.lines) << sim::ModelName(c.model);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(rig.NameLines(), c.lines) << sim::ModelName(c.model);
+    }
     const auto events = rig.observer.Events();
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const std::string& e) { return e.find("fault") == 0; }),
