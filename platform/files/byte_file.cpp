@@ -152,6 +152,8 @@ void ByteFile::Write(std::span<const uint8_t> bytes) {
 }
 
 void ByteFile::Flush() {
+  RequireOpen();
+  if (mode_ != Mode::kWrite) return;
   size_t done = 0;
   while (done < end_) {
     const ssize_t put = ::write(fd_, buffer_.data() + done, end_ - done);
