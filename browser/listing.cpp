@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "formats/file_kinds.h"
 #include "platform/files/directory.h"
 #include "screen/text_ops.h"
 
@@ -47,13 +48,17 @@ std::vector<ListedPattern> PatternsOf(BrowserMode mode) {
   if (mode == kConvertMode)
     return {{"*.92F", kThirdClass}, {"*.92P", kThirdClass}, {"*.92G", kThirdClass},
             {"*.92@", kSecondClass}, {"*.TXT", kFirstClass}, {"*.92_", kListedOnly}};
-  return {{"*.85G", kFirstClass},  {"*.85N", kFirstClass},  {"*.85V", kFirstClass},
-          {"*.85L", kFirstClass},  {"*.85M", kFirstClass},  {"*.85K", kFirstClass},
-          {"*.85E", kFirstClass},  {"*.85R", kFirstClass},  {"*.85D", kFirstClass},
-          {"*.85I", kFirstClass},  {"*.85P", kFirstClass},  {"*.82_", kThirdClass},
-          {"*.85_", kFirstClass},  {"*.92_", kSecondClass}, {"*.92@", kSecondClass},
-          {"*.92F", kSecondClass}, {"*.92P", kSecondClass}, {"*.92G", kSecondClass},
-          {"*.TXT", kSecondClass}};
+  // Every file Send takes, coloured by its calculator: TI-85 blue, TI-82 red, TI-92 and text
+  // green.
+  std::vector<ListedPattern> patterns;
+  for (const formats::KnownExtension& known : formats::KnownExtensions()) {
+    const std::string_view extension = known.Extension();
+    const EntryKind kind = extension.starts_with(".85")   ? kFirstClass
+                           : extension.starts_with(".82") ? kThirdClass
+                                                          : kSecondClass;
+    patterns.push_back({known.pattern, kind});
+  }
+  return patterns;
 }
 
 Listing BuildListing(TextScreen& screen, BrowserMode mode) {

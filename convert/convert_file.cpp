@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_kinds.h"
 #include "formats/packet_stream.h"
 #include "formats/text_variable.h"
 #include "formats/ti92_file.h"
 #include "formats/ti92_packets.h"
+#include "formats/variable_names.h"
 #include "link/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
@@ -25,23 +27,6 @@ namespace calcport::convert {
 using formats::Ti92Variable;
 
 namespace {
-
-enum class InputKind { kNone, kIndexed, kRecord, kText };
-
-InputKind KindOf(std::string_view extension) {
-  std::string upper(extension);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == ".92P" || upper == ".92G" || upper == ".92F") return InputKind::kIndexed;
-  if (upper == ".92@") return InputKind::kRecord;
-  if (upper == ".TXT") return InputKind::kText;
-  return InputKind::kNone;
-}
-
-std::string Shown(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
 
 // Writes the stream of one transfer: per variable its header block, the empty block where the
 // sender waits for the clear-to-send, and its data block; then the end block. Every variable
@@ -86,14 +71,14 @@ class StreamWriter {
 
 void NotConverted(terminal::Console& console, const std::string& input, std::string first,
                   std::string second) {
-  screen::ShowNotice(console, {first, second, Shown(input) + " was not converted."});
+  screen::ShowNotice(console, {first, second, formats::ShownName(input) + " was not converted."});
 }
 
 bool TooLarge(terminal::Console& console, const std::string& input,
               const Ti92Variable& variable) {
   if (variable.Size() <= formats::kTi92MaxContents) return false;
   NotConverted(console, input,
-               "The variable " + Shown(variable.name) + " holds " +
+               "The variable " + formats::ShownName(variable.name) + " holds " +
                    std::to_string(variable.Size()) + " bytes.",
                "A TI-92 variable can carry at most " +
                    std::to_string(formats::kTi92MaxContents) + " bytes.");
@@ -144,20 +129,20 @@ void ConvertTi92(terminal::Console& console, files::ByteFile& input,
 
 void ConvertFile(terminal::Console& console, const std::string& name) {
   const files::PathParts parts = files::SplitPath(name);
-  const InputKind kind = KindOf(parts.extension);
-  if (kind == InputKind::kNone) return;
+  const formats::FileKind kind = formats::FileKindOf(name);
+  if (!formats::Convertible(kind)) return;
   // The output goes into the current directory, under the input's whole base name.
   const std::string output = parts.base + ".92_";
   files::ByteFile input = files::ByteFile::OpenForReading(name);
   switch (kind) {
-    case InputKind::kText: ConvertText(console, input, name, output); break;
-    case InputKind::kIndexed:
+    case formats::FileKind::kText: ConvertText(console, input, name, output); break;
+    case formats::FileKind::kTi92Indexed:
       ConvertTi92(console, input, name, formats::Ti92Layout::kIndexed, output);
       break;
-    case InputKind::kRecord:
+    case formats::FileKind::kTi92Record:
       ConvertTi92(console, input, name, formats::Ti92Layout::kRecord, output);
       break;
-    case InputKind::kNone: break;
+    default: break;
   }
   input.Close();
 }

@@ -24,9 +24,7 @@ std::optional<Ti92Variable> Ti92IndexedReader::Next() {
     file_->Seek(kFirstEntry + kEntryLength * next_++);
     uint8_t entry[kEntryLength];
     file_->Read(entry);
-    const uint32_t offset = static_cast<uint32_t>(entry[0]) | static_cast<uint32_t>(entry[1]) << 8 |
-                            static_cast<uint32_t>(entry[2]) << 16 |
-                            static_cast<uint32_t>(entry[3]) << 24;
+    const uint32_t offset = Le32At(entry, 0);
     Ti92Variable variable;
     variable.typeCode = entry[12];
     if (variable.typeCode == kTi92FolderType) continue;

@@ -14,23 +14,16 @@ namespace {
 
 using namespace calcport::link;
 
-// PacketBuffer layout, TI-85: the variable header from 0 (data length at 4, type code at 6, name
-// length at 7, name from 8); the entry header is built over it from 0; then the calculator's
+// PacketBuffer layout, TI-85: the variable header from 0 (its data from 4, the name length at 7,
+// the name from 8); the entry header is built over it from 0; then the calculator's
 // acknowledgement at 0, the data packet's header at 4 and its data and checksum from 0.
-constexpr size_t kVarDataLengthAt = 4;
-constexpr size_t kTypeCodeAt = 6;
+constexpr size_t kVarDataAt = 4;
 constexpr size_t kNameLengthAt = 7;
 constexpr size_t kNameAt = 8;
 constexpr size_t kEntryHeaderExtra = 8;
 constexpr size_t kDataHeaderAt = 4;
 constexpr size_t kDataLengthAt = 6;
 constexpr size_t kDataAt = 0;
-
-std::string Shown(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
 
 class Ti85Receiver {
  public:
@@ -56,25 +49,24 @@ class Ti85Receiver {
   // One variable whose header begins at 0, up to and including the header that follows its
   // data. False once AbortFlag is set.
   bool ReceiveVariable() {
-    if (!s_.Receive(4, kVarDataLengthAt)) return false;
+    if (!s_.Receive(4, kVarDataAt)) return false;
     const uint8_t n = s_.At(kNameLengthAt);
     if (!s_.Receive(size_t{n} + kChecksumSize, kNameAt)) return false;
-    const uint16_t announced = s_.Le16(kVarDataLengthAt);
+    const link::VarHeader header = formats::ParsePacketVarHeader(MID_TI85, s_.Bytes(kNameAt + n));
+    const auto announced = static_cast<uint16_t>(header.size);
 
     // The type table names the file, so it is asked in single-file mode alone; a code it refuses
     // sets AbortFlag once the name is shown, and the variable gets no answer.
     std::string extension;
-    if (!s_.ToGroupFile())
-      extension = formats::Ti85Extension(s_.At(kTypeCodeAt), s_.Link().AbortFlag);
-    const std::string name =
-        formats::VariableNameFromHeader(MID_TI85, s_.Bytes(kNameAt + n + kChecksumSize));
+    if (!s_.ToGroupFile()) extension = formats::Ti85Extension(header.type, s_.Link().AbortFlag);
+    const std::string& name = header.name;
     const std::string fileName =
         s_.ToGroupFile() ? name : formats::FileNameForVariable(name) + extension;
     s_.ShowLine(fileName);
     if (s_.Link().AbortFlag) return false;
 
     if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced)) {
-      s_.StopWith({"The variable " + Shown(name) + " announces " + std::to_string(announced) +
+      s_.StopWith({"The variable " + formats::ShownName(name) + " announces " + std::to_string(announced) +
                        " bytes of data,",
                    "more than a TI-85 file can hold.", "Nothing was stored for it."});
       return false;

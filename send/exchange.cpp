@@ -30,10 +30,4 @@ void RefuseVariable(Link& link, terminal::Console& console,
   link.AbortFlag = true;
 }
 
-std::string ShownName(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
-
 }  // namespace calcport::send

@@ -8,10 +8,13 @@
 #include <string_view>
 
 #include "link/link.h"
+#include "formats/variable_names.h"
 #include "link/packets.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::send {
+
+using formats::ShownName;
 
 // One reply of the calculator. Whether data follows its header is decided by its command:
 // calculators send acknowledgements with a non-zero length and no data (85 56 05 00), and a
@@ -35,8 +38,5 @@ Reply ReadReply(link::Link& link);
 // transfer ends here and the main loop reports it as failed.
 void RefuseVariable(link::Link& link, terminal::Console& console,
                     std::initializer_list<std::string_view> lines);
-
-// "NAME" as shown in notices: the calculator's bytes, control characters as '?'.
-std::string ShownName(std::string_view name);
 
 }  // namespace calcport::send
