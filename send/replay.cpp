@@ -1,6 +1,8 @@
 // Playing a packet-stream file back to the calculator.
-#include <array>
+#include <string>
+#include <vector>
 
+#include "formats/damaged_file.h"
 #include "formats/packet_stream.h"
 #include "link/transport.h"
 #include "send/exchange.h"
@@ -11,11 +13,12 @@ namespace calcport::send {
 using namespace calcport::link;
 
 void ReplayPacketStream(Link& link, files::ByteFile& file) {
-  std::array<uint8_t, formats::kMaxStreamBlock> buffer;
-  while (!file.AtEnd()) {
-    const size_t length = formats::ReadStreamBlock(file, buffer);
+  // The whole stream is read and checked first (formats::ReadPacketStream), so that a damaged
+  // file fails before anything goes on the link.
+  const std::vector<std::vector<uint8_t>> blocks = formats::ReadPacketStream(file);
+  for (size_t i = 0; i < blocks.size(); ++i) {
     // An empty block sends nothing: there the sender waits for the clear-to-send.
-    SendBlock(link, std::span<const uint8_t>(buffer).first(length));
+    SendBlock(link, blocks[i]);
     if (link.AbortFlag) return;
     const Reply reply = ReadReply(link);
     if (link.AbortFlag) return;
@@ -24,8 +27,7 @@ void ReplayPacketStream(Link& link, files::ByteFile& file) {
     // any model.
     SendHeader(link, reply.header.machineId, CMD_ACK, 0);
     if (link.AbortFlag || reply.EndsTransfer()) return;
-    // The next block is the refused variable's data block.
-    if (!file.AtEnd()) formats::ReadStreamBlock(file, buffer);
+    ++i;  // the next block is the refused variable's data block
   }
 }
 
