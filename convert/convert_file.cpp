@@ -3,7 +3,7 @@
 #include "convert/convert.h"
 
 #include <array>
-#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -21,6 +21,7 @@
 #include "platform/os/errors.h"
 #include "screen/name_prompt.h"
 #include "screen/notice.h"
+#include "screen/text_ops.h"
 
 namespace calcport::convert {
 
@@ -85,17 +86,33 @@ bool TooLarge(terminal::Console& console, const std::string& input,
   return true;
 }
 
+// Asked in the style of the browser's delete question when the output is there already: only
+// "y" replaces it.
+bool MayWrite(terminal::Console& console, const std::string& output) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(output, error))) return true;
+  terminal::TextScreen& screen = console.Screen();
+  screen::SetColors(screen, screen::kLightGrey, screen::kBlack);
+  screen.Clear();
+  screen::SetColors(screen, screen::kLightGrey, screen::kBlue);
+  screen.MoveTo(30, 11);
+  screen.WriteLine("Replace " + output);
+  return console.ReadKey() == 'y';
+}
+
+void Write(terminal::Console& console, const std::string& output,
+           const std::vector<Ti92Variable>& variables) {
+  if (!MayWrite(console, output)) return;
+  StreamWriter writer(output);
+  for (const Ti92Variable& variable : variables) writer.Add(variable);
+  writer.Finish();
+}
+
 void ConvertText(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, const std::string& output) {
+  // A name of any length the prompt takes (up to 255 characters) fits the header block.
   const std::string name = screen::AskVariableName(console);
-  const Ti92Variable variable = formats::EncodeTextFile(input, name);
-  if (name.size() > formats::kMaxTextVariableName) {
-    NotConverted(console, inputName,
-                 "The variable name has " + std::to_string(name.size()) + " characters.",
-                 "A text variable's name may have at most " +
-                     std::to_string(formats::kMaxTextVariableName) + ".");
-    return;
-  }
+  Ti92Variable variable = formats::EncodeTextFile(input, name);
   if (variable.Size() > formats::kTi92MaxContents) {
     NotConverted(console, inputName,
                  "The text encodes to " + std::to_string(variable.Size() - 5) + " bytes.",
@@ -103,26 +120,24 @@ void ConvertText(terminal::Console& console, files::ByteFile& input,
                      std::to_string(formats::kMaxEncodedText) + " bytes.");
     return;
   }
-  StreamWriter writer(output);
-  writer.Add(variable);
-  writer.Finish();
+  std::vector<Ti92Variable> variables;
+  variables.push_back(std::move(variable));
+  Write(console, output, variables);
 }
 
 void ConvertTi92(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, formats::Ti92Layout layout,
                  const std::string& output) {
-  // A first pass reads every variable, so that a damaged or oversized file fails before the
-  // output is created and an earlier conversion of the same name stays as it was.
-  {
-    const auto reader = formats::ReadTi92File(input, layout);
-    while (auto variable = reader->Next())
-      if (TooLarge(console, inputName, *variable)) return;
-  }
-  input.Seek(0);
+  // Every variable is read before the output is created, so that a damaged or oversized file
+  // fails with an earlier conversion of the same name as it was. The reader bounds what a file
+  // may hold.
+  std::vector<Ti92Variable> variables;
   const auto reader = formats::ReadTi92File(input, layout);
-  StreamWriter writer(output);
-  while (auto variable = reader->Next()) writer.Add(*variable);
-  writer.Finish();
+  while (auto variable = reader->Next()) {
+    if (TooLarge(console, inputName, *variable)) return;
+    variables.push_back(std::move(*variable));
+  }
+  Write(console, output, variables);
 }
 
 }  // namespace

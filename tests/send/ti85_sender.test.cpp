@@ -96,6 +96,8 @@ TEST(SendTi85File, ARefusedVariableIsSkippedOrEndsTheTransfer) {
   };
   const Case cases[] = {
       {2, {group[1], group[2]}, {0x06, 0x56, 0x06, 0x56, 0x15, 0x06, 0x56, 0x15, 0x92}},
+      // Memory full: the calculator may still take the smaller variables behind.
+      {3, {group[1], group[2]}, {0x06, 0x56, 0x06, 0x56, 0x15, 0x06, 0x56, 0x15, 0x92}},
       {1, {}, {0x06, 0x56}},
   };
   for (const Case& c : cases) {
