@@ -1,4 +1,4 @@
-// What the senders' shared variable exchange tells the link's observer.
+// What the senders' shared variable exchange, and the replay, tell the link's observer.
 #include "send/exchange.h"
 
 #include <gmock/gmock.h>
@@ -38,9 +38,25 @@ TEST(VariableExchange, TellsTheObserverOfEachVariableItsRefusalAndItsEnd) {
     const char* name;
     Bytes file;
   };
+  auto ti92Block = [](const sim::Variable& v) {
+    return Concat({Hex("89 56 00 00"),
+                   DataPacket(0x89, 0x15, Concat({Hex("00 00 00 00 00"), {static_cast<uint8_t>(v.contents.size())}, v.contents}))});
+  };
+  auto ti92Header = [](const sim::Variable& v) {
+    return DataPacket(0x89, 0x06, Concat({{static_cast<uint8_t>(v.contents.size() + 2)}, Hex("00 00 00"),
+                                          {v.type, 1, static_cast<uint8_t>(v.name[0])}}));
+  };
+  std::vector<Bytes> blocks;
+  for (const sim::Variable& v : group) {
+    blocks.push_back(ti92Header(v));
+    blocks.push_back({});
+    blocks.push_back(ti92Block(v));
+  }
+  blocks.push_back(Hex("89 92 00 00"));
   const Case cases[] = {
       {Model::Ti85, "GROUP.85G", Ti85File(group)},
       {Model::Ti92, "GROUP.92G", Ti92Indexed(group)},
+      {Model::Ti92, "GROUP.92_", Stream(blocks)},
   };
   for (const Case& c : cases) {
     sim::Behaviour refuse;
@@ -50,10 +66,13 @@ TEST(VariableExchange, TellsTheObserverOfEachVariableItsRefusalAndItsEnd) {
     rig.pc.link.observer = &observer;
     WriteFile(c.name, c.file);
     files::ByteFile file = files::ByteFile::OpenForReading(c.name);
-    if (c.model == Model::Ti85)
-      SendTi85File(rig.pc.link, rig.pc.console, file);
-    else
-      SendTi92File(rig.pc.link, rig.pc.console, file, formats::Ti92Layout::kIndexed);
+    switch (SendKindOf(c.name)) {
+      case SendKind::kTi85: SendTi85File(rig.pc.link, rig.pc.console, file); break;
+      case SendKind::kTi92Indexed:
+        SendTi92File(rig.pc.link, rig.pc.console, file, formats::Ti92Layout::kIndexed);
+        break;
+      default: ReplayPacketStream(rig.pc.link, file); break;
+    }
     ASSERT_FALSE(rig.pc.link.AbortFlag) << c.name;
     EXPECT_THAT(observer.events,
                 ::testing::ElementsAre("start A type 18 size 10", "done", "start B type 18 size 4",
