@@ -10,7 +10,6 @@
 namespace calcport::formats {
 
 using link::AddToSum;
-using link::AppendBe16;
 using link::AppendLe16;
 using link::Be16At;
 using link::Le16At;

@@ -81,11 +81,5 @@ class Ti92RecordReader : public Ti92Reader {
 
 // The readers by layout; the file is open for reading at any position.
 std::unique_ptr<Ti92Reader> ReadTi92File(files::ByteFile& file, Ti92Layout layout);
-inline Ti92IndexedReader ReadIndexedTi92File(files::ByteFile& file) {
-  return Ti92IndexedReader(file);
-}
-inline Ti92RecordReader ReadRecordTi92File(files::ByteFile& file) {
-  return Ti92RecordReader(file);
-}
 
 }  // namespace calcport::formats

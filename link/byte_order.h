@@ -41,11 +41,6 @@ inline void AppendLe16(std::vector<uint8_t>& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-inline void AppendBe16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-}
-
 // The calculators' checksum, kept as a running sum: the bytes added modulo 65536.
 inline uint16_t AddToSum(uint16_t sum, std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) sum = static_cast<uint16_t>(sum + b);
