@@ -2,6 +2,7 @@
 #include "browser/listing.h"
 
 #include <string>
+#include <utility>
 
 #include "formats/file_kinds.h"
 #include "platform/files/directory.h"
@@ -45,12 +46,22 @@ std::string TwoDigits(uint16_t v) {
 }  // namespace
 
 std::vector<ListedPattern> PatternsOf(BrowserMode mode) {
-  if (mode == kConvertMode)
-    return {{"*.92F", kThirdClass}, {"*.92P", kThirdClass}, {"*.92G", kThirdClass},
-            {"*.92@", kSecondClass}, {"*.TXT", kFirstClass}, {"*.92_", kListedOnly}};
+  using formats::FileKind;
+  std::vector<ListedPattern> patterns;
+  if (mode == kConvertMode) {
+    // The files Convert takes, kind by kind: indexed TI-92 files red, records green, text blue;
+    // then its output, the TI-92 packet streams, shown but not to be chosen.
+    constexpr std::pair<FileKind, EntryKind> kInputs[] = {{FileKind::kTi92Indexed, kThirdClass},
+                                                          {FileKind::kTi92Record, kSecondClass},
+                                                          {FileKind::kText, kFirstClass}};
+    for (const auto& [kind, colour] : kInputs)
+      for (const formats::KnownExtension& known : formats::KnownExtensions())
+        if (known.kind == kind) patterns.push_back({known.pattern, colour});
+    patterns.push_back({"*.92_", kListedOnly});
+    return patterns;
+  }
   // Every file Send takes, coloured by its calculator: TI-85 blue, TI-82 red, TI-92 and text
   // green.
-  std::vector<ListedPattern> patterns;
   for (const formats::KnownExtension& known : formats::KnownExtensions()) {
     const std::string_view extension = known.Extension();
     const EntryKind kind = extension.starts_with(".85")   ? kFirstClass
