@@ -14,7 +14,8 @@ namespace calcport::formats {
 // file read as endless empty variables). Well above the 64 KiB of a TI-85 group.
 inline constexpr size_t kMaxFileVariableData = size_t{4} << 20;
 
-// The FileError of a file that cannot be what its extension says.
+// The FileError of a file that cannot be what its extension says. The reason is kept short
+// enough for one line of the error window.
 inline os::FileError DamagedFile(const std::string& path, const std::string& what) {
   return os::FileError(path, "damaged file: " + what);
 }
@@ -25,9 +26,8 @@ class DataBudget {
   void Take(const std::string& path, size_t bytes) {
     used_ += bytes;
     if (used_ > kMaxFileVariableData)
-      throw DamagedFile(path, "its variables hold more than the " +
-                                  std::to_string(kMaxFileVariableData) +
-                                  " bytes that any calculator can hold");
+      throw DamagedFile(path, "more than " + std::to_string(kMaxFileVariableData) +
+                                  " bytes of variables");
   }
 
  private:

@@ -58,7 +58,7 @@ std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file) {
     budget.Take(file.Path(), 2 + length);
     const auto block = std::span<const uint8_t>(buffer).first(length);
     if (blocks.empty() && !IsVariableHeader(block))
-      throw DamagedFile(file.Path(), "the stream does not begin with a variable header");
+      throw DamagedFile(file.Path(), "no variable header at the start");
     blocks.emplace_back(block.begin(), block.end());
     if (IsEndBlock(block)) return blocks;
   }

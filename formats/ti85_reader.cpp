@@ -40,7 +40,7 @@ std::optional<Ti85Entry> Ti85Reader::Next() {
 }
 
 os::FileError Ti85Reader::EntryPastDataSection() const {
-  return DamagedFile(file_->Path(), "an entry runs past the data length at byte 53");
+  return DamagedFile(file_->Path(), "an entry runs past the data length");
 }
 
 }  // namespace calcport::formats
