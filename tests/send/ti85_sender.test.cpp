@@ -43,6 +43,19 @@ TEST(SendTi85File, SendsTheVariableAsATi85Would) {
   }
 }
 
+TEST(SendTi85File, BytesBehindTheChecksumAreNotSent) {
+  const sim::Variable abc = Var("ABC", 0x00, Counting(10));
+  // Zero padding, XMODEM padding and two stray bytes: none of them is one more variable.
+  for (const Bytes& trailer : {Bytes(8, 0x00), Bytes(128, 0x1A), Hex("05 00")}) {
+    SendRig rig(Model::Ti85, 6);
+    Send(rig, "ABC.85N", Concat({Ti85File({abc}), trailer}));
+    ASSERT_FALSE(rig.pc.link.AbortFlag) << ToHex(trailer);
+    ASSERT_TRUE(rig.Done());
+    EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{abc}) << ToHex(trailer);
+    EXPECT_THAT(Commands(rig.Calc()), ::testing::ElementsAre(0x06, 0x56, 0x15, 0x92)) << ToHex(trailer);
+  }
+}
+
 TEST(SendTi85File, ShowsTheNameOfEachVariableWhiteOnBlue) {
   SendRig rig(Model::Ti85, 6);
   Send(rig, "GROUP.85G",
