@@ -71,7 +71,6 @@ class Ti85SingleWriter {
   void Flush();
   // Closes the file; a file cut short stays as far as it was written.
   void Close();
-  bool IsOpen() const { return file_.has_value(); }
 
  private:
   void Write(std::span<const uint8_t> bytes);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/variable_names.h"
 #include "link/packets.h"
 #include "link/transport.h"
 
@@ -58,13 +59,13 @@ bool ReceiveSession::ChecksumMatches(size_t dataAt, size_t length) const {
 
 bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::string_view variable) {
   if (++badCopies >= kMostBadCopies) {
-    StopWith({"The " + std::string(packet) + " of " + Quoted(variable) + " came " +
+    StopWith({"The " + std::string(packet) + " of " + formats::ShownName(variable) + " came " +
                   std::to_string(badCopies) + " times",
               "with a checksum that does not match its data.",
               "Nothing of it was stored; the files keep what came before."});
     return false;
   }
-  Observer().Fault("checksum error in the " + std::string(packet) + " of " + Quoted(variable) +
+  Observer().Fault("checksum error in the " + std::string(packet) + " of " + formats::ShownName(variable) +
                    ", asked for it again");
   return Reply(CMD_ERR);
 }
@@ -72,7 +73,7 @@ bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::stri
 bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announced,
                                        size_t received) {
   if (announced == received) return true;
-  StopWith({"The header of " + Quoted(variable) + " announced " + std::to_string(announced) +
+  StopWith({"The header of " + formats::ShownName(variable) + " announced " + std::to_string(announced) +
                 " bytes of data,",
             "but its data packet brought " + std::to_string(received) + ".",
             "Nothing of it was stored; the files keep what came before."});
@@ -96,12 +97,6 @@ std::string ReceiveSession::DistinctFileName(const std::string& base,
     Observer().Fault(base + extension + " was already stored in this transfer; stored as " + name);
   storedNames_.insert(name);
   return name;
-}
-
-std::string Quoted(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
 }
 
 void ReceiveSession::StopWith(Stop stop) {

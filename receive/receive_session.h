@@ -49,9 +49,7 @@ class ReceiveSession {
     return std::span<const uint8_t>(buffer_).first(count);
   }
   uint8_t At(size_t offset) const { return buffer_[offset]; }
-  uint16_t Le16(size_t offset) const {
-    return static_cast<uint16_t>(buffer_[offset] | buffer_[offset + 1] << 8);
-  }
+  uint16_t Le16(size_t offset) const { return link::Le16At(buffer_, offset); }
 
   // The machine id of the calculator's first packet, echoed in every reply and built end block.
   uint8_t MachineId() const { return machineId_; }
@@ -105,8 +103,6 @@ class ReceiveSession {
   std::set<std::string> storedNames_;
 };
 
-// The name as the notices show it: quoted, control characters as "?".
-std::string Quoted(std::string_view name);
 
 // The model loops, entered once the first packet header stands at offsets 0 to 3.
 void ReceiveStreamVariables(ReceiveSession& session);  // TI-82 and TI-92: packet-stream files

@@ -120,7 +120,7 @@ class Ti85Receiver {
     s_.Observer().VariableStarted({header.name, header.type, header.size});
 
     if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced)) {
-      s_.StopWith({"The variable " + Quoted(name) + " announces " + std::to_string(announced) +
+      s_.StopWith({"The variable " + formats::ShownName(name) + " announces " + std::to_string(announced) +
                        " bytes of data,",
                    "more than a TI-85 file can hold.", "Nothing was stored for it."});
       return false;
