@@ -2,11 +2,13 @@
 #include "platform/files/byte_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 #include <utility>
 
 #include "platform/os/errors.h"
@@ -15,6 +17,7 @@ namespace calcport::files {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr const char* kNotRegular = "not a regular file (a device, pipe or socket is not opened)";
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
@@ -25,23 +28,101 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// Opened without blocking, so that a device or a pipe cannot hold the open up; reads and
+// writes then block as usual.
+void ClearNonBlocking(int fd, const std::string& path) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    throw os::FileErrorFromErrno(path, error);
+  }
+}
+
+// Regular files are read; a directory opens too, and its read reports "Is a directory".
+bool MayRead(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
+// A name in the directory of `path` that no other program uses and no listing shows as a
+// calculator file (a hidden name without a calculator extension).
+std::string TemporaryNameBeside(const std::string& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name += ".calcport-";
+  for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
 }  // namespace
 
 ByteFile ByteFile::OpenForReading(const std::string& path) {
-  return ByteFile(OpenRetrying(path, O_RDONLY), path, Mode::kRead);
+  // Looked at before the open, since opening some devices already does something; and again
+  // on the open descriptor, in case the name changed in between.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
+  if (!MayRead(st)) throw os::FileError(path, kNotRegular);
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (::fstat(fd, &st) != 0 || !MayRead(st)) {
+    ::close(fd);
+    throw os::FileError(path, kNotRegular);
+  }
+  ClearNonBlocking(fd, path);
+  return ByteFile(fd, path, Mode::kRead);
 }
 
-ByteFile ByteFile::Create(const std::string& path) {
-  return ByteFile(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666), path, Mode::kWrite);
+ByteFile ByteFile::Create(const std::string& path, Keep keep) {
+  struct stat st;
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) throw os::FileErrorFromErrno(path, errno);
+  mode_t mode = 0666;  // less the umask
+  bool keepMode = false;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) throw os::FileErrorFromErrno(path, EISDIR);
+    if (S_ISCHR(st.st_mode)) {
+      // A character device (the null device, say) is written in place, as there is no file to
+      // replace.
+      const int fd = OpenRetrying(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+      ClearNonBlocking(fd, path);
+      return ByteFile(fd, path, Mode::kWrite);
+    }
+    if (S_ISREG(st.st_mode)) {
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw os::FileErrorFromErrno(path, EACCES);
+      mode = st.st_mode & 0777;
+      keepMode = true;
+    } else if (!S_ISLNK(st.st_mode)) {
+      throw os::FileError(path, kNotRegular);
+    }
+  }
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryNameBeside(path);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      // The replaced file's permissions go to the new one, as if it had been overwritten.
+      if (keepMode) (void)::fchmod(fd, mode);
+      return ByteFile(fd, path, Mode::kWrite, std::move(temporary), keep);
+    }
+    if (errno == EINTR || (errno == EEXIST && attempt < 100)) continue;
+    throw os::FileErrorFromErrno(path, errno);
+  }
 }
 
-ByteFile::ByteFile(int fd, std::string path, Mode mode)
-    : fd_(fd), path_(std::move(path)), mode_(mode), buffer_(kBufferSize) {}
+ByteFile::ByteFile(int fd, std::string path, Mode mode, std::string temporary, Keep keep)
+    : fd_(fd),
+      path_(std::move(path)),
+      mode_(mode),
+      temporary_(std::move(temporary)),
+      keep_(keep),
+      buffer_(kBufferSize) {}
 
 ByteFile::ByteFile(ByteFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       mode_(other.mode_),
+      temporary_(std::exchange(other.temporary_, {})),
+      keep_(other.keep_),
       buffer_(std::move(other.buffer_)),
       start_(std::exchange(other.start_, 0)),
       end_(std::exchange(other.end_, 0)),
@@ -49,10 +130,12 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
-    CloseQuietly();
+    Release();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     mode_ = other.mode_;
+    temporary_ = std::exchange(other.temporary_, {});
+    keep_ = other.keep_;
     buffer_ = std::move(other.buffer_);
     start_ = std::exchange(other.start_, 0);
     end_ = std::exchange(other.end_, 0);
@@ -61,7 +144,12 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   return *this;
 }
 
-ByteFile::~ByteFile() { CloseQuietly(); }
+ByteFile::~ByteFile() { Release(); }
+
+void ByteFile::Release() noexcept {
+  if (fd_ >= 0 && mode_ == Mode::kWrite && keep_ == Keep::kOnlyWhole) Discard();
+  else CloseQuietly();
+}
 
 void ByteFile::FailWith(int error) const { throw os::FileErrorFromErrno(path_, error); }
 
@@ -191,13 +279,49 @@ void ByteFile::Close() {
   if (mode_ == Mode::kWrite) {
     try {
       Flush();
-    } catch (...) {
+    } catch (const os::FileError&) {
       ::close(std::exchange(fd_, -1));
+      SettleAfterFailure();
       throw;
     }
   }
   // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
-  if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) FailWith(errno);
+  if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) {
+    const int error = errno;
+    if (mode_ == Mode::kWrite) SettleAfterFailure();
+    FailWith(error);
+  }
+  if (mode_ == Mode::kWrite) Commit();
+}
+
+void ByteFile::Commit() {
+  if (temporary_.empty()) return;
+  const std::string temporary = std::exchange(temporary_, {});
+  // rename replaces whatever is at the name, a symbolic link included, and never follows it.
+  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    FailWith(error);
+  }
+}
+
+void ByteFile::SettleAfterFailure() noexcept {
+  // What was written before the failure takes the name, unless only a whole file may.
+  if (keep_ == Keep::kOnlyWhole) {
+    Discard();
+    return;
+  }
+  try {
+    Commit();
+  } catch (const os::FileError&) {
+    // The failure that brought us here is the one to report.
+  }
+}
+
+void ByteFile::Discard() noexcept {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
+  start_ = end_ = 0;
 }
 
 void ByteFile::CloseQuietly() noexcept {
