@@ -95,6 +95,19 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
       throw os::FileError(path, kNotRegular);
     }
   }
+  if (keep == Keep::kOnlyWhole) {
+    // A file without a name until it is whole: should the program be killed first, nothing of
+    // it is left behind. Where the file system cannot do that, a named temporary file serves.
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (keepMode) (void)::fchmod(fd, mode);
+      ByteFile file(fd, path, Mode::kWrite, {}, keep);
+      file.anonymous_ = true;
+      return file;
+    }
+  }
   for (int attempt = 0;; ++attempt) {
     std::string temporary = TemporaryNameBeside(path);
     const int fd =
@@ -123,6 +136,7 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
       mode_(other.mode_),
       temporary_(std::exchange(other.temporary_, {})),
       keep_(other.keep_),
+      anonymous_(std::exchange(other.anonymous_, false)),
       buffer_(std::move(other.buffer_)),
       start_(std::exchange(other.start_, 0)),
       end_(std::exchange(other.end_, 0)),
@@ -136,6 +150,7 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     mode_ = other.mode_;
     temporary_ = std::exchange(other.temporary_, {});
     keep_ = other.keep_;
+    anonymous_ = std::exchange(other.anonymous_, false);
     buffer_ = std::move(other.buffer_);
     start_ = std::exchange(other.start_, 0);
     end_ = std::exchange(other.end_, 0);
@@ -284,6 +299,7 @@ void ByteFile::Close() {
       SettleAfterFailure();
       throw;
     }
+    if (anonymous_) NameAnonymousFile();
   }
   // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
   if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) {
@@ -292,6 +308,23 @@ void ByteFile::Close() {
     FailWith(error);
   }
   if (mode_ == Mode::kWrite) Commit();
+}
+
+void ByteFile::NameAnonymousFile() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryNameBeside(path_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd_, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+      temporary_ = std::move(temporary);
+      anonymous_ = false;
+      return;
+    }
+    if (errno == EEXIST && attempt < 100) continue;
+    const int error = errno;
+    Discard();
+    FailWith(error);
+  }
 }
 
 void ByteFile::Commit() {
@@ -320,6 +353,7 @@ void ByteFile::SettleAfterFailure() noexcept {
 
 void ByteFile::Discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  anonymous_ = false;
   if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
   start_ = end_ = 0;
 }

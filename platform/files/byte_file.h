@@ -21,6 +21,8 @@ namespace calcport::files {
 // same file: the bytes go to a new temporary file in the same directory, which is renamed over
 // the name when the file is closed. The name then holds the new file; a link that stood there is
 // replaced, and what it pointed to is left as it was. Until then the name keeps what it held.
+// (With Keep::kOnlyWhole the new file has no name at all until then, where the file system
+// allows it, so that a program killed part-way leaves nothing behind.)
 // An existing file that we may not write is not replaced, as it would not be overwritten.
 //
 // Destruction closes the file without throwing: written bytes still in the buffer are flushed
@@ -86,6 +88,7 @@ class ByteFile {
   void Flush();
   void CloseQuietly() noexcept;
   void Release() noexcept;
+  void NameAnonymousFile();
   void Commit();
   void SettleAfterFailure() noexcept;
 
@@ -96,6 +99,7 @@ class ByteFile {
   // written in place.
   std::string temporary_;
   Keep keep_ = Keep::kAsWritten;
+  bool anonymous_ = false;  // writing: a file without a name yet (Keep::kOnlyWhole)
   std::vector<uint8_t> buffer_;
   size_t start_ = 0;     // reading: next byte to hand out
   size_t end_ = 0;       // reading: bytes held; writing: bytes waiting to be written
