@@ -73,7 +73,7 @@ SearchRecord RecordOf(std::string name, const struct stat& st) {
   record.attributes = AttributesOf(name, st);
   record.time = PackTime(st.st_mtime);
   if ((record.attributes & kDirectoryAttribute) == 0)
-    record.size = static_cast<int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
+    record.size = static_cast<int64_t>(st.st_size);
   record.name = std::move(name);
   return record;
 }

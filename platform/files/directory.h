@@ -36,7 +36,7 @@ struct SearchRecord {
   std::string name;        // as the file system has it
   uint8_t attributes = 0;  // DOS attribute bits
   uint32_t time = 0;       // DOS packed date (high word) and time (low word), local time
-  int32_t size = 0;        // bytes; 0 for directories; files over 2 GiB report INT32_MAX
+  int64_t size = 0;        // bytes; 0 for directories
 };
 
 // True when `name` matches the DOS wildcard `pattern`: letter case is ignored, "*" stands for any

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include "platform/os/errors.h"
 #include "support/scratch_directory.h"
+#include "support/test_mount.h"
 #include "support/utc.h"
 
 namespace calcport::files {
@@ -248,29 +248,6 @@ TEST_F(DirectoryTree, DeletingATreeRemovesLinksButNeverWhatTheyPointTo) {
   EXPECT_THROW(DeleteTree("missing"), os::FileError);
 }
 
-// A mount made for one test, undone however the test ends, so that the scratch folder's removal
-// never reaches into it.
-class TestMount {
- public:
-  TestMount(const std::string& source, const fs::path& target, const char* type,
-            unsigned long flags) : target_(target) {
-    mounted_ = mount(source.c_str(), target.c_str(), type, flags, nullptr) == 0;
-    error_ = mounted_ ? 0 : errno;
-  }
-  ~TestMount() {
-    if (mounted_) umount2(target_.c_str(), MNT_DETACH);
-  }
-  TestMount(const TestMount&) = delete;
-  TestMount& operator=(const TestMount&) = delete;
-  bool Mounted() const { return mounted_; }
-  std::string Why() const { return std::strerror(error_); }
-
- private:
-  fs::path target_;
-  bool mounted_ = false;
-  int error_ = 0;
-};
-
 size_t EntriesIn(const fs::path& directory) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(directory), {}));
 }
@@ -284,8 +261,8 @@ TEST_F(DirectoryTree, DeletingATreeLeavesWhatIsMountedInItAndSaysSo) {
     fs::create_directories("SUB/deep/mnt");
     MakeFile("SUB/top.txt", 1);
     MakeFile("SUB/deep/inner.txt", 1);
-    TestMount mount(c.bind ? outside.string() : "tmpfs", "SUB/deep/mnt", c.bind ? nullptr : "tmpfs",
-                    c.bind ? MS_BIND : 0);
+    const testing::TestMount mount = c.bind ? testing::TestMount::Bind(outside, "SUB/deep/mnt")
+                                            : testing::TestMount::Tmpfs("SUB/deep/mnt");
     if (!mount.Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mount.Why();
     for (int i = 0; i < 8; ++i) MakeFile(fs::path("SUB/deep/mnt") / std::to_string(i), 1);
     fs::create_directory("SUB/deep/mnt/dir");
