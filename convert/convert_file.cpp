@@ -102,7 +102,8 @@ void ConvertText(terminal::Console& console, files::ByteFile& input,
   }
   if (variable.Size() > formats::kTi92MaxContents) {
     NotConverted(console, inputName,
-                 "The text encodes to " + std::to_string(variable.Size() - 5) + " bytes.",
+                 "The text encodes to more than " + std::to_string(formats::kMaxEncodedText) +
+                     " bytes.",
                  "A text variable can hold at most " +
                      std::to_string(formats::kMaxEncodedText) + " bytes.");
     return;

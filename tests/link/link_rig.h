@@ -33,7 +33,8 @@ class TempPath {
   explicit TempPath(const std::string& name) {
     std::string pattern = (std::filesystem::temp_directory_path() / "calcport-link-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data());
-    path_ = dir_ / name;
+    std::filesystem::create_directory(dir_ / "work");
+    path_ = dir_ / "work" / name;
   }
   ~TempPath() {
     std::error_code ignored;
