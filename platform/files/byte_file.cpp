@@ -46,7 +46,8 @@ bool MayRead(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.s
 // calculator file (a hidden name without a calculator extension).
 std::string TemporaryNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   name += ".calcport-";
@@ -95,7 +96,8 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
       throw os::FileError(path, kNotRegular);
     }
   }
-  if (keep == Keep::kOnlyWhole) {
+  // The anonymous file is given its name through /proc when it is whole.
+  if (keep == Keep::kOnlyWhole && ::access("/proc/self/fd", X_OK) == 0) {
     // A file without a name until it is whole: should the program be killed first, nothing of
     // it is left behind. Where the file system cannot do that, a named temporary file serves.
     const size_t slash = path.rfind('/');

@@ -162,6 +162,7 @@ std::vector<std::string> NamesIn(int dirFd, const std::string& path) {
   const int error = errno;
   closedir(dir);
   if (error != 0) throw os::FileErrorFromErrno(path, error);
+  std::sort(names.begin(), names.end());  // a report that names the same entries every time
   return names;
 }
 
@@ -238,7 +239,8 @@ class TreeRemoval {
         }
       } else if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
         // A file with something mounted on it cannot go either; the system says it is busy.
-        left_.AddError(child, errno);
+        if (errno == EBUSY) left_.Add(child + " is a mount point");
+        else left_.AddError(child, errno);
         empty = false;
       }
     }
@@ -250,20 +252,28 @@ class TreeRemoval {
   Leftovers left_;
 };
 
-// True when the directory `path` is the current directory or holds it: the current directory,
-// its parent, and so on up to "/".
+// True when the directory `target` is the current directory or holds it: the current directory,
+// its parent, and so on up to "/". The walk goes by descriptors, so no depth is too deep.
 bool HoldsCurrentDirectory(const struct stat& target) {
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int fd = open(".", kFlags);
   struct stat st;
-  std::string up = ".";
-  for (int depth = 0; depth < 4096 && stat(up.c_str(), &st) == 0; ++depth) {
-    if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
-    struct stat parent;
-    const std::string next = up + "/..";
-    if (stat(next.c_str(), &parent) != 0) break;
-    if (parent.st_dev == st.st_dev && parent.st_ino == st.st_ino) break;  // "/" reached
-    up = next;
+  bool holds = false;
+  while (fd >= 0 && fstat(fd, &st) == 0) {
+    if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+      holds = true;
+      break;
+    }
+    const int parent = openat(fd, "..", kFlags);
+    struct stat up;
+    const bool atRoot = parent < 0 || fstat(parent, &up) != 0 ||
+                        (up.st_dev == st.st_dev && up.st_ino == st.st_ino);
+    close(fd);
+    fd = parent;
+    if (atRoot) break;
   }
-  return false;
+  if (fd >= 0) close(fd);
+  return holds;
 }
 
 }  // namespace
@@ -424,8 +434,9 @@ void DeleteTree(const std::string& name) {
     return;
   }
   if (HoldsCurrentDirectory(st)) {
-    throw os::FileError(path, path == "/" ? "is the root directory; it is not deleted"
-                                           : "is or holds the current directory; it is not deleted");
+    throw os::FileError(path, path == "/"
+                                  ? "is the root directory; it is not deleted"
+                                  : "is or holds the current directory; it is not deleted");
   }
   FileSystemId tree, parent;
   if (!FileSystemOf(AT_FDCWD, path.c_str(), tree)) throw os::FileErrorFromErrno(path, errno);

@@ -29,7 +29,8 @@ struct ErrorWindows : ::testing::Test {
   std::string Body() const {
     const std::vector<std::string> rows = WindowRows();
     std::string body;
-    for (size_t i = 2; i + 2 < rows.size(); ++i) body += (body.empty() ? "" : " ") + rows[i].substr(1);
+    for (size_t i = 2; i + 2 < rows.size(); ++i)
+      body += (body.empty() ? "" : " ") + rows[i].substr(1);
     return body;
   }
 };
@@ -59,7 +60,8 @@ TEST_F(ErrorWindows, AWindowTooTallForItsUsualPlaceGrowsUpwardsAndALongPathIsBro
   // The path has no space to break at: it is cut into whole lines, its end kept.
   const std::vector<std::string> rows = WindowRows();
   EXPECT_EQ(rows[2].substr(1) + rows[3].substr(1) + rows[4].substr(1), path);
-  EXPECT_EQ(Body(), rows[2].substr(1) + " " + rows[3].substr(1) + " " + rows[4].substr(1) + " " + reason);
+  EXPECT_EQ(Body(),
+            rows[2].substr(1) + " " + rows[3].substr(1) + " " + rows[4].substr(1) + " " + reason);
   EXPECT_GT(rows.size(), 13u) << "more rows than fit below row 9";
   EXPECT_EQ(rows.front(), " File error");
   EXPECT_EQ(rows.back(), " Press a key");

@@ -49,7 +49,8 @@ TEST_F(ConvertOutput, AFileSizeLimitLeavesNoPartialOutputAndTheEarlierOneWhole) 
   const Bytes earlier = Hex("04 00 89 92 00 00");
   WriteFile("PROG.92_", earlier);
   std::vector<sim::Variable> variables;
-  for (int i = 0; i < 8; ++i) variables.push_back(Var("v" + std::to_string(i), 0x0C, Bytes(30000, 1)));
+  for (int i = 0; i < 8; ++i)
+    variables.push_back(Var("v" + std::to_string(i), 0x0C, Bytes(30000, 1)));
   WriteFile("PROG.92@", Ti92Records(variables));
   // In a child process, whose limit and signals the test process does not share.
   const pid_t pid = fork();

@@ -198,7 +198,8 @@ std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST_F(ByteFileTest, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
@@ -296,7 +297,8 @@ int InChild(Body body, int killAfterReady = 0) {
 
 TEST_F(ByteFileTest, AFileSizeLimitLeavesAWholeOnlyFileUnwrittenAndAnotherAsFarAsWritten) {
   struct Case { ByteFile::Keep keep; size_t left; };
-  for (const Case& c : {Case{ByteFile::Keep::kOnlyWhole, 2}, Case{ByteFile::Keep::kAsWritten, 100000}}) {
+  const Case cases[] = {{ByteFile::Keep::kOnlyWhole, 2}, {ByteFile::Keep::kAsWritten, 100000}};
+  for (const Case& c : cases) {
     WriteBytes(dir / "out", {1, 2});
     const int status = InChild([&](int ready) {
       signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead

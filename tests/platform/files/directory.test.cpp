@@ -266,15 +266,23 @@ TEST_F(DirectoryTree, DeletingATreeLeavesWhatIsMountedInItAndSaysSo) {
     if (!mount.Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mount.Why();
     for (int i = 0; i < 8; ++i) MakeFile(fs::path("SUB/deep/mnt") / std::to_string(i), 1);
     fs::create_directory("SUB/deep/mnt/dir");
+    // A file can have a file mounted on it too.
+    MakeFile(scratch.Root() / "outside-file", 4);
+    MakeFile("SUB/planted", 1);
+    const testing::TestMount fileMount =
+        testing::TestMount::Bind(scratch.Root() / "outside-file", "SUB/planted");
+    ASSERT_TRUE(fileMount.Mounted()) << fileMount.Why();
 
     try {
       DeleteTree("SUB");
       FAIL() << "no report";
     } catch (const os::FileError& error) {
       EXPECT_EQ(error.Path(), "SUB");
-      EXPECT_EQ(error.Reason(), "1 entry left: deep/mnt is a mount point");
+      EXPECT_EQ(error.Reason(),
+                "2 entries left: deep/mnt is a mount point; planted is a mount point");
     }
     EXPECT_EQ(EntriesIn("SUB/deep/mnt"), 9u);
+    EXPECT_EQ(fs::file_size(scratch.Root() / "outside-file"), 4u);
     EXPECT_FALSE(fs::exists("SUB/top.txt"));
     EXPECT_FALSE(fs::exists("SUB/deep/inner.txt"));
 
