@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -113,17 +114,25 @@ TEST_F(Listings, OnlyRegularFilesAndDirectoriesAreListedAndAtTheirRealSize) {
 }
 
 TEST_F(BrowserTest, ADirectoryThatCannotBeListedIsNamedByItsPath) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may list every directory";
   fs::create_directory("closed");
   chmod("closed", 0300);  // may be entered, not read
   files::ChangeDirectory("closed");
-  try {
-    BuildListing(screen, kSendMode);
-    FAIL() << "listed";
-  } catch (const os::FileError& error) {
-    EXPECT_EQ(error.Path(), (scratch.Path() / "closed").string());
-    EXPECT_EQ(error.Reason(), "Permission denied");
+  const std::string expected = (scratch.Path() / "closed").string();
+  // In a child, which gives up root first: root may read every directory.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    try {
+      BuildListing(screen, kSendMode);
+    } catch (const os::FileError& error) {
+      _exit(error.Path() == expected && error.Reason() == "Permission denied" ? 0 : 3);
+    }
+    _exit(4);
   }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not give up root, 3: another error, 4: listed";
 }
 
 TEST_F(BrowserTest, RowsAreDrawnColumnByColumn) {
