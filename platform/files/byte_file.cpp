@@ -96,10 +96,10 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
       throw os::FileError(path, kNotRegular);
     }
   }
-  // The anonymous file is given its name through /proc when it is whole.
+  // A file without a name until it is whole: should the program be killed first, nothing of it
+  // is left behind. It gets its name through /proc; where that or the file system cannot do
+  // it, a named temporary file serves.
   if (keep == Keep::kOnlyWhole && ::access("/proc/self/fd", X_OK) == 0) {
-    // A file without a name until it is whole: should the program be killed first, nothing of
-    // it is left behind. Where the file system cannot do that, a named temporary file serves.
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

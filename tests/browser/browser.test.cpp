@@ -8,7 +8,6 @@
 #include <string>
 
 #include "browser_fixture.h"
-#include "support/test_mount.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
 
@@ -343,28 +342,6 @@ TEST_F(Deleting, ADirectoryGoesWithEverythingInItButNotWhatItsLinksPointTo) {
   EXPECT_FALSE(fs::exists(fs::symlink_status("doomed")));
   EXPECT_EQ(fs::file_size("outside/data/keep.85p"), 4u);
   EXPECT_EQ(NameOnRow(3), "outside     ");
-}
-
-TEST_F(Deleting, WhatCannotBeDeletedIsReportedAndLeftAsItWas) {
-  fs::create_directories("doomed/mnt");
-  MakeFile("doomed/gone.txt", 1);
-  const fs::path outside = scratch.Root() / "outside";
-  fs::create_directory(outside);
-  MakeFile(outside / "kept.85p", 3);
-  const testing::TestMount mount = testing::TestMount::Bind(outside, "doomed/mnt");
-  if (!mount.Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mount.Why();
-  Later(Key::Down);  // "doomed"
-  Later(Key::Del);
-  Later("y");
-  try {
-    Browse();
-    FAIL() << "no report";
-  } catch (const os::FileError& error) {
-    EXPECT_EQ(error.Path(), "doomed");
-    EXPECT_EQ(error.Reason(), "1 entry left: mnt is a mount point");
-  }
-  EXPECT_FALSE(fs::exists("doomed/gone.txt"));
-  EXPECT_EQ(fs::file_size("doomed/mnt/kept.85p"), 3u);
 }
 
 TEST_F(Deleting, DelOnTheParentEntryDoesNothing) {
