@@ -129,7 +129,6 @@ class Leftovers {
     if (++count_ <= kShown) reasons_.push_back(what);
   }
   void AddError(const std::string& path, int error) { Add(path + ": " + std::strerror(error)); }
-  bool Empty() const { return count_ == 0; }
   // "1 entry left: mnt is a mount point", "3 entries left: a: ...; b: ...; c: ...; ..."
   std::string Summary() const {
     std::string text = std::to_string(count_) + (count_ == 1 ? " entry left: " : " entries left: ");
@@ -199,6 +198,13 @@ class TreeRemoval {
     bool empty;
     {
       Fd dir(fd);
+      // Looked at again on the open directory, in case another took its name in between.
+      FileSystemId id;
+      if (!FileSystemOf(dir.get(), "", id) || !(id == tree_)) {
+        left_.Add(shown + " is a mount point");
+        if (modeChanged) fchmodat(parentFd, name, mode, 0);
+        return false;
+      }
       empty = RemoveContents(dir.get(), shown, prefix);
     }
     if (empty && unlinkat(parentFd, name, AT_REMOVEDIR) == 0) return true;
@@ -451,7 +457,7 @@ void DeleteTree(const std::string& name) {
       slash == std::string::npos
           ? AT_FDCWD
           : open(slash == 0 ? "/" : path.substr(0, slash).c_str(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                 O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0 && parentFd != AT_FDCWD) throw os::FileErrorFromErrno(path, errno);
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
   // The report names the entries left as seen from the tree: "mnt", "a/b".
