@@ -7,12 +7,13 @@ namespace calcport::app {
 
 inline constexpr const char* kConfigurationFile = "link.cfg";
 
-// Reads "link.cfg" in the current directory into UartMode and PortType; a file that cannot be
-// opened gives the defaults (0 and 1). A file shorter than two bytes throws os::FileError.
+// Reads "link.cfg" in the current directory into UartMode and PortType; a missing file gives the
+// defaults (0 and 1). One that is not a regular file, cannot be read or is shorter than two bytes
+// throws os::FileError, the defaults set.
 void LoadConfiguration(AppState& state);
 
-// Writes "link.cfg" in StartDirectory and returns to the current directory.
-// Failures throw os::FileError.
+// Writes "link.cfg" in StartDirectory, replacing whatever stands at that name (a symbolic link
+// included, never what it points to). Failures throw os::FileError.
 void SaveConfiguration(AppState& state);
 
 }  // namespace calcport::app

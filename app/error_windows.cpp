@@ -1,8 +1,10 @@
 // The error windows of the main loop.
 #include "app/error_windows.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/text_ops.h"
 
@@ -13,24 +15,66 @@ using namespace screen;
 namespace {
 
 constexpr int kLeft = 12, kRight = 68;  // the error windows' columns
-constexpr int kWidth = kRight - kLeft + 1;
+constexpr size_t kTextColumns = kRight - kLeft + 1 - 2;  // a space on each side
+// The frame takes a row above the window; it is drawn in a window that reaches four rows below
+// it, which must lie on the screen.
+constexpr int kFirstRow = 2, kLastRow = terminal::TextScreen::kRows - 4;
+constexpr int kUsualTop = 9;
 
-// A text cut to the window's width, keeping its end (the file name of a long path).
-std::string Fit(std::string_view text, size_t width) {
-  if (text.size() <= width) return std::string(text);
-  return "..." + std::string(text.substr(text.size() - (width - 3)));
+// Lines of at most `width` characters, broken at spaces, and inside a word only where the word
+// is longer than a line (a long path). Nothing is left out.
+std::vector<std::string> Wrap(std::string_view text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end;
+    if (!line.empty() && line.size() + 1 + word.size() <= width) {
+      line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+    while (word.size() > width) {
+      lines.emplace_back(word.substr(0, width));
+      word.remove_prefix(width);
+    }
+    line = std::string(word);
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
+// A window with a title, the given texts each wrapped over as many lines as it needs, and
+// "Press a key". It grows upwards from row 9 when the texts are long; only texts longer than
+// the whole screen lose their end, marked with "...".
 void ShowFramedMessage(terminal::Console& console, std::string_view title,
-                       std::initializer_list<std::string_view> lines) {
+                       std::initializer_list<std::string_view> texts) {
   terminal::TextScreen& screen = console.Screen();
-  int shown = 0;
-  for (std::string_view line : lines) shown += line.empty() ? 0 : 1;
-  OpenFramedWindow(screen, kLeft, 9, kRight, 9 + shown + 3, kWhite, kRed);
-  screen.WriteLine(" " + Fit(title, kWidth - 2));
+  std::vector<std::string> lines;
+  for (std::string_view text : texts)
+    for (std::string& line : Wrap(text, kTextColumns)) lines.push_back(std::move(line));
+  // Title, blank, the lines, blank, "Press a key".
+  constexpr size_t kMostLines = kLastRow - kFirstRow + 1 - 4;
+  if (lines.size() > kMostLines) {
+    lines.resize(kMostLines);
+    std::string& last = lines.back();
+    last = last.substr(0, std::min(last.size(), kTextColumns - 3)) + "...";
+  }
+  const int rows = static_cast<int>(lines.size()) + 4;
+  const int top = std::min(kUsualTop, kLastRow - rows + 1);
+  OpenFramedWindow(screen, kLeft, top, kRight, top + rows - 1, kWhite, kRed);
+  screen.WriteLine(" " + std::string(title));
   screen.EndLine();
-  for (std::string_view line : lines)
-    if (!line.empty()) screen.WriteLine(" " + Fit(line, kWidth - 2));
+  for (const std::string& line : lines) screen.WriteLine(" " + line);
   screen.EndLine();
   screen.Write(" Press a key");
   console.ReadKey();

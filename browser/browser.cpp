@@ -32,12 +32,8 @@ void ConfirmFileDeletion(terminal::Console& console, const std::string& name) {
   screen.MoveTo(30, 11);
   screen.WriteLine("Delete " + name);
   if (console.ReadKey() != 'y') return;
-  // A failed deletion is not reported: the listing that follows shows what is left.
-  try {
-    files::SetFileAttributes(name, 0);
-    files::DeleteFile(name);
-  } catch (const os::FileError&) {
-  }
+  // A file that cannot go keeps its permissions, and the FileError goes to the error window.
+  files::ClearAttributesAndDelete(name);
 }
 
 void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& name) {
@@ -53,10 +49,8 @@ void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& nam
   screen.WriteLine(std::string(19, ' ') + shown);
   screen.MoveTo(1, 15);
   if (console.ReadKey() != 'y') return;
-  try {
-    files::DeleteTree(name);
-  } catch (const os::FileError&) {
-  }
+  // What could not be removed (a mount point, a locked file) is named in the error window.
+  files::DeleteTree(name);
 }
 
 }  // namespace

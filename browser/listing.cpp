@@ -6,6 +6,7 @@
 
 #include "formats/file_kinds.h"
 #include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "screen/text_ops.h"
 
 namespace calcport::browser {
@@ -79,8 +80,15 @@ Listing BuildListing(TextScreen& screen, BrowserMode mode) {
 
   Listing listing;
   const bool atRoot = files::CurrentDirectory() == "/";
-  // One reading of the directory serves every search of this listing.
-  const files::DirectorySnapshot directory;
+  // One reading of the directory serves every search of this listing. A directory that cannot
+  // be read is named by its path, not as ".".
+  const files::DirectorySnapshot directory = [] {
+    try {
+      return files::DirectorySnapshot();
+    } catch (const os::FileError& error) {
+      throw os::FileError(files::CurrentDirectory(), error.Reason());
+    }
+  }();
   files::DirectorySearch search;
   for (auto r = search.FindFirst("*.*", files::kAnyFile, directory); r && listing.size() < kMaxEntries;
        r = search.FindNext()) {
@@ -90,8 +98,12 @@ Listing BuildListing(TextScreen& screen, BrowserMode mode) {
   }
   for (const ListedPattern& p : PatternsOf(mode)) {
     for (auto r = search.FindFirst(p.pattern, kFileMask, directory); r && listing.size() < kMaxEntries;
-         r = search.FindNext())
+         r = search.FindNext()) {
+      // A device, pipe or socket (or a link to one, or a link to nothing) is not listed: opening
+      // or reading it could block or never end.
+      if (r->attributes & files::kSystem) continue;
       listing.push_back(EntryOf(std::move(*r), p.kind));
+    }
   }
   return listing;
 }

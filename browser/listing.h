@@ -26,7 +26,7 @@ struct DirEntry {
   EntryKind kind = kListedOnly;
   uint8_t attributes = 0;  // DOS attribute bits
   uint32_t time = 0;       // DOS packed date and time
-  int32_t size = 0;
+  int64_t size = 0;        // bytes, however large: a file of 2 GiB or more shows its real size
 };
 
 // Entry j of the Part's numbering is listing[j - 1]; count is listing.size().
@@ -44,8 +44,9 @@ struct ListedPattern {
 std::vector<ListedPattern> PatternsOf(BrowserMode mode);
 
 // Clears the screen (light grey on black) and lists the current directory: its subdirectories
-// first ("." never, ".." except at "/"), then the files pattern by pattern, each part in byte
-// order of the names. Throws os::FileError when the directory cannot be read.
+// first ("." never, ".." except at "/"), then the regular files pattern by pattern, each part in
+// byte order of the names. Throws os::FileError, naming the directory by its path, when it
+// cannot be read.
 Listing BuildListing(terminal::TextScreen& screen, BrowserMode mode);
 
 // Sets the text colour of a row of this kind; an unknown kind leaves the colour as it is.

@@ -31,21 +31,13 @@ namespace {
 
 // Writes the stream of one transfer: per variable its header block, the empty block where the
 // sender waits for the clear-to-send, and its data block; then the end block. Every variable
-// has been checked to fit before. A stream cut short would replay as a broken transfer, so on
-// any failure the output is removed and the failure passed on.
+// has been checked to fit before. A stream cut short would replay as a broken transfer, so the
+// output takes its name only once whole: on any failure it is dropped, an earlier output of that
+// name stays as it was, and the failure is passed on.
 class StreamWriter {
  public:
   explicit StreamWriter(std::string path)
-      : path_(std::move(path)), file_(files::ByteFile::Create(path_)) {}
-  ~StreamWriter() {
-    if (done_) return;
-    file_ = {};
-    try {
-      files::DeleteFile(path_);
-    } catch (const os::FileError&) {
-      // The failure that brought us here is the one to report.
-    }
-  }
+      : file_(files::ByteFile::Create(path, files::ByteFile::Keep::kOnlyWhole)) {}
 
   void Add(const Ti92Variable& variable) {
     Write(formats::BuildTi92HeaderPacket(buffer_, variable));
@@ -56,7 +48,6 @@ class StreamWriter {
   void Finish() {
     Write(formats::BuildTi92EndPacket(buffer_));
     file_->Close();
-    done_ = true;
   }
 
  private:
@@ -64,10 +55,8 @@ class StreamWriter {
     formats::WriteStreamBlock(*file_, std::span<const uint8_t>(buffer_).first(length));
   }
 
-  std::string path_;
   std::optional<files::ByteFile> file_;
   std::array<uint8_t, link::kPacketBufferSize> buffer_{};
-  bool done_ = false;
 };
 
 void NotConverted(terminal::Console& console, const std::string& input, std::string first,
@@ -115,7 +104,8 @@ void ConvertText(terminal::Console& console, files::ByteFile& input,
   Ti92Variable variable = formats::EncodeTextFile(input, name);
   if (variable.Size() > formats::kTi92MaxContents) {
     NotConverted(console, inputName,
-                 "The text encodes to " + std::to_string(variable.Size() - 5) + " bytes.",
+                 "The text encodes to more than " + std::to_string(formats::kMaxEncodedText) +
+                     " bytes.",
                  "A text variable can hold at most " +
                      std::to_string(formats::kMaxEncodedText) + " bytes.");
     return;

@@ -31,7 +31,9 @@ void EncodeEscape(files::ByteFile& file, std::vector<uint8_t>& out) {
 Ti92Variable EncodeTextFile(files::ByteFile& file, std::string name) {
   file.Seek(0);
   std::vector<uint8_t> out = {0, 0, kLineMark};
-  while (!file.AtEnd()) {
+  // Past the limit by one byte the text is refused whatever follows: a huge file is not read on.
+  constexpr size_t kStopAt = 3 + kMaxEncodedText + 1;
+  while (out.size() < kStopAt && !file.AtEnd()) {
     uint8_t b = file.ReadByte();
     if (b == kLineFeed) {  // a Linux line end
       out.push_back(kCarriageReturn);

@@ -26,8 +26,9 @@ inline constexpr uint8_t kTi92TextType = 0x0B;
 // The text with its 5 bytes around it must fit kTi92MaxContents.
 inline constexpr size_t kMaxEncodedText = 32747;
 
-// Encodes the whole file (read from its start) into a text variable of that name. A longer text
-// than kMaxEncodedText is encoded all the same; the callers refuse it by its size.
+// Encodes the file (read from its start) into a text variable of that name. A text longer than
+// kMaxEncodedText is encoded only until it is past that limit (it may end one or two bytes past
+// it), so a huge file is refused cheaply; the callers refuse it by its size.
 Ti92Variable EncodeTextFile(files::ByteFile& file, std::string name);
 
 }  // namespace calcport::formats

@@ -28,8 +28,8 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
   }
   if (variable.Size() > formats::kTi92MaxContents) {
     RefuseFile(link, console,
-                   {"The text of " + ShownName(file.Path()) + " encodes to " +
-                        std::to_string(variable.Size() - 5) + " bytes.",
+                   {"The text of " + ShownName(file.Path()) + " encodes to more than " +
+                        std::to_string(formats::kMaxEncodedText) + " bytes.",
                     "A text variable can hold at most " +
                         std::to_string(formats::kMaxEncodedText) + " bytes.",
                     "Nothing was sent."});

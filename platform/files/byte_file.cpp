@@ -2,11 +2,13 @@
 #include "platform/files/byte_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 #include <utility>
 
 #include "platform/os/errors.h"
@@ -16,25 +18,150 @@ namespace calcport::files {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr const char* kNotRegular = "not a regular file (a device, pipe or socket is not opened)";
+
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  return os::OpenFile(path, flags, mode).Release();
+}
+
+// Opened without blocking, so that a device or a pipe cannot hold the open up; reads and
+// writes then block as usual.
+void ClearNonBlocking(int fd, const std::string& path) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    throw os::FileErrorFromErrno(path, error);
+  }
+}
+
+// Regular files are read; a directory opens too, and its read reports "Is a directory".
+bool MayRead(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
+
+// A name in the directory of `path` that no other program uses and no listing shows as a
+// calculator file (a hidden name without a calculator extension).
+std::string TemporaryNameBeside(const std::string& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  name += ".calcport-";
+  for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
 
 }  // namespace
 
 ByteFile ByteFile::OpenForReading(const std::string& path) {
-  return ByteFile(os::OpenFile(path, O_RDONLY).Release(), path, Mode::kRead);
+  // Looked at before the open, since opening some devices already does something; and again
+  // on the open descriptor, in case the name changed in between.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
+  if (!MayRead(st)) throw os::FileError(path, kNotRegular);
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (::fstat(fd, &st) != 0 || !MayRead(st)) {
+    ::close(fd);
+    throw os::FileError(path, kNotRegular);
+  }
+  ClearNonBlocking(fd, path);
+  return ByteFile(fd, path, Mode::kRead);
 }
 
-ByteFile ByteFile::Create(const std::string& path) {
-  return ByteFile(os::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666).Release(), path,
-                  Mode::kWrite);
+ByteFile ByteFile::Create(const std::string& path, Keep keep) {
+  struct stat st;
+  const bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) throw os::FileErrorFromErrno(path, errno);
+  mode_t mode = 0666;  // less the umask
+  bool keepMode = false;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) throw os::FileErrorFromErrno(path, EISDIR);
+    if (S_ISCHR(st.st_mode)) {
+      // A character device (the null device, say) is written in place, as there is no file to
+      // replace.
+      const int fd = OpenRetrying(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+      ClearNonBlocking(fd, path);
+      return ByteFile(fd, path, Mode::kWrite);
+    }
+    if (S_ISREG(st.st_mode)) {
+      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        throw os::FileErrorFromErrno(path, EACCES);
+      mode = st.st_mode & 0777;
+      keepMode = true;
+    } else if (!S_ISLNK(st.st_mode)) {
+      throw os::FileError(path, kNotRegular);
+    }
+  }
+  // A file that takes its name as far as it is written is written in place, so that each block
+  // is at its name as soon as it is flushed (a receive relies on that). A symbolic link at the
+  // name is removed first and the open refuses to follow one, so a link planted there, even in
+  // between, is replaced and never written through.
+  if (keep == Keep::kAsWritten) {
+    bool linkAtName = exists && S_ISLNK(st.st_mode);
+    for (int attempt = 0;; ++attempt) {
+      if (linkAtName && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw os::FileErrorFromErrno(path, errno);
+      int error = 0;
+      os::UniqueFd fd = os::TryOpen(
+          path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666, error);
+      if (fd.IsOpen()) {
+        struct stat opened;
+        if (::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+          throw os::FileError(path, kNotRegular);
+        const int raw = fd.Release();
+        ClearNonBlocking(raw, path);
+        return ByteFile(raw, path, Mode::kWrite, {}, keep);
+      }
+      if (error == ELOOP && attempt < 100) {
+        linkAtName = true;
+        continue;
+      }
+      throw os::FileErrorFromErrno(path, error);
+    }
+  }
+  // A file without a name until it is whole: should the program be killed first, nothing of it
+  // is left behind. It gets its name through /proc; where that or the file system cannot do
+  // it, a named temporary file serves.
+  if (keep == Keep::kOnlyWhole && ::access("/proc/self/fd", X_OK) == 0) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (keepMode) (void)::fchmod(fd, mode);
+      ByteFile file(fd, path, Mode::kWrite, {}, keep);
+      file.anonymous_ = true;
+      return file;
+    }
+  }
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryNameBeside(path);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      // The replaced file's permissions go to the new one, as if it had been overwritten.
+      if (keepMode) (void)::fchmod(fd, mode);
+      return ByteFile(fd, path, Mode::kWrite, std::move(temporary), keep);
+    }
+    if (errno == EINTR || (errno == EEXIST && attempt < 100)) continue;
+    throw os::FileErrorFromErrno(path, errno);
+  }
 }
 
-ByteFile::ByteFile(int fd, std::string path, Mode mode)
-    : fd_(fd), path_(std::move(path)), mode_(mode), buffer_(kBufferSize) {}
+ByteFile::ByteFile(int fd, std::string path, Mode mode, std::string temporary, Keep keep)
+    : fd_(fd),
+      path_(std::move(path)),
+      mode_(mode),
+      temporary_(std::move(temporary)),
+      keep_(keep),
+      buffer_(kBufferSize) {}
 
 ByteFile::ByteFile(ByteFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       mode_(other.mode_),
+      temporary_(std::exchange(other.temporary_, {})),
+      keep_(other.keep_),
+      anonymous_(std::exchange(other.anonymous_, false)),
       buffer_(std::move(other.buffer_)),
       start_(std::exchange(other.start_, 0)),
       end_(std::exchange(other.end_, 0)),
@@ -42,10 +169,13 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
-    CloseQuietly();
+    Release();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     mode_ = other.mode_;
+    temporary_ = std::exchange(other.temporary_, {});
+    keep_ = other.keep_;
+    anonymous_ = std::exchange(other.anonymous_, false);
     buffer_ = std::move(other.buffer_);
     start_ = std::exchange(other.start_, 0);
     end_ = std::exchange(other.end_, 0);
@@ -54,7 +184,12 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   return *this;
 }
 
-ByteFile::~ByteFile() { CloseQuietly(); }
+ByteFile::~ByteFile() { Release(); }
+
+void ByteFile::Release() noexcept {
+  if (fd_ >= 0 && mode_ == Mode::kWrite && keep_ == Keep::kOnlyWhole) Discard();
+  else CloseQuietly();
+}
 
 void ByteFile::FailWith(int error) const { throw os::FileErrorFromErrno(path_, error); }
 
@@ -179,12 +314,68 @@ void ByteFile::Close() {
   if (mode_ == Mode::kWrite) {
     try {
       Flush();
-    } catch (...) {
-      os::UniqueFd closed(std::exchange(fd_, -1));
+    } catch (const os::FileError&) {
+      ::close(std::exchange(fd_, -1));
+      SettleAfterFailure();
       throw;
     }
+    if (anonymous_) NameAnonymousFile();
   }
-  if (const int error = os::UniqueFd(std::exchange(fd_, -1)).Close(); error != 0) FailWith(error);
+  // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
+  if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) {
+    const int error = errno;
+    if (mode_ == Mode::kWrite) SettleAfterFailure();
+    FailWith(error);
+  }
+  if (mode_ == Mode::kWrite) Commit();
+}
+
+void ByteFile::NameAnonymousFile() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = TemporaryNameBeside(path_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        ::linkat(fd_, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+      temporary_ = std::move(temporary);
+      anonymous_ = false;
+      return;
+    }
+    if (errno == EEXIST && attempt < 100) continue;
+    const int error = errno;
+    Discard();
+    FailWith(error);
+  }
+}
+
+void ByteFile::Commit() {
+  if (temporary_.empty()) return;
+  const std::string temporary = std::exchange(temporary_, {});
+  // rename replaces whatever is at the name, a symbolic link included, and never follows it.
+  if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    FailWith(error);
+  }
+}
+
+void ByteFile::SettleAfterFailure() noexcept {
+  // What was written before the failure takes the name, unless only a whole file may.
+  if (keep_ == Keep::kOnlyWhole) {
+    Discard();
+    return;
+  }
+  try {
+    Commit();
+  } catch (const os::FileError&) {
+    // The failure that brought us here is the one to report.
+  }
+}
+
+void ByteFile::Discard() noexcept {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  anonymous_ = false;
+  if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
+  start_ = end_ = 0;
 }
 
 void ByteFile::CloseQuietly() noexcept {

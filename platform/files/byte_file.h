@@ -13,14 +13,34 @@ namespace calcport::files {
 // file's name and the system's reason; reading past the end of the file is such a failure.
 // Bytes move through a buffer, so one byte per call costs no system call.
 //
+// Reading opens regular files only: a device, a pipe or a socket (or a link to one) could block
+// the open or never end, so it is refused with a FileError before anything is read. (A directory
+// opens, and its first read fails with the system's "Is a directory".)
+//
+// Writing never goes through a symbolic link planted at the name, nor into another name of the
+// same file: the bytes go to a new temporary file in the same directory, which is renamed over
+// the name when the file is closed. The name then holds the new file; a link that stood there is
+// replaced, and what it pointed to is left as it was. Until then the name keeps what it held.
+// (With Keep::kOnlyWhole the new file has no name at all until then, where the file system
+// allows it, so that a program killed part-way leaves nothing behind.)
+// An existing file that we may not write is not replaced, as it would not be overwritten.
+//
 // Destruction closes the file without throwing: written bytes still in the buffer are flushed
 // if the system lets us, and any error is dropped. Close reports errors.
 class ByteFile {
  public:
+  // What becomes of a written file that is not closed (a transfer stopped part-way, an error
+  // that unwinds past it).
+  enum class Keep {
+    kAsWritten,  // it takes the name as far as it was written
+    kOnlyWhole,  // it is dropped, and the name keeps what it held before
+  };
+
   // Opens an existing file for reading.
   static ByteFile OpenForReading(const std::string& path);
-  // Creates the file for writing; an existing file of that name is replaced.
-  static ByteFile Create(const std::string& path);
+  // Creates the file for writing; an existing file of that name is replaced when the new one is
+  // closed (or, with Keep::kAsWritten, destroyed).
+  static ByteFile Create(const std::string& path, Keep keep = Keep::kAsWritten);
 
   ByteFile(ByteFile&& other) noexcept;
   ByteFile& operator=(ByteFile&& other) noexcept;
@@ -52,22 +72,36 @@ class ByteFile {
   void Seek(uint64_t offset);
   uint64_t Position() const { return position_; }
 
-  // Flushes and closes; a closed file takes no further operation.
+  // Flushes and closes; a file being written then takes its name. A closed file takes no
+  // further operation.
   void Close();
+  // Closes a file being written without giving it the name: what was written is dropped, and
+  // the name keeps what it held. Never throws.
+  void Discard() noexcept;
 
  private:
   enum class Mode { kRead, kWrite };
-  ByteFile(int fd, std::string path, Mode mode);
+  ByteFile(int fd, std::string path, Mode mode, std::string temporary = {},
+           Keep keep = Keep::kAsWritten);
 
   [[noreturn]] void FailWith(int error) const;
   void RequireOpen() const;
   void RequireMode(Mode mode) const;
   bool Refill();
   void CloseQuietly() noexcept;
+  void Release() noexcept;
+  void NameAnonymousFile();
+  void Commit();
+  void SettleAfterFailure() noexcept;
 
   int fd_ = -1;
   std::string path_;
   Mode mode_ = Mode::kRead;
+  // Writing: the temporary file that takes the name on Close; empty when the name is a device
+  // written in place.
+  std::string temporary_;
+  Keep keep_ = Keep::kAsWritten;
+  bool anonymous_ = false;  // writing: a file without a name yet (Keep::kOnlyWhole)
   std::vector<uint8_t> buffer_;
   size_t start_ = 0;     // reading: next byte to hand out
   size_t end_ = 0;       // reading: bytes held; writing: bytes waiting to be written

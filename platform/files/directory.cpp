@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "platform/os/errors.h"
@@ -73,7 +74,7 @@ SearchRecord RecordOf(std::string name, const struct stat& st) {
   record.attributes = AttributesOf(name, st);
   record.time = PackTime(st.st_mtime);
   if ((record.attributes & kDirectoryAttribute) == 0)
-    record.size = static_cast<int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
+    record.size = static_cast<int64_t>(st.st_size);
   record.name = std::move(name);
   return record;
 }
@@ -85,23 +86,49 @@ std::string LastComponent(const std::string& path) {
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-// Opens the directory `name` under `parentFd` without following a symbolic link. A directory that
-// its owner may not read or enter is given those permissions first, since it is about to go.
-int OpenDirectoryNoFollow(int parentFd, const char* name) {
-  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(parentFd, name, kFlags);
-  if (fd >= 0 || errno != EACCES) return fd;
-  struct stat st;
-  if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
-    errno = EACCES;
-    return -1;
+// The file system a directory belongs to: its device and, where the system tells it, its mount
+// (a bind mount of a folder of the same file system has the same device but a mount of its own).
+struct FileSystemId {
+  uint64_t device = 0;
+  uint64_t mount = 0;
+  bool isMountRoot = false;
+  bool operator==(const FileSystemId& other) const {
+    return device == other.device && mount == other.mount;
   }
-  if (fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, 0) != 0) {
-    errno = EACCES;
-    return -1;
-  }
-  return openat(parentFd, name, kFlags);
+};
+
+bool FileSystemOf(int dirFd, const char* name, FileSystemId& id) {
+  struct statx stx {};
+  if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | (*name == '\0' ? AT_EMPTY_PATH : 0),
+            STATX_BASIC_STATS | STATX_MNT_ID, &stx) != 0)
+    return false;
+  id.device = (uint64_t{stx.stx_dev_major} << 32) | stx.stx_dev_minor;
+  id.mount = (stx.stx_mask & STATX_MNT_ID) ? stx.stx_mnt_id : 0;
+  id.isMountRoot = (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                   (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+  return true;
 }
+
+// What a tree removal could not remove: how many entries, and the reasons of the first few.
+class Leftovers {
+ public:
+  void Add(const std::string& what) {
+    if (++count_ <= kShown) reasons_.push_back(what);
+  }
+  void AddError(const std::string& path, int error) { Add(path + ": " + std::strerror(error)); }
+  // "1 entry left: mnt is a mount point", "3 entries left: a: ...; b: ...; c: ...; ..."
+  std::string Summary() const {
+    std::string text = std::to_string(count_) + (count_ == 1 ? " entry left: " : " entries left: ");
+    for (size_t i = 0; i < reasons_.size(); ++i) text += (i > 0 ? "; " : "") + reasons_[i];
+    if (count_ > reasons_.size()) text += "; ...";
+    return text;
+  }
+
+ private:
+  static constexpr size_t kShown = 3;
+  size_t count_ = 0;
+  std::vector<std::string> reasons_;
+};
 
 std::vector<std::string> NamesIn(int dirFd, const std::string& path) {
   const int listFd = dup(dirFd);
@@ -121,30 +148,125 @@ std::vector<std::string> NamesIn(int dirFd, const std::string& path) {
   const int error = errno;
   closedir(dir);
   if (error != 0) throw os::FileErrorFromErrno(path, error);
+  std::sort(names.begin(), names.end());  // a report that names the same entries every time
   return names;
 }
 
-// Empties the directory open as `dirFd`. Subdirectories are opened with O_NOFOLLOW, so a symbolic
-// link is never entered: it fails with ELOOP or ENOTDIR and is unlinked like a file.
-void RemoveContents(int dirFd, const std::string& path) {
-  struct stat st;
-  if (fstat(dirFd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
-    fchmod(dirFd, (st.st_mode & 07777) | S_IRWXU);  // best effort; unlinkat reports the outcome
-  for (const std::string& name : NamesIn(dirFd, path)) {
-    const std::string childPath = path + "/" + name;
-    const int childFd = OpenDirectoryNoFollow(dirFd, name.c_str());
-    if (childFd >= 0) {
-      {
-        os::UniqueFd child(childFd);
-        RemoveContents(child.Get(), childPath);
-      }
-      if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) throw os::FileErrorFromErrno(childPath, errno);
-    } else if (errno == ENOTDIR || errno == ELOOP) {
-      if (unlinkat(dirFd, name.c_str(), 0) != 0) throw os::FileErrorFromErrno(childPath, errno);
-    } else if (errno != ENOENT) {  // gone already: nothing to do
-      throw os::FileErrorFromErrno(childPath, errno);
+// One tree removal. Directories are opened with O_NOFOLLOW, and every entry is looked at
+// without following links, so a symbolic link is never entered: it is removed like a file.
+// A directory is entered only when it belongs to the tree's file system, so a mount point stays
+// with what is mounted on it. A directory that its owner may not read, enter or change is
+// given those permissions while it is emptied, and gets its own back if it stays.
+class TreeRemoval {
+ public:
+  explicit TreeRemoval(FileSystemId tree) : tree_(tree) {}
+  Leftovers& Left() { return left_; }
+
+  // Removes the directory `name` under `parentFd`; `shown` names it in the report and
+  // `prefix` goes in front of the names of its entries. True when it is gone.
+  bool RemoveDirectory(int parentFd, const char* name, const std::string& shown,
+                       const std::string& prefix) {
+    struct stat st;
+    if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return true;
+      left_.AddError(shown, errno);
+      return false;
     }
+    const mode_t mode = st.st_mode & 07777;
+    // Without the permission the open or the removals below fail, and say why.
+    const bool modeChanged =
+        (mode & S_IRWXU) != S_IRWXU && fchmodat(parentFd, name, mode | S_IRWXU, 0) == 0;
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      left_.AddError(shown, errno);
+      if (modeChanged) fchmodat(parentFd, name, mode, 0);
+      return false;
+    }
+    bool empty;
+    {
+      os::UniqueFd dir(fd);
+      // Looked at again on the open directory, in case another took its name in between.
+      FileSystemId id;
+      if (!FileSystemOf(dir.Get(), "", id) || !(id == tree_)) {
+        left_.Add(shown + " is a mount point");
+        if (modeChanged) fchmodat(parentFd, name, mode, 0);
+        return false;
+      }
+      empty = RemoveContents(dir.Get(), shown, prefix);
+    }
+    if (empty && unlinkat(parentFd, name, AT_REMOVEDIR) == 0) return true;
+    if (empty) left_.AddError(shown, errno);
+    if (modeChanged) fchmodat(parentFd, name, mode, 0);
+    return false;
   }
+
+  // Empties the directory open as `dirFd`, named `shown`. True when nothing is left in it.
+  bool RemoveContents(int dirFd, const std::string& shown, const std::string& prefix) {
+    std::vector<std::string> names;
+    try {
+      names = NamesIn(dirFd, shown);
+    } catch (const os::FileError& error) {
+      left_.Add(error.Path() + ": " + error.Reason());
+      return false;
+    }
+    bool empty = true;
+    for (const std::string& name : names) {
+      const std::string child = prefix + name;
+      struct stat st;
+      if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // gone already
+        left_.AddError(child, errno);
+        empty = false;
+        continue;
+      }
+      if (S_ISDIR(st.st_mode)) {
+        FileSystemId id;
+        if (!FileSystemOf(dirFd, name.c_str(), id)) {
+          left_.AddError(child, errno);
+          empty = false;
+        } else if (!(id == tree_) || id.isMountRoot) {
+          left_.Add(child + " is a mount point");
+          empty = false;
+        } else if (!RemoveDirectory(dirFd, name.c_str(), child, child + "/")) {
+          empty = false;
+        }
+      } else if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+        // A file with something mounted on it cannot go either; the system says it is busy.
+        if (errno == EBUSY) left_.Add(child + " is a mount point");
+        else left_.AddError(child, errno);
+        empty = false;
+      }
+    }
+    return empty;
+  }
+
+ private:
+  FileSystemId tree_;
+  Leftovers left_;
+};
+
+// True when the directory `target` is the current directory or holds it: the current directory,
+// its parent, and so on up to "/". The walk goes by descriptors, so no depth is too deep.
+bool HoldsCurrentDirectory(const struct stat& target) {
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  int fd = open(".", kFlags);
+  struct stat st;
+  bool holds = false;
+  while (fd >= 0 && fstat(fd, &st) == 0) {
+    if (st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+      holds = true;
+      break;
+    }
+    const int parent = openat(fd, "..", kFlags);
+    struct stat up;
+    const bool atRoot = parent < 0 || fstat(parent, &up) != 0 ||
+                        (up.st_dev == st.st_dev && up.st_ino == st.st_ino);
+    close(fd);
+    fd = parent;
+    if (atRoot) break;
+  }
+  if (fd >= 0) close(fd);
+  return holds;
 }
 
 }  // namespace
@@ -284,23 +406,51 @@ void DeleteFile(const std::string& path) {
   if (unlink(path.c_str()) != 0) throw os::FileErrorFromErrno(path, errno);
 }
 
+void ClearAttributesAndDelete(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
+  SetFileAttributes(path, 0);
+  if (unlink(path.c_str()) == 0) return;
+  const int error = errno;
+  if (!S_ISLNK(st.st_mode)) chmod(path.c_str(), st.st_mode & 07777);
+  throw os::FileErrorFromErrno(path, error);
+}
+
 void DeleteTree(const std::string& name) {
   // A trailing slash would make the system resolve a symbolic link in the last component.
   std::string path = name;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const int fd = OpenDirectoryNoFollow(AT_FDCWD, path.c_str());
-  if (fd < 0) {
-    if (errno == ELOOP || errno == ENOTDIR) {  // a symbolic link (or a file): only it goes
-      DeleteFile(path);
-      return;
-    }
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
+  if (!S_ISDIR(st.st_mode)) {  // a symbolic link (or a file): only it goes
+    DeleteFile(path);
+    return;
+  }
+  if (HoldsCurrentDirectory(st)) {
+    throw os::FileError(path, path == "/"
+                                  ? "is the root directory; it is not deleted"
+                                  : "is or holds the current directory; it is not deleted");
+  }
+  FileSystemId tree, parent;
+  if (!FileSystemOf(AT_FDCWD, path.c_str(), tree)) throw os::FileErrorFromErrno(path, errno);
+  if (!FileSystemOf(AT_FDCWD, (path + "/..").c_str(), parent))
     throw os::FileErrorFromErrno(path, errno);
-  }
-  {
-    os::UniqueFd dir(fd);
-    RemoveContents(dir.Get(), path);
-  }
-  if (rmdir(path.c_str()) != 0) throw os::FileErrorFromErrno(path, errno);
+  if (tree.isMountRoot || !(tree == parent))
+    throw os::FileError(path, "is a mount point; it is not deleted");
+
+  TreeRemoval removal(tree);
+  const std::string::size_type slash = path.rfind('/');
+  const int parentFd =
+      slash == std::string::npos
+          ? AT_FDCWD
+          : open(slash == 0 ? "/" : path.substr(0, slash).c_str(),
+                 O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0 && parentFd != AT_FDCWD) throw os::FileErrorFromErrno(path, errno);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  // The report names the entries left as seen from the tree: "mnt", "a/b".
+  const bool gone = removal.RemoveDirectory(parentFd, last.c_str(), path, "");
+  if (parentFd != AT_FDCWD) close(parentFd);
+  if (!gone) throw os::FileError(path, removal.Left().Summary());
 }
 
 }  // namespace calcport::files

@@ -36,7 +36,7 @@ struct SearchRecord {
   std::string name;        // as the file system has it
   uint8_t attributes = 0;  // DOS attribute bits
   uint32_t time = 0;       // DOS packed date (high word) and time (low word), local time
-  int32_t size = 0;        // bytes; 0 for directories; files over 2 GiB report INT32_MAX
+  int64_t size = 0;        // bytes; 0 for directories
 };
 
 // True when `name` matches the DOS wildcard `pattern`: letter case is ignored, "*" stands for any
@@ -117,10 +117,17 @@ void SetFileAttributes(const std::string& path, uint8_t attributes);
 
 // Removes one file (or symbolic link). Throws FileError.
 void DeleteFile(const std::string& path);
+// Clears the read-only bit and removes the file, as a delete on DOS does. A file that cannot be
+// removed gets its permissions back. Throws FileError.
+void ClearAttributesAndDelete(const std::string& path);
 
 // Removes a directory with everything beneath it. A symbolic link met on the way, the named one
-// included, is removed itself; what it points to is never touched. Throws FileError at the first
-// entry that cannot be removed; what was removed before it stays removed.
+// included, is removed itself; what it points to is never touched. It stays within the tree's
+// file system: a directory on which something is mounted is left, with what is mounted there.
+// "/", the current directory and every directory that holds it are refused, as is a directory
+// that is itself a mount point: FileError before anything is removed. Otherwise as much as can
+// go goes; what cannot stays with its permissions as they were, and FileError names the tree
+// and what is left: "1 entry left: mnt is a mount point".
 void DeleteTree(const std::string& path);
 
 }  // namespace calcport::files

@@ -1,6 +1,7 @@
 #include "app/configuration.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,28 @@ TEST_F(Configuration, AFailedSaveThrowsAndLeavesTheCurrentDirectory) {
   app.state.StartDirectory = elsewhere + "/gone";
   EXPECT_THROW(SaveConfiguration(app.state), os::FileError);
   EXPECT_EQ(files::CurrentDirectory(), elsewhere);
+}
+
+TEST_F(Configuration, APipeOrDeviceAsTheFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("link.cfg", 0644), 0);
+  link.PortType = 8;
+  EXPECT_THROW(LoadConfiguration(app.state), os::FileError);
+  EXPECT_EQ(link.PortType, 1);
+  fs::remove("link.cfg");
+  fs::create_symlink("/dev/zero", "link.cfg");
+  EXPECT_THROW(LoadConfiguration(app.state), os::FileError);
+}
+
+TEST_F(Configuration, SavingOverAPlantedLinkReplacesTheLinkAndNotItsTarget) {
+  const fs::path target = fs::path(app.state.StartDirectory).parent_path() / "precious";
+  WriteBytes(target, {7, 7, 7});
+  fs::create_symlink(target, "link.cfg");
+  link.UartMode = true;
+  link.PortType = 7;
+  SaveConfiguration(app.state);
+  EXPECT_FALSE(fs::is_symlink("link.cfg"));
+  EXPECT_EQ(ReadBytes("link.cfg"), (std::vector<uint8_t>{0x01, 0x07}));
+  EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{7, 7, 7}));
 }
 
 }  // namespace

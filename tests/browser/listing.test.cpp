@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "formats/variable_names.h"
 #include "support/utc.h"
 #include "platform/files/directory.h"
+#include "platform/os/errors.h"
 
 namespace calcport::browser {
 namespace {
@@ -111,6 +114,50 @@ TEST_F(Listings, TheRootDirectoryHasNoParentEntry) {
     EXPECT_NE(e.name, "..");
     EXPECT_NE(e.name, ".");
   }
+}
+
+TEST_F(Listings, OnlyRegularFilesAndDirectoriesAreListedAndAtTheirRealSize) {
+  ASSERT_EQ(mkfifo("F.85P", 0644), 0);
+  fs::create_symlink("F.85P", "L.85P");
+  fs::create_symlink("/dev/zero", "Z.TXT");
+  fs::create_symlink("nowhere", "D.TXT");
+  fs::create_symlink("sub", "linked-dir");
+  // Sparse: 2 GiB and 5 bytes that take no room on the disk.
+  const int fd = open("BIG.TXT", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, (off_t{1} << 31) + 5), 0);
+  close(fd);
+  const Listing listing = BuildListing(screen, kSendMode);
+  EXPECT_EQ(Summary(listing), (std::vector<Listed>{
+                                  {"..", 4}, {".hid", 4}, {"linked-dir", 4}, {"sub", 4},
+                                  {"g.85g", 1}, {"PROG.85P", 1}, {"z.82_", 3}, {"y.92_", 2},
+                                  {"n.92@", 2}, {"x.92p", 2},
+                                  {".t.txt", 2}, {"A.TXT", 2}, {"BIG.TXT", 2}, {"b.txt", 2}}));
+  const DirEntry& big = listing[12];
+  DrawEntryRow(screen, big, "BIG     ", "TXT", 2);
+  EXPECT_EQ(screen.RowTrimmed(2).substr(0, 44), "BIG      TXT              2147483653 octets ");
+}
+
+TEST_F(BrowserTest, ADirectoryThatCannotBeListedIsNamedByItsPath) {
+  fs::create_directory("closed");
+  chmod("closed", 0300);  // may be entered, not read
+  files::ChangeDirectory("closed");
+  const std::string expected = (scratch.Path() / "closed").string();
+  // In a child, which gives up root first: root may read every directory.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    try {
+      BuildListing(screen, kSendMode);
+    } catch (const os::FileError& error) {
+      _exit(error.Path() == expected && error.Reason() == "Permission denied" ? 0 : 3);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not give up root, 3: another error, 4: listed";
 }
 
 TEST_F(BrowserTest, RowsAreDrawnColumnByColumn) {

@@ -125,15 +125,6 @@ TEST(ConvertFile, AnExistingOutputIsReplacedOnlyAfterAY) {
   }
 }
 
-TEST(ConvertFile, AnOutputThatCannotBeWrittenLeavesNoFile) {
-  ConvertRig rig;
-  fs::create_symlink("/dev/full", "PROG.92_");
-  WriteFile("PROG.92G", Ti92Indexed({Var("a", 0x12, Bytes(3, 1))}));
-  rig.terminal.Type("y");
-  EXPECT_THROW(ConvertFile(rig.console, "PROG.92G"), os::FileError);
-  EXPECT_FALSE(fs::exists(fs::symlink_status("PROG.92_")));
-}
-
 TEST(ConvertFile, TextNamesOfUpTo255CharactersAreConverted) {
   for (size_t length : {size_t{89}, size_t{255}}) {
     ConvertRig rig;

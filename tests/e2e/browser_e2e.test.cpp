@@ -22,12 +22,12 @@ class TemporaryTree {
  public:
   TemporaryTree() {
     std::string pattern = (fs::temp_directory_path() / "calcport-e2e-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    root_ = fs::canonical(root_);
+    root_ = fs::canonical(mkdtemp(pattern.data())) / "work";
+    fs::create_directory(root_);
   }
   ~TemporaryTree() {
     std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    fs::remove_all(root_.parent_path(), ignored);
   }
   TemporaryTree(const TemporaryTree&) = delete;
   TemporaryTree& operator=(const TemporaryTree&) = delete;

@@ -43,9 +43,11 @@ struct MainScreenE2e : ::testing::Test {
   // A directory of its own, so that nothing the program reads or writes touches the tree.
   std::filesystem::path dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "calcport-e2e-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
+    const std::filesystem::path work = std::filesystem::path(mkdtemp(pattern.data())) / "work";
+    std::filesystem::create_directory(work);
+    return work;
   }();
-  ~MainScreenE2e() override { std::filesystem::remove_all(dir); }
+  ~MainScreenE2e() override { std::filesystem::remove_all(dir.parent_path()); }
 
   PtyOptions Options() {
     PtyOptions options;

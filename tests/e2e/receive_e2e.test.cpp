@@ -26,7 +26,9 @@ using testing::ReadFile;
 
 fs::path MakeDirectory() {
   std::string pattern = (fs::temp_directory_path() / "calcport-e2e-XXXXXX").string();
-  return fs::canonical(mkdtemp(pattern.data()));
+  const fs::path work = fs::canonical(mkdtemp(pattern.data())) / "work";
+  fs::create_directory(work);
+  return work;
 }
 
 struct ReceiveE2e : ::testing::Test {
@@ -34,8 +36,8 @@ struct ReceiveE2e : ::testing::Test {
   fs::path memory = MakeDirectory();
   ~ReceiveE2e() override {
     std::error_code ignored;
-    fs::remove_all(tree, ignored);
-    fs::remove_all(memory, ignored);
+    fs::remove_all(tree.parent_path(), ignored);
+    fs::remove_all(memory.parent_path(), ignored);
   }
 
   std::unique_ptr<PtySession> Start(const std::string& model) {

@@ -24,11 +24,12 @@ class TemporaryDirectory {
  public:
   TemporaryDirectory() {
     std::string pattern = (fs::temp_directory_path() / "calcport-e2e-XXXXXX").string();
-    path_ = fs::canonical(mkdtemp(pattern.data()));
+    path_ = fs::canonical(mkdtemp(pattern.data())) / "work";
+    fs::create_directory(path_);
   }
   ~TemporaryDirectory() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    fs::remove_all(path_.parent_path(), ignored);
   }
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "file_fixture.h"
 
 namespace calcport::formats {
@@ -87,6 +90,17 @@ TEST_F(TextVariableTest, LimitLeavesRoomForTheTextInOneTi92Variable) {
   const Ti92Variable largest = Encode(Bytes(kMaxEncodedText, 'a'));
   EXPECT_EQ(largest.Size(), kTi92MaxContents);
   EXPECT_GT(Encode(Bytes(kMaxEncodedText + 1, 'a')).Size(), kTi92MaxContents);
+}
+
+TEST_F(TextVariableTest, AHugeFileIsReadOnlyUntilItsTextPassesTheLimit) {
+  // 2 GiB, sparse: it takes no room on the disk, and encoding it whole would take gigabytes.
+  { std::ofstream(dir.File("huge.txt")); }
+  std::filesystem::resize_file(dir.File("huge.txt"), uint64_t{1} << 31);
+  files::ByteFile file = files::ByteFile::OpenForReading(dir.File("huge.txt"));
+  const Ti92Variable variable = EncodeTextFile(file, "t");
+  EXPECT_GT(variable.Size(), kTi92MaxContents);
+  EXPECT_LE(variable.Size(), kTi92MaxContents + 2);
+  EXPECT_LT(file.Position(), uint64_t{1} << 20);
 }
 
 }  // namespace

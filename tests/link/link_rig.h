@@ -32,12 +32,13 @@ class TempPath {
  public:
   explicit TempPath(const std::string& name) {
     std::string pattern = (std::filesystem::temp_directory_path() / "calcport-link-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
+    dir_ = std::filesystem::path(::mkdtemp(pattern.data())) / "work";
+    std::filesystem::create_directory(dir_);
     path_ = dir_ / name;
   }
   ~TempPath() {
     std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    std::filesystem::remove_all(dir_.parent_path(), ignored);
   }
   TempPath(const TempPath&) = delete;
   TempPath& operator=(const TempPath&) = delete;

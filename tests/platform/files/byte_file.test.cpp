@@ -1,24 +1,26 @@
 #include "platform/files/byte_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/os/errors.h"
+#include "support/scratch_directory.h"
 
 namespace calcport::files {
 namespace {
 
 struct ByteFileTest : ::testing::Test {
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "calcport-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string File(const char* name) const { return (dir / name).string(); }
   std::vector<uint8_t> Contents(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
@@ -36,7 +38,8 @@ struct ByteFileTest : ::testing::Test {
     file.Close();
   }
 
-  std::filesystem::path dir;
+  testing::ScratchDirectory scratch;
+  std::filesystem::path dir = scratch.Path();
 };
 
 TEST_F(ByteFileTest, BytesAndSpansWrittenAreReadBackInOrder) {
@@ -182,6 +185,185 @@ TEST_F(ByteFileTest, MovedFileKeepsItsPosition) {
   EXPECT_FALSE(first.IsOpen());
   EXPECT_EQ(second.Position(), 100u);
   EXPECT_EQ(second.ReadByte(), Pattern()[100]);
+}
+
+// The names in the directory: a temporary file left behind shows here.
+std::vector<std::string> NamesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(ByteFileTest, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
+  // The target lies outside the directory written in, as a planted link's would.
+  const std::filesystem::path target = scratch.Root() / "victim";
+  WriteBytes(target, {1, 2, 3});
+  std::filesystem::create_symlink(target, dir / "A.85N");
+  std::filesystem::create_symlink(scratch.Root() / "nowhere", dir / "B.85N");  // dangling
+  for (const char* name : {"A.85N", "B.85N"}) {
+    for (ByteFile::Keep keep : {ByteFile::Keep::kAsWritten, ByteFile::Keep::kOnlyWhole}) {
+      ByteFile file = ByteFile::Create(File(name), keep);
+      file.WriteByte(9);
+      file.Close();
+      EXPECT_FALSE(std::filesystem::is_symlink(dir / name)) << name;
+      EXPECT_EQ(Contents(File(name)), std::vector<uint8_t>{9}) << name;
+    }
+  }
+  EXPECT_EQ(Contents(target.string()), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(std::filesystem::exists(scratch.Root() / "nowhere"));
+  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"A.85N", "B.85N"}));
+}
+
+TEST_F(ByteFileTest, AWholeOnlyFileLeavesTheOldContentsAtTheNameUntilItIsClosed) {
+  WriteBytes(dir / "old", {5, 5});
+  chmod(File("old").c_str(), 0640);
+  ByteFile file = ByteFile::Create(File("old"), ByteFile::Keep::kOnlyWhole);
+  file.Write(Pattern());
+  EXPECT_EQ(Contents(File("old")), (std::vector<uint8_t>{5, 5}));
+  file.Close();
+  EXPECT_EQ(Contents(File("old")), Pattern());
+  EXPECT_EQ(std::filesystem::status(dir / "old").permissions(),
+            std::filesystem::perms(0640)) << "the replaced file's permissions are kept";
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"old"});
+}
+
+TEST_F(ByteFileTest, AFileKeptAsWrittenIsAtItsNameAsSoonAsItIsFlushed) {
+  WriteBytes(dir / "old", {5, 5});
+  chmod(File("old").c_str(), 0640);
+  ByteFile file = ByteFile::Create(File("old"));
+  file.Write(Pattern());
+  file.Flush();
+  EXPECT_EQ(Contents(File("old")), Pattern());
+  EXPECT_EQ(std::filesystem::status(dir / "old").permissions(), std::filesystem::perms(0640));
+  file.Close();
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"old"});
+}
+
+TEST_F(ByteFileTest, AFileThatMayOnlyBeWholeIsDroppedUnlessClosed) {
+  WriteBytes(dir / "out.92_", {1, 2});
+  {
+    ByteFile file = ByteFile::Create(File("out.92_"), ByteFile::Keep::kOnlyWhole);
+    file.Write(Pattern());
+  }
+  {
+    ByteFile file = ByteFile::Create(File("out.92_"), ByteFile::Keep::kOnlyWhole);
+    file.Write(Pattern());
+    file.Discard();
+    file.Close();  // nothing left to close
+  }
+  EXPECT_EQ(Contents(File("out.92_")), (std::vector<uint8_t>{1, 2}));
+  {
+    ByteFile file = ByteFile::Create(File("new.92_"), ByteFile::Keep::kOnlyWhole);
+    file.WriteByte(1);
+  }
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"out.92_"});
+}
+
+TEST_F(ByteFileTest, ADirectoryOrAnUnwritableFileAtTheNameIsNotReplaced) {
+  std::filesystem::create_directory(dir / "sub");
+  try {
+    ByteFile::Create(File("sub"));
+    FAIL() << "a directory was replaced";
+  } catch (const os::FileError& e) {
+    EXPECT_EQ(e.Path(), File("sub"));
+    EXPECT_EQ(e.Reason(), "Is a directory");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "sub"));
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"sub"});
+  if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  WriteBytes(dir / "ro", {4});
+  chmod(File("ro").c_str(), 0444);
+  EXPECT_THROW(ByteFile::Create(File("ro")), os::FileError);
+  EXPECT_EQ(Contents(File("ro")), std::vector<uint8_t>{4});
+}
+
+// Runs `body` in a child process and gives its exit status; the child may change its limits and
+// signals, or be killed, without touching the test process.
+template <typename Body>
+int InChild(Body body, int killAfterReady = 0) {
+  int ready[2];
+  EXPECT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    body(ready[1]);
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte;
+  const bool isReady = read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  if (isReady && killAfterReady != 0) kill(pid, killAfterReady);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(ByteFileTest, AFileSizeLimitLeavesAWholeOnlyFileUnwrittenAndAnotherAsFarAsWritten) {
+  struct Case { ByteFile::Keep keep; size_t left; };
+  const Case cases[] = {{ByteFile::Keep::kOnlyWhole, 2}, {ByteFile::Keep::kAsWritten, 100000}};
+  for (const Case& c : cases) {
+    WriteBytes(dir / "out", {1, 2});
+    const int status = InChild([&](int ready) {
+      signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+      const rlimit limit{100000, 100000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      (void)!write(ready, "r", 1);
+      try {
+        ByteFile file = ByteFile::Create(File("out"), c.keep);
+        file.Write(Pattern());
+        file.Close();
+      } catch (const os::FileError& e) {
+        _exit(e.Reason() == "File too large" ? 3 : 4);
+      }
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(Contents(File("out")).size(), c.left);
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"out"});
+  }
+}
+
+TEST_F(ByteFileTest, AProgramKilledWhileWritingAWholeOnlyFileLeavesNothingOfIt) {
+  WriteBytes(dir / "out.92_", {1, 2});
+  const int status = InChild(
+      [&](int ready) {
+        ByteFile file = ByteFile::Create(File("out.92_"), ByteFile::Keep::kOnlyWhole);
+        file.Write(Pattern());
+        (void)!write(ready, "r", 1);
+        for (;;) file.Write(Pattern());
+      },
+      SIGTERM);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Contents(File("out.92_")), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"out.92_"});
+}
+
+TEST_F(ByteFileTest, OnlyRegularFilesAreOpenedForReadingAndAtOnce) {
+  ASSERT_EQ(mkfifo(File("F.85P").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir / "F.85P", dir / "link.85P");
+  std::filesystem::create_symlink("/dev/zero", dir / "Z.TXT");
+  for (const char* name : {"F.85P", "link.85P", "Z.TXT"}) {
+    try {
+      ByteFile::OpenForReading(File(name));
+      FAIL() << name << " was opened";
+    } catch (const os::FileError& e) {
+      EXPECT_EQ(e.Path(), File(name));
+      EXPECT_TRUE(e.Reason().starts_with("not a regular file")) << e.Reason();
+    }
+  }
+  // Nor is a pipe written, which would wait for a reader.
+  EXPECT_THROW(ByteFile::Create(File("F.85P")), os::FileError);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "F.85P"));
 }
 
 }  // namespace

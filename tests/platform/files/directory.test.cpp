@@ -1,6 +1,8 @@
 #include "platform/files/directory.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +12,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/os/errors.h"
 #include "support/scratch_directory.h"
+#include "support/test_mount.h"
 #include "support/utc.h"
 
 namespace calcport::files {
@@ -242,6 +246,144 @@ TEST_F(DirectoryTree, DeletingATreeRemovesLinksButNeverWhatTheyPointTo) {
   EXPECT_TRUE(fs::exists("outside/kept/deeper/precious.txt"));
 
   EXPECT_THROW(DeleteTree("missing"), os::FileError);
+}
+
+size_t EntriesIn(const fs::path& directory) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(directory), {}));
+}
+
+TEST_F(DirectoryTree, DeletingATreeLeavesWhatIsMountedInItAndSaysSo) {
+  struct Case { const char* what; bool bind; };
+  for (const Case& c : {Case{"a bind mount of a folder", true}, Case{"a tmpfs", false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path outside = scratch.Root() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories("SUB/deep/mnt");
+    MakeFile("SUB/top.txt", 1);
+    MakeFile("SUB/deep/inner.txt", 1);
+    const testing::TestMount mount = c.bind ? testing::TestMount::Bind(outside, "SUB/deep/mnt")
+                                            : testing::TestMount::Tmpfs("SUB/deep/mnt");
+    if (!mount.Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mount.Why();
+    for (int i = 0; i < 8; ++i) MakeFile(fs::path("SUB/deep/mnt") / std::to_string(i), 1);
+    fs::create_directory("SUB/deep/mnt/dir");
+    // A file can have a file mounted on it too.
+    MakeFile(scratch.Root() / "outside-file", 4);
+    MakeFile("SUB/planted", 1);
+    const testing::TestMount fileMount =
+        testing::TestMount::Bind(scratch.Root() / "outside-file", "SUB/planted");
+    ASSERT_TRUE(fileMount.Mounted()) << fileMount.Why();
+
+    try {
+      DeleteTree("SUB");
+      FAIL() << "no report";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.Path(), "SUB");
+      EXPECT_EQ(error.Reason(),
+                "2 entries left: deep/mnt is a mount point; planted is a mount point");
+    }
+    EXPECT_EQ(EntriesIn("SUB/deep/mnt"), 9u);
+    EXPECT_EQ(fs::file_size(scratch.Root() / "outside-file"), 4u);
+    EXPECT_FALSE(fs::exists("SUB/top.txt"));
+    EXPECT_FALSE(fs::exists("SUB/deep/inner.txt"));
+
+    // The mount point chosen itself is refused before anything goes.
+    EXPECT_THROW(DeleteTree("SUB/deep/mnt"), os::FileError);
+    EXPECT_EQ(EntriesIn("SUB/deep/mnt"), 9u);
+  }
+}
+
+TEST_F(DirectoryTree, DeletingTheCurrentDirectoryOrWhatHoldsItIsRefused) {
+  MakeFile("kept.txt", 1);
+  MakeFile(scratch.Root() / "beside.txt", 1);
+  const std::string here = CurrentDirectory();
+  for (const std::string& path : {std::string("."), std::string("./"), std::string(".."), here,
+                                  here + "/..", std::string("../work"), std::string("/")}) {
+    try {
+      DeleteTree(path);
+      FAIL() << path << " was deleted";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.Path(), path == "./" ? "." : path);
+      EXPECT_TRUE(error.Reason().ends_with("it is not deleted")) << error.Reason();
+    }
+  }
+  EXPECT_TRUE(fs::exists("kept.txt"));
+  EXPECT_TRUE(fs::exists(scratch.Root() / "beside.txt"));
+  // A link to a directory above is no directory of the tree: only the link goes.
+  fs::create_symlink("..", "up");
+  DeleteTree("up");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("up")));
+  EXPECT_TRUE(fs::exists("kept.txt"));
+}
+
+// Makes a directory's entries impossible to remove for this process: immutable for root, who
+// may otherwise remove anything, read-only for anyone else. Undone at the end.
+class Undeletable {
+ public:
+  explicit Undeletable(const fs::path& directory) : directory_(directory) {
+    if (geteuid() == 0) immutable_ = held_ = SetImmutable(true);
+    else held_ = chmod(directory.c_str(), 0555) == 0;
+  }
+  ~Undeletable() {
+    if (immutable_) SetImmutable(false);
+  }
+  Undeletable(const Undeletable&) = delete;
+  Undeletable& operator=(const Undeletable&) = delete;
+  bool Held() const { return held_; }
+  bool Immutable() const { return immutable_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    const int fd = open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return ok;
+  }
+
+  fs::path directory_;
+  bool held_ = false;
+  bool immutable_ = false;
+};
+
+fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions(); }
+
+TEST_F(DirectoryTree, AFailedDeleteReportsWhatIsLeftAndKeepsItsModes) {
+  fs::create_directory("locked");
+  MakeFile("locked/f.txt", 1);
+  chmod("locked/f.txt", 0444);
+  {
+    Undeletable locked("locked");
+    if (!locked.Held()) GTEST_SKIP() << "no way to make a directory undeletable here";
+    EXPECT_THROW(ClearAttributesAndDelete("locked/f.txt"), os::FileError);
+    EXPECT_EQ(Mode("locked/f.txt"), fs::perms(0444));
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "a tree that its owner cannot delete needs root to build";
+
+  fs::create_directories("SUB/ro");
+  fs::rename("locked", "SUB/ro/locked");
+  MakeFile("SUB/other.txt", 1);
+  chmod("SUB/ro", 0500);
+  chmod("SUB", 0555);
+  {
+    Undeletable locked("SUB/ro/locked");
+    ASSERT_TRUE(locked.Immutable());
+    try {
+      DeleteTree("SUB");
+      FAIL() << "no report";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.Path(), "SUB");
+      EXPECT_EQ(error.Reason(), "1 entry left: ro/locked/f.txt: Operation not permitted");
+    }
+  }
+  EXPECT_FALSE(fs::exists("SUB/other.txt"));
+  EXPECT_EQ(Mode("SUB"), fs::perms(0555));
+  EXPECT_EQ(Mode("SUB/ro"), fs::perms(0500));
+  EXPECT_EQ(Mode("SUB/ro/locked/f.txt"), fs::perms(0444));
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ class TempDir {
  public:
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "calcport-port-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    path_ = std::filesystem::path(::mkdtemp(pattern.data())) / "work";
+    std::filesystem::create_directory(path_);
   }
-  ~TempDir() { std::filesystem::remove_all(path_); }
+  ~TempDir() { std::filesystem::remove_all(path_.parent_path()); }
   std::string operator/(const char* name) const { return (path_ / name).string(); }
   const std::filesystem::path& Path() const { return path_; }
 

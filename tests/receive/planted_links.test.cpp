@@ -1,0 +1,53 @@
+// A symbolic link planted at a name that the receive writes is replaced by the received file;
+// the file it points to, outside the directory, is never written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "receive/receive_rig.h"
+
+namespace calcport::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using sim::Model;
+using sim::Variable;
+
+TEST(PlantedLinks, EveryNameTheReceiveWritesReplacesTheLinkAndNotItsTarget) {
+  struct Case {
+    const char* what;
+    Model model;
+    std::vector<Variable> memory;
+    const char* group;  // nullptr for one file per variable
+    std::vector<std::string> linked;
+  };
+  const Case cases[] = {
+      {"a TI-85 single file", Model::Ti85, {{"A", 0, Bytes(10, 1)}}, nullptr, {"A.85N"}},
+      {"a TI-82 single file", Model::Ti82, {{"A", 0, Bytes(9, 1)}}, nullptr, {"A.82_"}},
+      {"a TI-92 single file", Model::Ti92, {{"a", 0, Bytes(11, 4)}}, nullptr, {"a.92_"}},
+      {"a TI-85 group and its work file", Model::Ti85, {{"A", 0, Bytes(10, 1)}}, "GRP",
+       {"File.tmp", "GRP.85G"}},
+      {"a TI-92 group", Model::Ti92, {{"a", 0, Bytes(11, 4)}}, "GRP", {"GRP.92_"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReceiveRig rig(c.model, 1, c.memory);
+    const fs::path outside = rig.directory.Path().parent_path();
+    for (const std::string& name : c.linked) {
+      WriteFile(outside / ("victim-" + name), Bytes(3, 0xEE));
+      fs::create_symlink(outside / ("victim-" + name), rig.directory.Path() / name);
+    }
+    rig.Receive(c.group != nullptr, c.group ? c.group : "");
+    ASSERT_FALSE(rig.link.AbortFlag);
+    EXPECT_EQ(rig.Files(), c.linked) << "no temporary file is left";
+    for (const std::string& name : c.linked) {
+      EXPECT_FALSE(fs::is_symlink(rig.directory.Path() / name)) << name;
+      EXPECT_GT(rig.File(name).size(), 3u) << name;
+      EXPECT_EQ(ReadFile(outside / ("victim-" + name)), Bytes(3, 0xEE)) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calcport::testing
