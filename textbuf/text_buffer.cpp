@@ -26,8 +26,8 @@ void TextBuffer::MarkSaved() {
 }
 
 size_t TextBuffer::LineStart(size_t line) const {
-  if (line == 0) return 0;
-  return lines_.Break(std::min(line, LineCount() - 1) - 1) + 1;
+  line = std::min(line, LineCount() - 1);
+  return line == 0 ? 0 : lines_.Break(line - 1) + 1;
 }
 
 size_t TextBuffer::LineEnd(size_t line) const {
