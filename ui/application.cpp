@@ -164,10 +164,13 @@ void Application::Dispatch(Event& event) {
         target->ReleaseMouse();
       return;
     }
-    if (top == this || top->ContainsGlobal(event.Where())) {
-      top->HandleEvent(event);
-    } else if (statusLine_ && statusLine_->ContainsGlobal(event.Where())) {
+    // Outside a modal view only the status line answers; the modal view still hears of the
+    // click, so that a drop-down list can close.
+    if (top != this && !top->ContainsGlobal(event.Where()) && statusLine_ &&
+        statusLine_->ContainsGlobal(event.Where())) {
       statusLine_->HandleEvent(event);
+    } else {
+      top->HandleEvent(event);
     }
     return;
   }
