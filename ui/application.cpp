@@ -13,7 +13,8 @@ namespace calcport::ui {
 Application::Application(ScreenIo& io)
     : Group(Rect::Sized(0, 0, io.Size().x, io.Size().y)),
       io_(io),
-      cells_(io.Size().x, io.Size().y) {
+      cells_(io.Size().x, io.Size().y),
+      back_(io.Size().x, io.Size().y) {
   SetState(kSelected | kFocused, true);
   desktop_ = Add(std::make_unique<Desktop>(Extent()));
   Layout();
@@ -55,6 +56,7 @@ void Application::SetScreenSize(int columns, int rows) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 3);
   cells_.Resize(columns, rows);
+  back_.Resize(columns, rows);
   View::ChangeBounds(Rect::Sized(0, 0, columns, rows));
   Layout();
 }
@@ -214,8 +216,12 @@ std::optional<CursorShape> Application::FocusedCursor() const {
 
 void Application::Redraw() {
   dirty_ = false;
-  Surface surface(cells_);
+  // Back to front, the views overwrite each other; drawn straight onto the shown grid, every row
+  // would count as changed. Copying the finished picture marks only the rows that differ.
+  Surface surface(back_);
   Draw(surface);
+  for (int y = 0; y < back_.Rows(); ++y)
+    for (int x = 0; x < back_.Columns(); ++x) cells_.Put(x, y, back_.At(x, y));
   io_.Present(cells_, FocusedCursor());
   cells_.ClearChanged();
 }

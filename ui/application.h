@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/terminal/cell_grid.h"
+#include "ui/canvas.h"
 #include "ui/commands.h"
 #include "ui/group.h"
 #include "ui/screen_io.h"
@@ -58,6 +59,7 @@ class Application : public Group {
   void RequestRedraw() { dirty_ = true; }
   // Draws every view back to front and shows the result.
   void Redraw();
+  // The screen as last shown; its changed rows are those that differ from the time before.
   const terminal::CellGrid& Cells() const { return cells_; }
   // Gives the terminal to someone else (a shell) and takes it back.
   void Suspend();
@@ -84,6 +86,7 @@ class Application : public Group {
 
   ScreenIo& io_;
   terminal::CellGrid cells_;
+  Canvas back_;  // drawn afresh each time, then copied into cells_ cell by cell
   Desktop* desktop_ = nullptr;
   MenuBar* menuBar_ = nullptr;
   StatusLine* statusLine_ = nullptr;

@@ -56,6 +56,9 @@ void HeadlessScreenIo::ResizeTo(int columns, int rows) {
 
 void HeadlessScreenIo::Present(const terminal::CellGrid& cells, std::optional<CursorShape> cursor) {
   ++presents_;
+  changedRows_.clear();
+  for (int y = 0; y < cells.Rows(); ++y)
+    if (cells.RowChanged(y)) changedRows_.push_back(y);
   if (screen_.Columns() != cells.Columns() || screen_.Rows() != cells.Rows())
     screen_.Resize(cells.Columns(), cells.Rows());
   for (int y = 0; y < cells.Rows(); ++y)

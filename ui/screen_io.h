@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/cell_grid.h"
 #include "platform/terminal/keys.h"
@@ -62,6 +63,8 @@ class HeadlessScreenIo : public ScreenIo {
   std::optional<CursorShape> Cursor() const { return cursor_; }
   long NowMs() const { return now_; }
   int WaitCalls() const { return waitCalls_; }
+  // The rows that the last Present had marked as changed.
+  const std::vector<int>& ChangedRows() const { return changedRows_; }
   int Presents() const { return presents_; }
   int Beeps() const { return beeps_; }
   bool Suspended() const { return suspended_; }
@@ -81,6 +84,7 @@ class HeadlessScreenIo : public ScreenIo {
   Point size_;
   terminal::CellGrid screen_;
   std::optional<CursorShape> cursor_;
+  std::vector<int> changedRows_;
   std::deque<Scripted> script_;
   long lastQueued_ = 0;
   long now_ = 0;

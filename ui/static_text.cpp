@@ -10,26 +10,26 @@ namespace calcport::ui {
 
 std::vector<std::string> WrapText(const std::string& text, int width) {
   std::vector<std::string> lines;
-  width = std::max(width, 1);
+  const size_t w = static_cast<size_t>(std::max(width, 1));
   size_t start = 0;
-  while (start <= text.size()) {
+  for (;;) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string paragraph = text.substr(start, end - start);
-    const bool centred = !paragraph.empty() && paragraph[0] == '\x03';
-    std::string body = centred ? paragraph.substr(1) : paragraph;
+    const bool centred = start < end && text[start] == '\x03';
     const std::string mark = centred ? "\x03" : "";
-    if (body.empty()) lines.push_back(mark);
-    while (!body.empty()) {
-      if (static_cast<int>(body.size()) <= width) {
-        lines.push_back(mark + body);
+    size_t at = centred ? start + 1 : start;
+    if (at == end) lines.push_back(mark);
+    while (at < end) {
+      if (end - at <= w) {
+        lines.push_back(mark + text.substr(at, end - at));
         break;
       }
-      size_t cut = body.rfind(' ', static_cast<size_t>(width));
-      if (cut == std::string::npos || cut == 0) cut = static_cast<size_t>(width);
-      lines.push_back(mark + body.substr(0, cut));
-      body = body.substr(cut);
-      while (!body.empty() && body[0] == ' ') body.erase(0, 1);
+      // Break at the last space that leaves the line no longer than the width.
+      size_t cut = text.rfind(' ', at + w);
+      if (cut == std::string::npos || cut <= at) cut = at + w;
+      lines.push_back(mark + text.substr(at, cut - at));
+      at = cut;
+      while (at < end && text[at] == ' ') ++at;
     }
     if (end == text.size()) break;
     start = end + 1;

@@ -5,7 +5,8 @@
 
 namespace calcport::ui {
 
-Surface::Surface(terminal::CellGrid& grid)
+// The clip never leaves the canvas, so writes inside it need no further check.
+Surface::Surface(Canvas& grid)
     : grid_(&grid),
       size_{grid.Columns(), grid.Rows()},
       clip_{0, 0, grid.Columns(), grid.Rows()} {}
@@ -48,8 +49,10 @@ int Surface::WriteHot(int x, int y, std::string_view text, uint8_t normal, uint8
 }
 
 void Surface::Fill(const Rect& local, uint8_t ch, uint8_t attr) {
-  for (int y = local.y1; y < local.y2; ++y)
-    for (int x = local.x1; x < local.x2; ++x) Put(x, y, ch, attr);
+  const Rect r = local.Moved(origin_.x, origin_.y).Intersect(clip_);
+  const terminal::Cell cell{ch, attr};
+  for (int y = r.y1; y < r.y2; ++y)
+    for (int x = r.x1; x < r.x2; ++x) grid_->Put(x, y, cell);
 }
 
 void Surface::Shade(const Rect& local) {

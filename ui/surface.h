@@ -1,18 +1,19 @@
-// A clipped, offset window onto a cell grid: each view draws through one, in its own
+// A clipped, offset window onto a canvas: each view draws through one, in its own
 // coordinates, and cannot touch a cell outside what is visible of it.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/terminal/cell_grid.h"
+#include "platform/terminal/text_screen.h"
+#include "ui/canvas.h"
 #include "ui/geometry.h"
 
 namespace calcport::ui {
 
 class Surface {
  public:
-  explicit Surface(terminal::CellGrid& grid);
+  explicit Surface(Canvas& canvas);
 
   // The surface of a rectangle given in this surface's coordinates, clipped to this one.
   Surface Sub(const Rect& local) const;
@@ -33,11 +34,11 @@ class Surface {
   void Shade(const Rect& local);
 
  private:
-  Surface(terminal::CellGrid& grid, Point origin, Point size, Rect clip)
+  Surface(Canvas& grid, Point origin, Point size, Rect clip)
       : grid_(&grid), origin_(origin), size_(size), clip_(clip) {}
   bool Visible(int x, int y) const;
 
-  terminal::CellGrid* grid_;
+  Canvas* grid_;
   Point origin_;  // of this surface on the grid
   Point size_;
   Rect clip_;     // on the grid

@@ -7,6 +7,7 @@
 #include "ui/commands.h"
 #include "ui/palette.h"
 #include "ui/status_line.h"
+#include "ui/window.h"
 
 namespace calcport::ui {
 namespace {
@@ -119,6 +120,14 @@ TEST_F(MenuBarTest, ABoxShowsItemsShortcutsSeparatorAndGreyedItems) {
   ASSERT_GE(cut.x, 0);
   EXPECT_EQ(Attr(cut.x, cut.y), palette::kMenu.selectedDisabled);
   EXPECT_NE(Find("Shift+Del").x, -1);
+}
+
+TEST_F(MenuBarTest, MovingTheHighlightChangesOnlyTheTwoRowsInvolved) {
+  app.InsertWindow(std::make_unique<Window>(Rect{5, 2, 60, 20}, "Behind the menu"));
+  io.Push(C('f', kAlt));
+  io.Push(K(Key::Down));
+  RunScript();
+  EXPECT_EQ(io.ChangedRows(), (std::vector<int>{2, 3}));
 }
 
 TEST_F(MenuBarTest, TheMenuCommandOpensTheBar) {
