@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ui/desktop.h"
+#include "ui/dialog.h"
 #include "ui/menu_bar.h"
 #include "ui/status_line.h"
 #include "ui/window.h"
@@ -100,7 +101,10 @@ int Application::ExecView(View& view) {
       view.SetState(kModal, false);
       if (borrowed) {
         app.desktop_->Remove(&view);
-        if (previousCurrent && previousCurrent->Owner() == app.desktop_) previousCurrent->Select();
+        // The view that was current may have been closed meanwhile.
+        const std::vector<View*>& views = app.desktop_->Subviews();
+        if (std::find(views.begin(), views.end(), previousCurrent) != views.end())
+          previousCurrent->Select();
       }
       app.dirty_ = true;
     }
@@ -110,6 +114,16 @@ int Application::ExecView(View& view) {
     Dispatch(event);
   }
   return *modal_.back().result;
+}
+
+int Application::ExecuteDialog(Dialog& dialog) { return ExecView(dialog); }
+
+void Application::ForgetCapture(const View& leaving) {
+  for (const View* v = capture_; v; v = v->Owner())
+    if (v == &leaving) {
+      capture_ = nullptr;
+      return;
+    }
 }
 
 Window* Application::InsertWindow(std::unique_ptr<Window> window) {

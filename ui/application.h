@@ -16,6 +16,7 @@
 namespace calcport::ui {
 
 class Desktop;
+class Dialog;
 class MenuBar;
 class StatusLine;
 class Window;
@@ -37,6 +38,8 @@ class Application : public Group {
   // Runs a nested loop on the view until it ends with a command, and returns that command. A
   // view without an owner is put on the desktop for the time of the loop.
   int ExecView(View& view);
+  // A dialog run modally, as ExecView; the caller keeps it and reads its controls afterwards.
+  int ExecuteDialog(Dialog& dialog);
   // Puts the window on the desktop and selects it.
   Window* InsertWindow(std::unique_ptr<Window> window);
 
@@ -68,6 +71,8 @@ class Application : public Group {
   void SetScreenSize(int columns, int rows);
 
   void CaptureMouse(View* view) { capture_ = view; }
+  // A view leaving the tree gives up the mouse, for itself and the views inside it.
+  void ForgetCapture(const View& leaving);
   // Destroys the view once the current event is done with it.
   void DeleteLater(std::unique_ptr<View> view);
   View* TopModal() const { return modal_.empty() ? nullptr : modal_.back().view; }

@@ -36,10 +36,6 @@ void Button::Draw(Surface& s) {
   const int length = HotLength(title_);
   const int x = shift + std::max(0, (width - 1 - length) / 2);
   s.WriteHot(x, 0, title_, face, hot);
-  if (isDefault_ && !GetState(kFocused) && width - 1 >= length + 2) {
-    s.Put(x - 1, 0, 0x10, face);
-    s.Put(x + length, 0, 0x11, face);
-  }
   if (!held_) {
     s.Put(width - 1, 0, 0xDC, c.shadow);
     for (int i = 1; i < width; ++i) s.Put(i, 1, 0xDF, c.shadow);

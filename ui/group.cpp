@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
+
 namespace calcport::ui {
 
 View* Group::Insert(std::unique_ptr<View> view) {
@@ -23,6 +25,7 @@ std::unique_ptr<View> Group::Remove(View* view) {
   auto it = std::find(views_.begin(), views_.end(), view);
   if (it == views_.end()) return nullptr;
   DrawView();
+  if (Application* app = App()) app->ForgetCapture(*view);
   if (current_ == view) {
     view->SetState(kFocused, false);
     view->SetState(kSelected, false);

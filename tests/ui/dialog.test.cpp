@@ -90,6 +90,19 @@ TEST_F(DialogTest, AClickOnAButtonPressesItAndLettingGoOffItDoesNot) {
   EXPECT_EQ(ExecScript(dialog), kCancel);
 }
 
+TEST_F(DialogTest, AButtonHeldWhenTheDialogEndsLetsGoOfTheMouse) {
+  {
+    Dialog brief(Rect{0, 0, 30, 8}, "Brief");
+    brief.Add(std::make_unique<Button>(Rect{2, 4, 12, 6}, "O~K~", kOk, true));
+    io.Mouse(terminal::MouseAction::Press, 29, 12);  // held on the button...
+    io.Key(Key::Esc);                                // ...while Esc ends the dialog
+    EXPECT_EQ(ExecScript(brief), kCancel);
+  }
+  io.Mouse(terminal::MouseAction::Release, 29, 12);  // reaches no dialog that is gone
+  io.Key(Key::Enter);
+  EXPECT_EQ(ExecScript(dialog), kOk);
+}
+
 TEST_F(DialogTest, ADisabledButtonIsGreyAndCannotBePressed) {
   Button* retry = dialog.Add(std::make_unique<Button>(Rect{2, 3, 12, 5}, "~R~etry", kRetry));
   app.DisableCommands({kRetry});

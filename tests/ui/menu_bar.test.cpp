@@ -18,7 +18,7 @@ using terminal::kAlt;
 using terminal::kShift;
 using terminal::MouseAction;
 
-constexpr int kNew = 130, kOpen = 131, kCut = 120, kPaste = 122, kTileCommand = 125;
+constexpr int kNew = 130, kOpen = 131, kCut = 120, kPaste = 122, kTileCommand = 125, kZap = 126;
 
 std::vector<MenuItem> TestMenus() {
   return {
@@ -30,7 +30,8 @@ std::vector<MenuItem> TestMenus() {
       MenuItem::Submenu("~E~dit", {MenuItem::Command("Cu~t~", kCut, KeyEvent::Of(Key::Del, kShift),
                                                      "Shift+Del"),
                                    MenuItem::Command("~P~aste", kPaste)}),
-      MenuItem::Submenu("~W~indows", {MenuItem::Command("~T~ile", kTileCommand)}),
+      MenuItem::Submenu("~W~indows", {MenuItem::Command("~T~ile", kTileCommand),
+                                      MenuItem::Submenu("~M~ore", {MenuItem::Command("~Z~ap", kZap)})}),
   };
 }
 
@@ -75,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"an upper-case hot letter chooses too", {C('e', kAlt), C('P')}, {kPaste}},
         MenuCase{"Esc closes one level, then the bar", {C('f', kAlt), K(Key::Esc), K(Key::Right), K(Key::Enter), C('p')}, {kPaste}},
         MenuCase{"Esc twice leaves the menu", {C('f', kAlt), K(Key::Esc), K(Key::Esc), C('n')}, {}},
+        MenuCase{"hot letters go down a nested menu", {C('w', kAlt), C('m'), C('z')}, {kZap}},
+        MenuCase{"Right opens a nested menu", {C('w', kAlt), K(Key::Down), K(Key::Right), K(Key::Enter)}, {kZap}},
+        MenuCase{"Esc closes only the nested menu", {C('w', kAlt), C('m'), K(Key::Esc), K(Key::Up), K(Key::Enter)}, {kTileCommand}},
+        MenuCase{"Left closes only the nested menu", {C('w', kAlt), C('m'), K(Key::Left), C('t')}, {kTileCommand}},
         MenuCase{"a shortcut works while the menu is closed", {K(Key::F3)}, {kOpen}},
         MenuCase{"the shortcut of a disabled item does nothing", {K(Key::Del, kShift)}, {}},
         MenuCase{"a disabled item cannot be chosen", {C('e', kAlt), K(Key::Enter), C('t')}, {}}));
