@@ -1,0 +1,58 @@
+// Lists of items in one or more columns, moved through with the keys, the mouse and a scroll
+// bar; ListBox holds its items as strings and jumps to an item by its first letter.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/scroll_bar.h"
+#include "ui/view.h"
+
+namespace calcport::ui {
+
+class ListViewer : public View {
+ public:
+  // The scroll bar (may be null) belongs to the same owner and follows the focused item.
+  ListViewer(Rect bounds, int columns, ScrollBar* scrollBar);
+
+  int Range() const { return range_; }
+  void SetRange(int range);
+  int Focused() const { return focused_; }
+  int TopItem() const { return top_; }
+  // Focuses the item and scrolls as little as needed to show it.
+  void FocusItem(int item);
+  // Tells the owner that the item was chosen (Enter is left to the dialog; a double click
+  // gives the default command).
+  virtual void SelectItem(int item);
+  virtual std::string GetText(int item) const = 0;
+
+  void Draw(Surface& surface) override;
+  void HandleEvent(Event& event) override;
+
+ protected:
+  int Rows() const { return std::max(1, Size().y); }
+  int PerPage() const { return Rows() * columns_; }
+  // The item at a cell of the view, or -1.
+  int ItemAt(Point local) const;
+
+ private:
+  int columns_;
+  ScrollBar* scrollBar_;
+  int range_ = 0, focused_ = 0, top_ = 0;
+};
+
+class ListBox : public ListViewer {
+ public:
+  ListBox(Rect bounds, int columns, ScrollBar* scrollBar);
+
+  const std::vector<std::string>& Items() const { return items_; }
+  void SetItems(std::vector<std::string> items);
+  std::string GetText(int item) const override;
+  void HandleEvent(Event& event) override;
+
+ private:
+  std::vector<std::string> items_;
+};
+
+}  // namespace calcport::ui

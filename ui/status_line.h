@@ -1,0 +1,35 @@
+// The status line on the last row: items of text, key and command. An item without text is not
+// drawn, but its key still works.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/terminal/keys.h"
+#include "ui/view.h"
+
+namespace calcport::ui {
+
+struct StatusItem {
+  std::string text;  // "~F2~ Save": the part between tildes in the hot colour
+  terminal::KeyEvent key;
+  int command = 0;
+};
+
+class StatusLine : public View {
+ public:
+  StatusLine(Rect bounds, std::vector<StatusItem> items);
+
+  const std::vector<StatusItem>& Items() const { return items_; }
+  // The item drawn under a screen cell, or -1.
+  int ItemAt(Point global) const;
+
+  void Draw(Surface& surface) override;
+  void HandleEvent(Event& event) override;
+
+ private:
+  std::vector<StatusItem> items_;
+  int pressed_ = -1;  // the item held down with the mouse
+};
+
+}  // namespace calcport::ui
