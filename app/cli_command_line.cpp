@@ -2,6 +2,7 @@
 #include "app/cli_command_line.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <sstream>
 
@@ -39,7 +40,14 @@ void AddTransferOptions(CLI::App& command, CommandLine& line, PortArguments& por
       .add_option("--timeout", line.timeoutSeconds,
                   "Give up when the calculator has not answered for that long (default: wait)")
       ->type_name("SECONDS")
-      ->check(CLI::PositiveNumber.description(""));
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            const bool good = !text.empty() && *end == '\0' && seconds > 0 && seconds < 1e9;
+            return good ? std::string() : "'" + text + "' is not a number of seconds above 0";
+          },
+          ""));
 }
 
 void AddQuiet(CLI::App& command, CommandLine& line) {
