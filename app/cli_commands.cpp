@@ -90,7 +90,8 @@ class Transfer {
         host_(Timeout(line)),
         report_(streams.err, streams.errIsTerminal, line.quiet, [this] { host_.Activity(); }),
         io_(MakePortIo(line.ports)),
-        link_(*io_, host_) {
+        watched_(*io_, host_),
+        link_(watched_, host_) {
     link_.observer = &report_;
     if (line.portType) {
       link_.PortType = static_cast<uint8_t>(*line.portType);
@@ -170,6 +171,7 @@ class Transfer {
   CommandLineHost host_;
   ProgressReport report_;
   std::unique_ptr<ports::PortIo> io_;
+  WatchedPorts watched_;
   link::Link link_;
   double timeoutSeconds_ = 0;
   bool quiet_ = false;

@@ -37,4 +37,16 @@ void CommandLineHost::DelayMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+uint8_t WatchedPorts::In(uint16_t address) {
+  const uint8_t value = ports_->In(address);
+  if (address != lastAddress_ || value != lastValue_) {
+    // A loop waits on one address; a read elsewhere (the UART's data after its status) is part
+    // of the same exchange and starts the comparison afresh.
+    if (address == lastAddress_) host_->Activity();
+    lastAddress_ = address;
+    lastValue_ = value;
+  }
+  return value;
+}
+
 }  // namespace calcport::app

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "link/link_host.h"
+#include "platform/ports/port_io.h"
 
 namespace calcport::app {
 
@@ -36,6 +37,23 @@ class CommandLineHost final : public link::LinkHost {
   Clock::time_point lastActivity_ = Clock::now();
   bool timedOut_ = false;
   bool interrupted_ = false;
+};
+
+// The ports seen through the host: any change in what a port reads (a line the calculator pulls
+// or releases, a byte arriving at the UART) is a sign of life, so a transfer that goes on
+// never times out, whether or not anyone reports its progress.
+class WatchedPorts final : public ports::PortIo {
+ public:
+  WatchedPorts(ports::PortIo& ports, CommandLineHost& host) : ports_(&ports), host_(&host) {}
+
+  uint8_t In(uint16_t address) override;
+  void Out(uint16_t address, uint8_t value) override { ports_->Out(address, value); }
+
+ private:
+  ports::PortIo* ports_;
+  CommandLineHost* host_;
+  uint16_t lastAddress_ = 0;
+  int lastValue_ = -1;
 };
 
 }  // namespace calcport::app

@@ -195,6 +195,27 @@ TEST_F(CliTransfers, TimeoutEndsAWaitForASilentCalculator) {
   }
 }
 
+TEST_F(CliTransfers, ATransferThatGoesOnOutlastsItsTimeout) {
+  std::vector<sim::Variable> large;
+  for (const char* name : {"L1", "L2", "L3"}) {
+    Bytes contents(30000);
+    for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<uint8_t>(i * 7);
+    large.push_back(Var(name, 0x04, contents));
+  }
+  WriteAll("L.85G", Ti85File(large));
+  const fs::path memory = Dir("memory");
+  const std::string cable = (scratch.Path() / "cable").string();
+  Child calcsim(CALCSIM_BINARY, {"ti85", "--wire", cable, "--dir", memory.string(), "--transfers", "1"},
+                scratch.Path(), "calcsim");
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome run = Calcport({"send", "--com1", "wire:" + cable, "--port-type", "1", "--timeout", "0.3", "L.85G"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(took, std::chrono::milliseconds(600)) << "the transfer was too short to show anything";
+  EXPECT_EQ(calcsim.Wait(), 0);
+  EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(large));
+}
+
 TEST_F(CliTransfers, ASignalDuringAWaitStopsTheTransferWithTheLinesReleased) {
   for (const int signal : {SIGINT, SIGTERM}) {
     const fs::path into = Dir("into" + std::to_string(signal));
