@@ -234,6 +234,24 @@ TEST_F(CliTransfers, ASignalDuringAWaitStopsTheTransferWithTheLinesReleased) {
   }
 }
 
+TEST_F(CliTransfers, ASignalInTheMiddleOfAReceiveLeavesTheStoredFilesWhole) {
+  const std::string cable = (scratch.Path() / "cable").string();
+  const fs::path into = Dir("into");
+  // The calculator sends its sample variables and falls silent inside the second one.
+  Child calcsim(CALCSIM_BINARY, {"ti85", "--wire", cable, "--send", "--silent-after", "60"},
+                scratch.Path(), "calcsim");
+  Child calcport(CALCPORT_BINARY, {"receive", "--com1", "wire:" + cable, "--dir", into.string()},
+                 scratch.Path(), "calcport");
+  const fs::path first = into / (sim::SampleVariables(sim::Model::Ti85)[0].name + ".85N");
+  ASSERT_TRUE(Eventually([&] { return fs::exists(first) && fs::file_size(first) > 0; },
+                         std::chrono::milliseconds(5000)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  calcport.Signal(SIGINT);
+  EXPECT_EQ(calcport.Wait(), 1);
+  EXPECT_THAT(calcport.Err(), HasSubstr("calcport: receive: interrupted"));
+  EXPECT_EQ(ReadAll(first.string()), Ti85File({sim::SampleVariables(sim::Model::Ti85)[0]}));
+}
+
 TEST_F(CliTransfers, ADamagedFileFailsWithItsNameAndReason) {
   Bytes cut = Ti85File({kReal, kProgram});
   cut.resize(cut.size() - 8);
