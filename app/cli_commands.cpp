@@ -91,7 +91,8 @@ class Transfer {
         report_(streams.err, streams.errIsTerminal, line.quiet, [this] { host_.Activity(); }),
         io_(MakePortIo(line.ports)),
         watched_(*io_, host_),
-        link_(watched_, host_) {
+        link_(watched_, host_),
+        quiet_(line.quiet) {
     link_.observer = &report_;
     if (line.portType) {
       link_.PortType = static_cast<uint8_t>(*line.portType);
@@ -143,8 +144,6 @@ class Transfer {
     }
   }
 
-  bool Interrupted() const { return host_.Interrupted(); }
-
   void Error(const string& message) {
     report_.EndLine();
     streams_.err("calcport: " + message + "\n");
@@ -153,7 +152,6 @@ class Transfer {
   void Summary(const string& text) {
     if (!quiet_) streams_.err(text + "\n");
   }
-  void SetQuiet(bool quiet) { quiet_ = quiet; }
 
  private:
   static std::optional<CommandLineHost::Clock::duration> Timeout(const CommandLine& line) {
@@ -174,7 +172,7 @@ class Transfer {
   WatchedPorts watched_;
   link::Link link_;
   double timeoutSeconds_ = 0;
-  bool quiet_ = false;
+  bool quiet_;
 };
 
 std::optional<string> TextName(const CommandLine& line, const string& file) {
@@ -190,7 +188,6 @@ int RunSend(const CommandLine& line, const CommandStreams& streams) {
     }
   }
   Transfer transfer(line, streams);
-  transfer.SetQuiet(line.quiet);
   bool failed = false;
   for (const string& file : line.files) {
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
@@ -224,7 +221,6 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
     return 2;
   }
   Transfer transfer(line, streams);
-  transfer.SetQuiet(line.quiet);
   HiddenConsole hidden;
   std::optional<string> notice;
   bool failed = false;

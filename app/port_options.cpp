@@ -84,9 +84,11 @@ void AddPortOptions(CLI::App& app, PortArguments& out) {
 std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
   std::optional<std::filesystem::path> folder;
   if (!options.simDir.empty()) {
-    folder = options.simDir;
+    // Held as an absolute path: the program changes its directory (the Option menu, receive
+    // --dir), the calculator's memory stays where it was named.
     std::error_code error;
-    std::filesystem::create_directories(*folder, error);
+    folder = std::filesystem::absolute(options.simDir, error);
+    if (!error) std::filesystem::create_directories(*folder, error);
     if (error) throw os::FileError(options.simDir, error.message());
   }
   auto virtualCalculator = [&](const std::string& value) {

@@ -90,13 +90,10 @@ TEST(PortOptions, DevicesAreOpenedOnlyWhenATransferTouchesThem) {
   EXPECT_THROW(io->In(0x379), os::DeviceError);
 }
 
-TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFolder) {
-  testing::TempPath folder("memory");
-  const PortOptions options = Ports({"--virtual", "ti85", "--sim-dir", folder.str()});
-  auto io = MakePortIo(options);
-  ASSERT_TRUE(std::filesystem::is_directory(folder.str()));
+// One TI-85 variable Z sent over a Graph Link on COM3.
+void SendZ(ports::PortIo& io) {
   testing::PcEnd pc;
-  link::Link link(*io, pc.host);
+  link::Link link(io, pc.host);
   link.PortType = 8;  // Graph Link on COM3
   link::SetupPort(link);
   const uint8_t header[] = {0x85, 0x06, 0x05, 0x00, 0x01, 0x00, 0x00, 0x01, 'Z', 0x5C, 0x00};
@@ -112,7 +109,28 @@ TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFold
   link::SendHeader(link, 0x85, 0x92, 0);
   link::ReceiveHeader(link, mid, cmd, length);
   EXPECT_FALSE(link.AbortFlag);
+}
+
+TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFolder) {
+  testing::TempPath folder("memory");
+  const PortOptions options = Ports({"--virtual", "ti85", "--sim-dir", folder.str()});
+  auto io = MakePortIo(options);
+  ASSERT_TRUE(std::filesystem::is_directory(folder.str()));
+  SendZ(*io);
   EXPECT_TRUE(testing::Eventually([&] { return std::filesystem::exists(folder.Dir() / "memory" / "Z.00.var"); }));
+}
+
+TEST(PortOptions, AMemoryFolderNamedRelativelyStaysWhereItWasNamedWhenTheDirectoryChanges) {
+  testing::TempPath folder("memory");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Dir());
+  auto io = MakePortIo(Ports({"--virtual", "ti85", "--sim-dir", "memory"}));
+  std::filesystem::create_directory("elsewhere");
+  std::filesystem::current_path("elsewhere");  // as the Option menu does
+  SendZ(*io);
+  EXPECT_TRUE(testing::Eventually([&] { return std::filesystem::exists(folder.Dir() / "memory" / "Z.00.var"); }));
+  EXPECT_FALSE(std::filesystem::exists("memory"));
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace
