@@ -104,12 +104,12 @@ int main(int argc, char** argv) {
   app.add_flag("--send", sendOnce, "Send the memory once, after --delay");
   app.add_option("--delay", delayMs, "Wait MS before --send (default 0)")
       ->type_name("MS")
-      ->check(Number<uint32_t>());
+      ->transform(Number<uint32_t>());
   app.add_flag("--send-on-input", sendOnInput,
                "Send the memory each time a line arrives on standard input");
   app.add_option("--transfers", transfers, "Exit after N transfers")
       ->type_name("N")
-      ->check(Number<uint32_t>());
+      ->transform(Number<uint32_t>());
   app.add_option("--refuse", refusals,
                  "Refuse the variable NAME with refusal code CODE (default 2); may be repeated")
       ->type_name("NAME[=CODE]")
@@ -117,32 +117,32 @@ int main(int argc, char** argv) {
   app.add_option("--refusal-length", behaviour.refusalLength,
                  "Data bytes of a refusal (default 1; 5 on a TI-92)")
       ->type_name("N")
-      ->check(Number<uint16_t>());
+      ->transform(Number<uint16_t>());
   app.add_option("--short-length", behaviour.shortPacketLength,
                  "Length field of its acknowledgements and clear-to-sends")
       ->type_name("N")
-      ->check(Number<uint16_t>());
+      ->transform(Number<uint16_t>());
   app.add_option("--cts-pause", ctsPauseMs, "Pause MS before each clear-to-send")
       ->type_name("MS")
-      ->check(Number<uint32_t>());
+      ->transform(Number<uint32_t>());
   app.add_option("--timeout", timeoutMs, "How long it waits in a transfer, in MS (default 2000)")
       ->type_name("MS")
-      ->check(Number<uint32_t>());
+      ->transform(Number<uint32_t>());
   const std::string faults = "Faults";
   app.add_option("--silent-after", behaviour.silentAfterBytes, "Stop answering after N bytes")
       ->type_name("N")
-      ->check(Number<uint32_t>())
+      ->transform(Number<uint32_t>())
       ->group(faults);
   app.add_option("--machine-id", machineId, "Send this machine id instead of the model's")
       ->type_name("HEX")
-      ->check(Number<uint8_t>(16))
+      ->transform(Number<uint8_t>(16))
       ->group(faults);
   app.add_flag("--oversize", behaviour.oversizeData, "Data packets claim 65535 bytes")->group(faults);
   app.add_flag("--bad-checksum", behaviour.corruptChecksum, "Every checksum sent is off by one")
       ->group(faults);
   app.add_option("--random", behaviour.randomBytes, "The first transmission is N random bytes")
       ->type_name("N")
-      ->check(Number<uint32_t>())
+      ->transform(Number<uint32_t>())
       ->group(faults);
   try {
     app.parse(argc, argv);
