@@ -266,6 +266,11 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
   size_t converted = 0;
   bool failed = false;
   for (const string& file : line.files) {
+    // A signal is seen between two files: a conversion runs to its end or removes its output.
+    if (StopSignalled()) {
+      streams.err("calcport: " + file + ": interrupted\n");
+      return 1;
+    }
     const files::PathParts parts = files::SplitPath(file);
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
     HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);

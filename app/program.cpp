@@ -37,7 +37,8 @@ int RunProgram(int argc, char** argv) {
     return parsed.status;
   }
   if (parsed.line->command != Command::kFullScreen) {
-    CatchStopSignals();
+    // info reads a few files and may die of a signal as any tool does.
+    if (parsed.line->command != Command::kInfo) CatchStopSignals();
     const CommandStreams streams{[](std::string_view text) { Write(stdout, text); },
                                  [](std::string_view text) { Write(stderr, text); },
                                  ::isatty(STDERR_FILENO) == 1};
