@@ -50,6 +50,23 @@ void AddTransferOptions(CLI::App& command, CommandLine& line, PortArguments& por
           ""));
 }
 
+// The name is typed into the same prompt as in the full screen, which takes no control keys.
+const CLI::Validator kVariableName(
+    [](std::string& name) {
+      for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+          return std::string("a variable name cannot hold control characters");
+      if (name.size() > 255) return std::string("a variable name has at most 255 characters");
+      return std::string();
+    },
+    "");
+
+void AddName(CLI::App& command, CommandLine& line) {
+  command.add_option("--name", line.name, "The variable name of a text file (default: its base name)")
+      ->type_name("NAME")
+      ->check(kVariableName);
+}
+
 void AddQuiet(CLI::App& command, CommandLine& line) {
   command.add_flag("-q,--quiet", line.quiet, "No progress and no summary; errors are still told");
 }
@@ -71,9 +88,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   send->add_option("FILE", line.files, "Packet stream, TI-85, TI-92 or text file")
       ->type_name("FILE")
       ->required();
-  send->add_option("--name", line.name,
-                   "The variable name of a text file (default: its base name)")
-      ->type_name("NAME");
+  AddName(*send, line);
   AddTransferOptions(*send, line, ports);
   AddQuiet(*send, line);
 
@@ -92,9 +107,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   convert->add_option("FILE", line.files, "TI-92 file (.92P .92F .92G .92@) or text file")
       ->type_name("FILE")
       ->required();
-  convert->add_option("--name", line.name,
-                      "The variable name of a text file (default: its base name)")
-      ->type_name("NAME");
+  AddName(*convert, line);
   AddQuiet(*convert, line);
 
   CLI::App* info = app.add_subcommand(
@@ -102,9 +115,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   info->add_option("FILE", line.files, "Any file Calcport sends or writes")
       ->type_name("FILE")
       ->required();
-  info->add_option("--name", line.name,
-                   "The variable name of a text file (default: its base name)")
-      ->type_name("NAME");
+  AddName(*info, line);
   info->add_flag("--json", line.json, "The same as JSON");
 
   app.require_subcommand(0, 1);

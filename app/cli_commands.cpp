@@ -175,8 +175,13 @@ class Transfer {
   bool quiet_;
 };
 
+// The name typed at the prompt: --name, else the file's base name without the control bytes
+// that the prompt would not take (or would take as Enter, Backspace or Esc).
 std::optional<string> TextName(const CommandLine& line, const string& file) {
-  return line.name.value_or(files::SplitPath(file).base);
+  if (line.name) return line.name;
+  string name = files::SplitPath(file).base;
+  std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return name;
 }
 
 int RunSend(const CommandLine& line, const CommandStreams& streams) {

@@ -81,6 +81,7 @@ TEST(CliCommandLine, UsageErrorsGiveStatus2AndSayWhat) {
       {{"receive", "--group", ""}, "--group needs a file name"},
       {{"receive", "--group", "../up"}, "--group needs a file name without a directory"},
       {{"convert", "--json", "a.92p"}, "--json"},
+      {{"send", "a.txt", "--name", "a\rb"}, "--name: a variable name cannot hold control characters"},
       {{"send", "notes.doc"}, "notes.doc: not a kind of file Calcport sends"},
       {{"convert", "a.85n"}, "a.85n: not a kind of file Calcport converts"},
       {{"info", "a.92p", "b.exe"}, "b.exe: not a kind of file Calcport reads"},
