@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCALCPORT_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz sanitize clean
+.PHONY: all deps configure build run test bench fuzz sanitize install package clean
 
 all: build
 
@@ -30,6 +30,15 @@ test: build
 
 bench: build
 	@$(BUILD)/calcport_bench
+
+# Installs the binaries, the man page and README under PREFIX (DESTDIR honoured).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Builds the Debian package into $(BUILD)/packages.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 sanitize:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DCALCPORT_SANITIZE=ON"

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <CLI/CLI.hpp>
+
 #include "platform/ports/direct_io.h"
 #include "platform/os/errors.h"
 #include "platform/ports/io_bus.h"
@@ -19,90 +21,74 @@ constexpr const char* kDirectIo = "io";
 constexpr const char* kWirePrefix = "wire:";
 constexpr const char* kSimPrefix = "sim:";
 
-std::optional<std::string> CheckDevice(const std::string& option, const std::string& value) {
-  if (value.empty()) return "option '" + option + "' needs a device";
-  if (value.starts_with(kWirePrefix) && value.size() == 5)
-    return "option '" + option + "': 'wire:' needs the path of a cable file";
-  if (value.starts_with(kSimPrefix) && !sim::ParseModel(value.substr(4)))
-    return "option '" + option + "': unknown calculator model '" + value.substr(4) +
-           "' (ti82, ti85 or ti92)";
-  return std::nullopt;
+std::string CheckModel(const std::string& model) {
+  if (sim::ParseModel(model)) return {};
+  return "unknown calculator model '" + model + "' (ti82, ti85 or ti92)";
 }
+
+std::string CheckDevice(const std::string& value) {
+  if (value.empty()) return "needs a device (a path, io, wire:PATH or sim:MODEL)";
+  if (value == kWirePrefix) return "'wire:' needs the path of a cable file";
+  if (value.starts_with(kSimPrefix)) return CheckModel(value.substr(4));
+  return {};
+}
+
+const CLI::Validator kDevice([](std::string& value) { return CheckDevice(value); }, "");
+const CLI::Validator kModel([](std::string& value) { return CheckModel(value); }, "");
+const CLI::Validator kFolder(
+    [](std::string& value) { return value.empty() ? std::string("needs a folder") : std::string(); },
+    "");
 
 }  // namespace
 
-std::optional<std::string> ParsePortOptions(std::vector<std::string>& args, PortOptions& out) {
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string option = args[i];
-    std::optional<std::string> value;
-    if (const size_t eq = option.find('='); option.starts_with("--") && eq != std::string::npos) {
-      value = option.substr(eq + 1);
-      option.resize(eq);
-    }
-    std::string* target = nullptr;
-    enum { kDevice, kModel, kFolder } kind = kDevice;
-    if (option.size() == 6 && option.starts_with("--com") && option[5] >= '1' && option[5] <= '4') {
-      target = &out.com[static_cast<size_t>(option[5] - '1')];
-    } else if (option == "--lpt") {
-      target = &out.lpt;
-    } else if (option == "--virtual") {
-      kind = kModel;
-    } else if (option == "--sim-dir") {
-      target = &out.simDir;
-      kind = kFolder;
-    } else {
-      rest.push_back(args[i]);
-      continue;
-    }
-    if (!value) {
-      if (i + 1 >= args.size()) {
-        static constexpr const char* kWhat[] = {"a device (a path, io, wire:PATH or sim:MODEL)",
-                                                "a model (ti82, ti85 or ti92)", "a folder"};
-        return "option '" + option + "' needs " + kWhat[kind];
-      }
-      value = args[++i];
-    }
-    switch (kind) {
-      case kDevice:
-        if (auto error = CheckDevice(option, *value)) return error;
-        *target = *value;
-        break;
-      case kModel:
-        if (!sim::ParseModel(*value))
-          return "option '--virtual': unknown calculator model '" + *value + "' (ti82, ti85 or ti92)";
-        for (std::string& com : out.com) com = kSimPrefix + *value;
-        out.lpt = kSimPrefix + *value;
-        break;
-      case kFolder:
-        if (value->empty()) return "option '--sim-dir' needs a folder";
-        *target = *value;
-        break;
-    }
+PortOptions PortArguments::Resolve() const {
+  PortOptions options;
+  if (!virtualModel.empty()) {
+    for (std::string& port : options.com) port = kSimPrefix + virtualModel;
+    options.lpt = kSimPrefix + virtualModel;
   }
-  args = std::move(rest);
-  return std::nullopt;
+  for (size_t i = 0; i < com.size(); ++i)
+    if (!com[i].empty()) options.com[i] = com[i];
+  if (!lpt.empty()) options.lpt = lpt;
+  options.simDir = simDir;
+  return options;
 }
 
-std::string PortOptionsHelp() {
-  return "  --com1 DEV ... --com4 DEV\n"
-         "                      what is on COM1 to COM4: a serial device (default /dev/ttyS0\n"
-         "                      to /dev/ttyS3), io (direct port access: root, x86 only),\n"
-         "                      wire:PATH (a virtual two-wire cable file) or sim:MODEL\n"
-         "  --lpt DEV           the parallel port: a ppdev device (default /dev/parport0),\n"
-         "                      io, wire:PATH or sim:MODEL\n"
-         "  --virtual MODEL     the built-in virtual calculator (ti82, ti85 or ti92) on every\n"
-         "                      port, to try Calcport without a calculator\n"
-         "  --sim-dir DIR       the built-in calculator's memory folder: it sends the\n"
-         "                      variables kept there and writes there what it receives\n";
+void AddPortOptions(CLI::App& app, PortArguments& out) {
+  const std::string group = "Ports";
+  for (size_t i = 0; i < out.com.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    app.add_option("--com" + n, out.com[i],
+                   "Device on COM" + n + " (default /dev/ttyS" + std::to_string(i) + ")")
+        ->type_name("DEV")
+        ->check(kDevice)
+        ->group(group);
+  }
+  app.add_option("--lpt", out.lpt,
+                 "Device on the parallel port (default /dev/parport0)")
+      ->type_name("DEV")
+      ->check(kDevice)
+      ->group(group);
+  app.add_option("--virtual", out.virtualModel,
+                 "The built-in calculator (ti82, ti85, ti92) on every port not named on its own")
+      ->type_name("MODEL")
+      ->check(kModel)
+      ->group(group);
+  app.add_option("--sim-dir", out.simDir,
+                 "The built-in calculator's memory: what it sends and receives")
+      ->type_name("DIR")
+      ->check(kFolder)
+      ->group(group);
 }
 
 std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
   std::optional<std::filesystem::path> folder;
   if (!options.simDir.empty()) {
-    folder = options.simDir;
+    // Held as an absolute path: the program changes its directory (the Option menu, receive
+    // --dir), the calculator's memory stays where it was named.
     std::error_code error;
-    std::filesystem::create_directories(*folder, error);
+    folder = std::filesystem::absolute(options.simDir, error);
+    if (!error) std::filesystem::create_directories(*folder, error);
     if (error) throw os::FileError(options.simDir, error.message());
   }
   auto virtualCalculator = [&](const std::string& value) {

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/ports/port_io.h"
+
+namespace CLI {
+class App;
+}
 
 namespace calcport::app {
 
@@ -21,13 +23,20 @@ struct PortOptions {
   std::string simDir;
 };
 
-// Takes --com1 .. --com4 DEV, --lpt DEV, --virtual MODEL and --sim-dir DIR (also as
-// --option=VALUE) out of args and leaves every other argument in place. Returns a message for
-// a missing or unknown value.
-std::optional<std::string> ParsePortOptions(std::vector<std::string>& args, PortOptions& out);
+// The port options as they were given. A port named on its own (--com2 DEV) keeps that device
+// whether --virtual comes before or after it; --virtual fills every other port.
+struct PortArguments {
+  std::array<std::string, 4> com;
+  std::string lpt;
+  std::string virtualModel;
+  std::string simDir;
 
-// The lines of --help for these options.
-std::string PortOptionsHelp();
+  PortOptions Resolve() const;
+};
+
+// Adds --com1 .. --com4 DEV, --lpt DEV, --virtual MODEL and --sim-dir DIR to `app` (also as
+// --option=VALUE); values are checked as they are parsed and land in `out`.
+void AddPortOptions(CLI::App& app, PortArguments& out);
 
 // The I/O bus with a backend on each port. Nothing is opened here: each device is opened when a
 // transfer first touches its port (failures then throw os::DeviceError). The sim folder is

@@ -1,14 +1,20 @@
 // The whole program: command line, terminal set-up, the main loop and the exit screen.
 #include "app/program.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/main_screen.h"
+#include "app/cli_command_line.h"
+#include "app/cli_commands.h"
+#include "app/cli_link_host.h"
 #include "app/port_options.h"
 #include "link/link.h"
 #include "platform/terminal/console.h"
@@ -17,44 +23,28 @@
 namespace calcport::app {
 namespace {
 
-void PrintHelp() {
-  std::printf(
-      "Usage: calcport [OPTION]...\n"
-      "Moves variables between this computer and a TI-82, TI-85 or TI-92 calculator over a\n"
-      "link cable. Start a send or a receive on the calculator's link menu, and Send (F1) or\n"
-      "Receive (F2) here. The port and cable are chosen in the Option menu (F5) and kept in\n"
-      "\"link.cfg\" in the directory Calcport was started from.\n"
-      "\n"
-      "Options:\n"
-      "%s"
-      "  --help              show this help and exit\n"
-      "  --version           show the version and exit\n",
-      PortOptionsHelp().c_str());
+void Write(FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
 
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  PortOptions ports;
-  if (auto error = ParsePortOptions(args, ports)) {
-    std::fprintf(stderr, "calcport: %s\nTry 'calcport --help' for more information.\n",
-                 error->c_str());
-    return 2;
+  const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.line) {
+    Write(parsed.status == 0 ? stdout : stderr, parsed.text);
+    return parsed.status;
   }
-  for (const std::string& arg : args) {
-    if (arg == "--help") {
-      PrintHelp();
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("%s\n%s\n", kProgramName, kVersionLine);
-      return 0;
-    }
-    std::fprintf(stderr, "calcport: unknown option '%s'\nTry 'calcport --help' for more information.\n",
-                 arg.c_str());
-    return 2;
+  if (parsed.line->command != Command::kFullScreen) {
+    // info reads a few files and may die of a signal as any tool does.
+    if (parsed.line->command != Command::kInfo) CatchStopSignals();
+    const CommandStreams streams{[](std::string_view text) { Write(stdout, text); },
+                                 [](std::string_view text) { Write(stderr, text); },
+                                 ::isatty(STDERR_FILENO) == 1};
+    return RunCommand(*parsed.line, streams);
   }
+  const PortOptions& ports = parsed.line->ports;
 
   try {
     auto io = MakePortIo(ports);

@@ -7,11 +7,16 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "platform/os/errors.h"
 #include "platform/ports/wire_cable.h"
@@ -29,41 +34,22 @@ namespace {
 volatile std::sig_atomic_t gSignalled = 0;
 void OnSignal(int) { gSignalled = 1; }
 
-constexpr const char* kUsage =
-    "Usage: calcsim MODEL (--wire PATH | --pty) [OPTION]...\n"
-    "Plays a calculator (MODEL: ti82, ti85 or ti92) at the far end of a link cable. It answers\n"
-    "every transfer the program starts and keeps what it receives; it sends its memory when\n"
-    "told to (its user starting a send).\n"
-    "\n"
-    "  --wire PATH           the calculator end of the virtual two-wire cable file PATH\n"
-    "  --pty                 a pseudo-terminal for a Graph Link; prints the slave's path\n"
-    "  --dir DIR             memory folder: variables to send, and where received ones go\n"
-    "  --send                send the memory once, after --delay\n"
-    "  --delay MS            wait before --send (default 0)\n"
-    "  --send-on-input       send the memory each time a line arrives on standard input\n"
-    "  --transfers N         exit after N transfers\n"
-    "  --refuse NAME[=CODE]  refuse the variable NAME with refusal code CODE (default 2)\n"
-    "  --refusal-length N    data bytes of a refusal (default 1; 5 on a TI-92)\n"
-    "  --short-length N      length field of its acknowledgements and clear-to-sends\n"
-    "  --cts-pause MS        pause before each clear-to-send\n"
-    "  --timeout MS          how long it waits in a transfer (default 2000)\n"
-    "faults:\n"
-    "  --silent-after N      stop answering after N bytes\n"
-    "  --machine-id HEX      send this machine id instead of the model's\n"
-    "  --oversize            data packets claim 65535 bytes\n"
-    "  --bad-checksum        every checksum sent is off by one\n"
-    "  --random N            the first transmission is N random bytes\n";
-
-[[noreturn]] void Usage(const std::string& error) {
-  std::fprintf(stderr, "calcsim: %s\n%s", error.c_str(), kUsage);
-  std::exit(2);
-}
-
-unsigned long Number(const std::string& option, const char* text, int base = 10) {
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, base);
-  if (!*text || *end) Usage("option " + option + " needs a number");
-  return value;
+// Numbers in any base that strtoul reads with `base`; "--machine-id 8F" is hexadecimal.
+template <class T>
+CLI::Validator Number(int base = 10) {
+  return CLI::Validator(
+      [base](std::string& text) -> std::string {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long value = std::strtoul(text.c_str(), &end, base);
+        if (text.empty() || *end || text[0] == '-' || errno == ERANGE ||
+            value > std::numeric_limits<T>::max())
+          return "needs a number" + std::string(base == 16 ? " in hex" : "") + " from 0 to " +
+                 std::to_string(std::numeric_limits<T>::max());
+        text = std::to_string(value);
+        return {};
+      },
+      "");
 }
 
 void Report(const sim::Calculator& calc, size_t& variablesShown, size_t& errorsShown) {
@@ -81,14 +67,7 @@ void Report(const sim::Calculator& calc, size_t& variablesShown, size_t& errorsS
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc < 2) Usage("no model given");
-  const auto model = sim::ParseModel(argv[1]);
-  if (!model) Usage(std::string("unknown model '") + argv[1] + "'");
-
+  std::string modelName;
   std::optional<std::string> wirePath;
   bool pty = false;
   std::optional<std::string> folder;
@@ -96,39 +75,107 @@ int main(int argc, char** argv) {
   bool sendOnInput = false;
   long delayMs = 0;
   long transfers = -1;
+  std::vector<std::string> refusals;
+  unsigned ctsPauseMs = 0;
+  unsigned timeoutMs = static_cast<unsigned>(sim::Behaviour{}.timeout.count());
+  unsigned machineId = 0;
   sim::Behaviour behaviour;
-  for (int i = 2; i < argc; ++i) {
-    const std::string option = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) Usage("option " + option + " needs a value");
-      return argv[++i];
-    };
-    if (option == "--wire") wirePath = value();
-    else if (option == "--pty") pty = true;
-    else if (option == "--dir") folder = value();
-    else if (option == "--send") sendOnce = true;
-    else if (option == "--delay") delayMs = static_cast<long>(Number(option, value()));
-    else if (option == "--send-on-input") sendOnInput = true;
-    else if (option == "--transfers") transfers = static_cast<long>(Number(option, value()));
-    else if (option == "--refuse") {
-      const std::string refusal = value();
-      const size_t eq = refusal.find('=');
-      const uint8_t code = eq == std::string::npos
-                               ? 2
-                               : static_cast<uint8_t>(Number(option, refusal.c_str() + eq + 1));
-      behaviour.refuse[refusal.substr(0, eq)] = code;
-    } else if (option == "--refusal-length") behaviour.refusalLength = static_cast<uint16_t>(Number(option, value()));
-    else if (option == "--short-length") behaviour.shortPacketLength = static_cast<uint16_t>(Number(option, value()));
-    else if (option == "--cts-pause") behaviour.ctsPause = std::chrono::milliseconds(Number(option, value()));
-    else if (option == "--timeout") behaviour.timeout = std::chrono::milliseconds(Number(option, value()));
-    else if (option == "--silent-after") behaviour.silentAfterBytes = Number(option, value());
-    else if (option == "--machine-id") behaviour.machineId = static_cast<uint8_t>(Number(option, value(), 16));
-    else if (option == "--oversize") behaviour.oversizeData = true;
-    else if (option == "--bad-checksum") behaviour.corruptChecksum = true;
-    else if (option == "--random") behaviour.randomBytes = Number(option, value());
-    else Usage("unknown option " + option);
+
+  CLI::App app(
+      "Plays a calculator at the far end of a link cable. It answers every transfer the program "
+      "starts and keeps what it receives; it sends its memory when told to (its user starting a "
+      "send).",
+      "calcsim");
+  app.set_help_flag("-h,--help", "Show this help and exit");
+  app.add_option("MODEL", modelName, "ti82, ti85 or ti92")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            return sim::ParseModel(name) ? std::string() : "unknown model '" + name + "'";
+          },
+          ""));
+  CLI::Option* wire = app.add_option("--wire", wirePath,
+                                     "The calculator end of the virtual two-wire cable file PATH")
+                          ->type_name("PATH");
+  app.add_flag("--pty", pty, "A pseudo-terminal for a Graph Link; prints the slave's path")
+      ->excludes(wire);
+  app.add_option("--dir", folder, "Memory folder: variables to send, and where received ones go")
+      ->type_name("DIR");
+  app.add_flag("--send", sendOnce, "Send the memory once, after --delay");
+  app.add_option("--delay", delayMs, "Wait MS before --send (default 0)")
+      ->type_name("MS")
+      ->transform(Number<uint32_t>());
+  app.add_flag("--send-on-input", sendOnInput,
+               "Send the memory each time a line arrives on standard input");
+  app.add_option("--transfers", transfers, "Exit after N transfers")
+      ->type_name("N")
+      ->transform(Number<uint32_t>());
+  app.add_option("--refuse", refusals,
+                 "Refuse the variable NAME with refusal code CODE (default 2); may be repeated")
+      ->type_name("NAME[=CODE]")
+      ->allow_extra_args(false);
+  app.add_option("--refusal-length", behaviour.refusalLength,
+                 "Data bytes of a refusal (default 1; 5 on a TI-92)")
+      ->type_name("N")
+      ->transform(Number<uint16_t>());
+  app.add_option("--short-length", behaviour.shortPacketLength,
+                 "Length field of its acknowledgements and clear-to-sends")
+      ->type_name("N")
+      ->transform(Number<uint16_t>());
+  app.add_option("--cts-pause", ctsPauseMs, "Pause MS before each clear-to-send")
+      ->type_name("MS")
+      ->transform(Number<uint32_t>());
+  app.add_option("--timeout", timeoutMs, "How long it waits in a transfer, in MS (default 2000)")
+      ->type_name("MS")
+      ->transform(Number<uint32_t>());
+  const std::string faults = "Faults";
+  app.add_option("--silent-after", behaviour.silentAfterBytes, "Stop answering after N bytes")
+      ->type_name("N")
+      ->transform(Number<uint32_t>())
+      ->group(faults);
+  app.add_option("--machine-id", machineId, "Send this machine id instead of the model's")
+      ->type_name("HEX")
+      ->transform(Number<uint8_t>(16))
+      ->group(faults);
+  app.add_flag("--oversize", behaviour.oversizeData, "Data packets claim 65535 bytes")->group(faults);
+  app.add_flag("--bad-checksum", behaviour.corruptChecksum, "Every checksum sent is off by one")
+      ->group(faults);
+  app.add_option("--random", behaviour.randomBytes, "The first transmission is N random bytes")
+      ->type_name("N")
+      ->transform(Number<uint32_t>())
+      ->group(faults);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "calcsim: %s\nTry 'calcsim --help' for more information.\n", error.what());
+    return 2;
   }
-  if (wirePath.has_value() == pty) Usage("give exactly one of --wire PATH and --pty");
+  if (wirePath.has_value() == pty) {
+    std::fprintf(stderr, "calcsim: give exactly one of --wire PATH and --pty\n"
+                         "Try 'calcsim --help' for more information.\n");
+    return 2;
+  }
+  for (const std::string& refusal : refusals) {
+    const size_t eq = refusal.find('=');
+    unsigned long code = 2;
+    if (eq != std::string::npos) {
+      std::string text = refusal.substr(eq + 1);
+      if (!Number<uint8_t>()(text).empty()) {
+        std::fprintf(stderr, "calcsim: --refuse %s: the code needs a number from 0 to 255\n",
+                     refusal.c_str());
+        return 2;
+      }
+      code = std::stoul(text);
+    }
+    behaviour.refuse[refusal.substr(0, eq)] = static_cast<uint8_t>(code);
+  }
+  behaviour.ctsPause = std::chrono::milliseconds(ctsPauseMs);
+  behaviour.timeout = std::chrono::milliseconds(timeoutMs);
+  if (app.count("--machine-id")) behaviour.machineId = static_cast<uint8_t>(machineId);
+  const auto model = sim::ParseModel(modelName);
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/cli_command_line.h"
 #include "link/link.h"
 #include "link/link_rig.h"
 #include "link/transport.h"
@@ -17,21 +18,33 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST(PortOptions, TakesItsOptionsAndLeavesTheRest) {
-  Args args = {"--com2", "/dev/ttyUSB0", "--help", "--lpt=wire:/tmp/c", "--com4", "io",
-               "--sim-dir", "mem", "-x"};
-  PortOptions options;
-  EXPECT_EQ(ParsePortOptions(args, options), std::nullopt);
-  EXPECT_THAT(args, ::testing::ElementsAre("--help", "-x"));
-  EXPECT_THAT(options.com, ::testing::ElementsAre("/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS2", "io"));
-  EXPECT_EQ(options.lpt, "wire:/tmp/c");
-  EXPECT_EQ(options.simDir, "mem");
+PortOptions Ports(const Args& args) {
+  const ParsedCommandLine parsed = ParseCommandLine(args);
+  EXPECT_TRUE(parsed.line) << parsed.text;
+  return parsed.line ? parsed.line->ports : PortOptions{};
+}
 
-  Args virtualArgs = {"--virtual", "ti92", "--com1", "sim:ti82"};
-  PortOptions virtualOptions;
-  EXPECT_EQ(ParsePortOptions(virtualArgs, virtualOptions), std::nullopt);
-  EXPECT_THAT(virtualOptions.com, ::testing::ElementsAre("sim:ti82", "sim:ti92", "sim:ti92", "sim:ti92"));
-  EXPECT_EQ(virtualOptions.lpt, "sim:ti92");
+TEST(PortOptions, AreTakenInFrontOfACommandOrBehindIt) {
+  const Args front = {"--com2", "/dev/ttyUSB0", "--lpt=wire:/tmp/c", "--com4", "io",
+                      "--sim-dir", "mem", "receive"};
+  const Args behind = {"receive", "--com2", "/dev/ttyUSB0", "--lpt=wire:/tmp/c", "--com4", "io",
+                       "--sim-dir", "mem"};
+  const Args fullScreen(front.begin(), front.end() - 1);
+  for (const Args& args : {front, behind, fullScreen}) {
+    const PortOptions options = Ports(args);
+    EXPECT_THAT(options.com, ::testing::ElementsAre("/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS2", "io"))
+        << args[0];
+    EXPECT_EQ(options.lpt, "wire:/tmp/c");
+    EXPECT_EQ(options.simDir, "mem");
+  }
+
+  // A port named on its own keeps its device wherever --virtual stands.
+  for (const Args& args : {Args{"--virtual", "ti92", "--com1", "sim:ti82"},
+                           Args{"--com1", "sim:ti82", "--virtual", "ti92"}}) {
+    const PortOptions options = Ports(args);
+    EXPECT_THAT(options.com, ::testing::ElementsAre("sim:ti82", "sim:ti92", "sim:ti92", "sim:ti92"));
+    EXPECT_EQ(options.lpt, "sim:ti92");
+  }
 }
 
 TEST(PortOptions, MissingAndUnknownValuesAreExplained) {
@@ -40,21 +53,25 @@ TEST(PortOptions, MissingAndUnknownValuesAreExplained) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--com1"}, "option '--com1' needs a device (a path, io, wire:PATH or sim:MODEL)"},
-      {{"--virtual"}, "option '--virtual' needs a model (ti82, ti85 or ti92)"},
-      {{"--virtual", "ti83"}, "option '--virtual': unknown calculator model 'ti83' (ti82, ti85 or ti92)"},
-      {{"--lpt", "sim:casio"}, "option '--lpt': unknown calculator model 'casio' (ti82, ti85 or ti92)"},
-      {{"--com3", "wire:"}, "option '--com3': 'wire:' needs the path of a cable file"},
-      {{"--com2="}, "option '--com2' needs a device"},
-      {{"--sim-dir"}, "option '--sim-dir' needs a folder"},
+      {{"--com1"}, "--com1: 1 required DEV missing"},
+      {{"--virtual"}, "--virtual: 1 required MODEL missing"},
+      {{"--virtual", "ti83"}, "--virtual: unknown calculator model 'ti83' (ti82, ti85 or ti92)"},
+      {{"--lpt", "sim:casio"}, "--lpt: unknown calculator model 'casio' (ti82, ti85 or ti92)"},
+      {{"--com3", "wire:"}, "--com3: 'wire:' needs the path of a cable file"},
+      {{"--com2="}, "--com2: 1 required DEV missing"},
+      {{"--sim-dir"}, "--sim-dir: 1 required DIR missing"},
+      {{"send", "a.85g", "--com4", "sim:ti83"}, "--com4: unknown calculator model 'ti83'"},
   };
   for (const Case& c : cases) {
-    Args args = c.args;
-    PortOptions options;
-    EXPECT_EQ(ParsePortOptions(args, options), std::optional<std::string>(c.message)) << c.args[0];
+    const ParsedCommandLine parsed = ParseCommandLine(c.args);
+    EXPECT_FALSE(parsed.line) << c.args[0];
+    EXPECT_EQ(parsed.status, 2) << c.args[0];
+    EXPECT_THAT(parsed.text, ::testing::HasSubstr(std::string("calcport: ") + c.message)) << c.args[0];
   }
-  EXPECT_THAT(PortOptionsHelp(), ::testing::HasSubstr("--virtual MODEL"));
-  EXPECT_THAT(PortOptionsHelp(), ::testing::HasSubstr("--sim-dir DIR"));
+  const ParsedCommandLine help = ParseCommandLine({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.text, ::testing::HasSubstr("--virtual MODEL"));
+  EXPECT_THAT(help.text, ::testing::HasSubstr("--sim-dir DIR"));
 }
 
 TEST(PortOptions, DevicesAreOpenedOnlyWhenATransferTouchesThem) {
@@ -73,15 +90,10 @@ TEST(PortOptions, DevicesAreOpenedOnlyWhenATransferTouchesThem) {
   EXPECT_THROW(io->In(0x379), os::DeviceError);
 }
 
-TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFolder) {
-  testing::TempPath folder("memory");
-  Args args = {"--virtual", "ti85", "--sim-dir", folder.str()};
-  PortOptions options;
-  ASSERT_EQ(ParsePortOptions(args, options), std::nullopt);
-  auto io = MakePortIo(options);
-  ASSERT_TRUE(std::filesystem::is_directory(folder.str()));
+// One TI-85 variable Z sent over a Graph Link on COM3.
+void SendZ(ports::PortIo& io) {
   testing::PcEnd pc;
-  link::Link link(*io, pc.host);
+  link::Link link(io, pc.host);
   link.PortType = 8;  // Graph Link on COM3
   link::SetupPort(link);
   const uint8_t header[] = {0x85, 0x06, 0x05, 0x00, 0x01, 0x00, 0x00, 0x01, 'Z', 0x5C, 0x00};
@@ -97,7 +109,28 @@ TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFold
   link::SendHeader(link, 0x85, 0x92, 0);
   link::ReceiveHeader(link, mid, cmd, length);
   EXPECT_FALSE(link.AbortFlag);
+}
+
+TEST(PortOptions, TheVirtualCalculatorTakesATransferOnAnyPortAndKeepsItInItsFolder) {
+  testing::TempPath folder("memory");
+  const PortOptions options = Ports({"--virtual", "ti85", "--sim-dir", folder.str()});
+  auto io = MakePortIo(options);
+  ASSERT_TRUE(std::filesystem::is_directory(folder.str()));
+  SendZ(*io);
   EXPECT_TRUE(testing::Eventually([&] { return std::filesystem::exists(folder.Dir() / "memory" / "Z.00.var"); }));
+}
+
+TEST(PortOptions, AMemoryFolderNamedRelativelyStaysWhereItWasNamedWhenTheDirectoryChanges) {
+  testing::TempPath folder("memory");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Dir());
+  auto io = MakePortIo(Ports({"--virtual", "ti85", "--sim-dir", "memory"}));
+  std::filesystem::create_directory("elsewhere");
+  std::filesystem::current_path("elsewhere");  // as the Option menu does
+  SendZ(*io);
+  EXPECT_TRUE(testing::Eventually([&] { return std::filesystem::exists(folder.Dir() / "memory" / "Z.00.var"); }));
+  EXPECT_FALSE(std::filesystem::exists("memory"));
+  std::filesystem::current_path(previous);
 }
 
 }  // namespace

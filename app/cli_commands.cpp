@@ -1,0 +1,324 @@
+// send, receive and convert on the command line. The senders, the receive and the converter are
+// the full screen's own; they draw on a console that nobody sees, whose keys are the text typed
+// for them (a variable name). A notice they show is the reason a file failed: it is taken off
+// that console and told on standard error.
+#include "app/cli_commands.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/cli_link_host.h"
+#include "app/cli_progress.h"
+#include "app/configuration.h"
+#include "convert/convert.h"
+#include "link/link.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "receive/receive.h"
+#include "send/send.h"
+#include "send/senders.h"
+
+namespace calcport::app {
+namespace {
+
+using std::string;
+
+// The lines of the notice window that a screen left open, joined into one message.
+string NoticeText(const terminal::TextScreen& screen) {
+  const terminal::Rect window = screen.Window();
+  string text;
+  for (int row = window.y1; row <= window.y2; ++row) {
+    string line;
+    for (int column = window.x1; column <= window.x2; ++column)
+      line += static_cast<char>(screen.At(column, row).ch);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty() || line == "Press a key") continue;
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text.empty() ? "stopped" : text;
+}
+
+// A console that nobody sees, with `typed` waiting as keys.
+struct HiddenConsole {
+  explicit HiddenConsole(const std::optional<string>& typed = std::nullopt) {
+    if (typed) terminal.Type(*typed + "\r");
+  }
+  terminal::HeadlessTerminal terminal;
+  terminal::Console console{terminal};
+};
+
+// Changes into a directory for the life of the object.
+class DirectoryVisit {
+ public:
+  explicit DirectoryVisit(const string& directory) {
+    if (directory.empty()) return;
+    previous_ = files::CurrentDirectory();
+    files::ChangeDirectory(directory);
+  }
+  ~DirectoryVisit() {
+    if (previous_) files::TryChangeDirectory(*previous_);
+  }
+  DirectoryVisit(const DirectoryVisit&) = delete;
+  DirectoryVisit& operator=(const DirectoryVisit&) = delete;
+
+ private:
+  std::optional<string> previous_;
+};
+
+string Plural(size_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+string DeviceMessage(const os::DeviceError& error) {
+  string message = string("calcport: ") + error.what();
+  if (!error.Hint().empty()) message += " (" + error.Hint() + ")";
+  return message + "\n";
+}
+
+// The link, its host and the report of one command that uses the calculator.
+class Transfer {
+ public:
+  Transfer(const CommandLine& line, const CommandStreams& streams)
+      : streams_(streams),
+        host_(Timeout(line)),
+        report_(streams.err, streams.errIsTerminal, line.quiet, [this] { host_.Activity(); }),
+        io_(MakePortIo(line.ports)),
+        watched_(*io_, host_),
+        link_(watched_, host_),
+        quiet_(line.quiet) {
+    link_.observer = &report_;
+    if (line.portType) {
+      link_.PortType = static_cast<uint8_t>(*line.portType);
+    } else {
+      HiddenConsole hidden;
+      AppState state(hidden.console, link_);
+      try {
+        LoadConfiguration(state);
+      } catch (const os::FileError& error) {
+        link_.UartMode = false;
+        link_.PortType = 1;
+        Error(string(error.what()) + "; using port type 1");
+      }
+    }
+    timeoutSeconds_ = line.timeoutSeconds.value_or(0);
+  }
+
+  link::Link& Link() { return link_; }
+  ProgressReport& Report() { return report_; }
+
+  // Before each transfer, as the full screen does before each Send and Receive.
+  void Start() {
+    link_.AbortFlag = false;
+    host_.Activity();
+    link::SetupPort(link_);
+  }
+
+  // After a transfer of `what`: false (with the message told) when it did not go.
+  bool Finished(const string& what, const std::optional<string>& notice) {
+    report_.EndLine();
+    if (host_.Interrupted()) return Failed(what, "interrupted");
+    if (host_.TimedOut()) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", timeoutSeconds_);
+      return Failed(what, string("no answer from the calculator for ") + seconds + " s");
+    }
+    if (notice) return Failed(what, *notice);
+    if (link_.AbortFlag) return Failed(what, "the transfer failed");
+    return true;
+  }
+
+  // A transfer that threw: the lines are released, the files already closed by the unwinding.
+  void Released() {
+    report_.EndLine();
+    try {
+      link::WriteLines(link_, 3);
+    } catch (const os::DeviceError&) {
+      // The device that failed is the message already.
+    }
+  }
+
+  void Error(const string& message) {
+    report_.EndLine();
+    streams_.err("calcport: " + message + "\n");
+  }
+
+  void Summary(const string& text) {
+    if (!quiet_) streams_.err(text + "\n");
+  }
+
+ private:
+  static std::optional<CommandLineHost::Clock::duration> Timeout(const CommandLine& line) {
+    if (!line.timeoutSeconds) return std::nullopt;
+    return std::chrono::duration_cast<CommandLineHost::Clock::duration>(
+        std::chrono::duration<double>(*line.timeoutSeconds));
+  }
+
+  bool Failed(const string& what, const string& why) {
+    Error(what.empty() ? why : what + ": " + why);
+    return false;
+  }
+
+  const CommandStreams& streams_;
+  CommandLineHost host_;
+  ProgressReport report_;
+  std::unique_ptr<ports::PortIo> io_;
+  WatchedPorts watched_;
+  link::Link link_;
+  double timeoutSeconds_ = 0;
+  bool quiet_;
+};
+
+// The name typed at the prompt: --name, else the file's base name without the control bytes
+// that the prompt would not take (or would take as Enter, Backspace or Esc).
+std::optional<string> TextName(const CommandLine& line, const string& file) {
+  if (line.name) return line.name;
+  string name = files::SplitPath(file).base;
+  std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return name;
+}
+
+int RunSend(const CommandLine& line, const CommandStreams& streams) {
+  for (const string& file : line.files) {
+    if (send::SendKindOf(file) == send::SendKind::kNone) {
+      streams.err("calcport: " + file + ": not a kind of file Calcport sends (.82_ .85_ .92_ "
+                  ".85? .92P .92F .92G .92@ .txt)\n");
+      return 2;
+    }
+  }
+  Transfer transfer(line, streams);
+  bool failed = false;
+  for (const string& file : line.files) {
+    const bool text = send::SendKindOf(file) == send::SendKind::kText;
+    HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);
+    std::optional<string> notice;
+    try {
+      transfer.Start();
+      send::SendFile(transfer.Link(), hidden.console, file);
+    } catch (const terminal::ScriptExhausted&) {
+      notice = NoticeText(hidden.console.Screen());
+      transfer.Released();
+    } catch (const os::FileError& error) {
+      transfer.Released();
+      transfer.Error(error.what());
+      failed = true;
+      break;
+    }
+    if (!transfer.Finished(file, notice)) {
+      failed = true;
+      break;
+    }
+  }
+  if (!transfer.Report().Refusals().empty()) failed = true;
+  transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " sent");
+  return failed ? 1 : 0;
+}
+
+int RunReceive(const CommandLine& line, const CommandStreams& streams) {
+  if (line.group && (line.group->empty() || line.group->find('/') != string::npos)) {
+    streams.err("calcport: --group needs a file name without a directory\n");
+    return 2;
+  }
+  Transfer transfer(line, streams);
+  HiddenConsole hidden;
+  std::optional<string> notice;
+  bool failed = false;
+  string into;
+  try {
+    transfer.Start();  // the device is opened before the change of directory
+    DirectoryVisit visit(line.dir.value_or(""));
+    into = line.dir.value_or(files::CurrentDirectory());
+    receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
+                              line.group.has_value());
+  } catch (const terminal::ScriptExhausted&) {
+    notice = NoticeText(hidden.console.Screen());
+    transfer.Released();
+  } catch (const os::FileError& error) {
+    transfer.Released();
+    transfer.Error(error.what());
+    failed = true;
+  }
+  if (!failed && !transfer.Finished("receive", notice)) failed = true;
+  if (!transfer.Report().Refusals().empty()) failed = true;
+  transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " received into " +
+                   (into.empty() ? line.dir.value_or(".") : into));
+  return failed ? 1 : 0;
+}
+
+bool Convertible(const string& file) {
+  switch (send::SendKindOf(file)) {
+    case send::SendKind::kTi92Indexed:
+    case send::SendKind::kTi92Record:
+    case send::SendKind::kText: return true;
+    default: return false;
+  }
+}
+
+int RunConvert(const CommandLine& line, const CommandStreams& streams) {
+  for (const string& file : line.files) {
+    if (!Convertible(file)) {
+      streams.err("calcport: " + file + ": not a kind of file Calcport converts (.92P .92F .92G "
+                  ".92@ .txt)\n");
+      return 2;
+    }
+  }
+  size_t converted = 0;
+  bool failed = false;
+  for (const string& file : line.files) {
+    // A signal is seen between two files: a conversion runs to its end or removes its output.
+    if (StopSignalled()) {
+      streams.err("calcport: " + file + ": interrupted\n");
+      return 1;
+    }
+    const files::PathParts parts = files::SplitPath(file);
+    const bool text = send::SendKindOf(file) == send::SendKind::kText;
+    HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);
+    const string output = parts.directory + parts.base + ".92_";
+    try {
+      // The output goes beside the input, as after picking the file in the browser.
+      DirectoryVisit visit(parts.directory);
+      convert::ConvertFile(hidden.console, parts.base + parts.extension);
+    } catch (const terminal::ScriptExhausted&) {
+      streams.err("calcport: " + file + ": " + NoticeText(hidden.console.Screen()) + "\n");
+      failed = true;
+      continue;
+    } catch (const os::FileError& error) {
+      streams.err(string("calcport: ") + error.what() + "\n");
+      failed = true;
+      continue;
+    }
+    ++converted;
+    if (!line.quiet) streams.err(file + " -> " + output + "\n");
+  }
+  if (!line.quiet) streams.err(Plural(converted, "file") + " converted\n");
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCommand(const CommandLine& line, const CommandStreams& streams) {
+  try {
+    switch (line.command) {
+      case Command::kSend: return RunSend(line, streams);
+      case Command::kReceive: return RunReceive(line, streams);
+      case Command::kConvert: return RunConvert(line, streams);
+      case Command::kInfo: return RunInfo(line, streams);
+      case Command::kFullScreen: break;
+    }
+  } catch (const os::DeviceError& error) {
+    streams.err(DeviceMessage(error));
+    return 1;
+  } catch (const os::FileError& error) {
+    streams.err(string("calcport: ") + error.what() + "\n");
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace calcport::app

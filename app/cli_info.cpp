@@ -1,0 +1,289 @@
+// info: what a file holds, read with the same readers that send and convert use.
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli_commands.h"
+#include "app/cli_progress.h"
+#include "formats/packet_stream.h"
+#include "formats/text_variable.h"
+#include "formats/ti85_reader.h"
+#include "formats/ti92_file.h"
+#include "link/packets.h"
+#include "platform/files/byte_file.h"
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
+#include "send/senders.h"
+
+namespace calcport::app {
+namespace {
+
+using std::string;
+
+struct VariableLine {
+  string folder;  // TI-92 only; empty when the file names none
+  string name;
+  uint8_t type = 0;
+  uint32_t size = 0;
+};
+
+struct FileInfo {
+  string kind;
+  string model;
+  std::vector<VariableLine> variables;
+};
+
+// The calculators' own names of their variable types.
+string TypeName(const string& model, uint8_t type) {
+  struct Entry {
+    uint8_t code;
+    const char* name;
+  };
+  static constexpr Entry kTi82[] = {
+      {0x00, "real"},    {0x01, "list"},           {0x02, "matrix"},
+      {0x03, "Y-var"},   {0x05, "program"},        {0x06, "protected program"},
+      {0x07, "picture"}, {0x08, "graph database"}, {0x0B, "window settings"},
+      {0x0C, "zoom"},    {0x0D, "table setup"}};
+  static constexpr Entry kTi85[] = {
+      {0, "real"},         {1, "complex"},       {2, "real vector"},
+      {3, "complex vector"}, {4, "real list"},   {5, "complex list"},
+      {6, "real matrix"},  {7, "complex matrix"}, {8, "real constant"},
+      {9, "complex constant"}, {10, "equation"}, {12, "string"},
+      {13, "function graph database"}, {14, "polar graph database"},
+      {15, "parametric graph database"}, {16, "differential equation graph database"},
+      {17, "picture"},     {18, "program"}};
+  static constexpr Entry kTi92[] = {
+      {0x00, "expression"}, {0x04, "list"},           {0x06, "matrix"},  {0x0A, "data"},
+      {0x0B, "text"},       {0x0C, "string"},         {0x0D, "graph database"},
+      {0x0E, "figure"},     {0x10, "picture"},        {0x12, "program"}, {0x13, "function"},
+      {0x14, "macro"},      {0x1F, "folder"}};
+  auto find = [type](const auto& table) -> string {
+    for (const Entry& entry : table)
+      if (entry.code == type) return entry.name;
+    return "other";
+  };
+  if (model == "TI-82") return find(kTi82);
+  if (model == "TI-85") return find(kTi85);
+  return find(kTi92);
+}
+
+string Upper(string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+string ModelOf(uint8_t machineId) {
+  switch (machineId) {
+    case link::MID_TI82: return "TI-82";
+    case link::MID_TI85: return "TI-85";
+    case link::MID_TI92: return "TI-92";
+    default: return "";
+  }
+}
+
+// Splits a TI-92 full name at its last backslash into folder and name.
+VariableLine WithFolder(const string& fullName, uint8_t type, uint32_t size) {
+  const size_t slash = fullName.rfind('\\');
+  if (slash == string::npos) return {"", fullName, type, size};
+  return {fullName.substr(0, slash), fullName.substr(slash + 1), type, size};
+}
+
+void ReadTi85(files::ByteFile& file, const string& extension, FileInfo& info) {
+  info.model = "TI-85";
+  info.kind = Upper(extension) == ".85G" ? "TI-85 group file" : "TI-85 variable file";
+  formats::Ti85Reader reader(file);
+  while (auto entry = reader.Next())
+    info.variables.push_back({"", entry->name, entry->typeCode,
+                              static_cast<uint32_t>(entry->data.size())});
+}
+
+// The folder of each variable of an indexed file: the 8-byte folder field of the header (at 10)
+// until the entry table names a folder (type 0x1F), then that folder for the entries behind it.
+std::vector<string> Ti92Folders(files::ByteFile& file) {
+  auto field = [](const std::vector<uint8_t>& bytes) {
+    string text(bytes.begin(), bytes.end());
+    return text.substr(0, text.find('\0'));
+  };
+  file.Seek(10);
+  string folder = field(file.Read(8));
+  file.Seek(58);
+  const std::vector<uint8_t> count = file.Read(2);
+  const unsigned entries = count[0] | count[1] << 8;
+  std::vector<string> folders;
+  for (unsigned i = 0; i < entries; ++i) {
+    file.Seek(60 + 16 * uint64_t{i} + 4);
+    const string name = field(file.Read(8));
+    if (file.ReadByte() == formats::kTi92FolderType) folder = name;
+    else folders.push_back(folder);
+  }
+  return folders;
+}
+
+void ReadTi92(files::ByteFile& file, const string& extension, formats::Ti92Layout layout,
+              FileInfo& info) {
+  info.model = "TI-92";
+  const string upper = Upper(extension);
+  info.kind = layout == formats::Ti92Layout::kRecord ? "TI-92 record file"
+              : upper == ".92G"                      ? "TI-92 group file"
+                                                     : "TI-92 variable file";
+  const auto reader = formats::ReadTi92File(file, layout);
+  while (auto variable = reader->Next())
+    info.variables.push_back({"", variable->name, variable->typeCode,
+                              static_cast<uint32_t>(variable->Size())});
+  if (layout != formats::Ti92Layout::kIndexed) return;
+  const std::vector<string> folders = Ti92Folders(file);
+  for (size_t i = 0; i < info.variables.size() && i < folders.size(); ++i)
+    info.variables[i].folder = folders[i];
+}
+
+// Every variable header in the stream's blocks; the model is that of the first packet.
+void ReadPacketStream(files::ByteFile& file, FileInfo& info) {
+  info.kind = "packet stream";
+  std::vector<uint8_t> block(formats::kMaxStreamBlock);
+  while (!file.AtEnd()) {
+    const size_t length = formats::ReadStreamBlock(file, block);
+    size_t at = 0;
+    while (at < length) {
+      if (length - at < 4)
+        throw os::FileError(file.Path(), "damaged packet-stream file: a block ends inside a packet");
+      const uint8_t machineId = block[at];
+      const uint8_t command = block[at + 1];
+      const size_t dataLength = block[at + 2] | block[at + 3] << 8;
+      if (info.model.empty()) info.model = ModelOf(machineId);
+      const size_t packet = link::CarriesData(command) ? 4 + dataLength + 2 : 4;
+      if (packet > length - at)
+        throw os::FileError(file.Path(), "damaged packet-stream file: a block ends inside a packet");
+      if (command == link::CMD_VAR) {
+        const auto header = link::ParseVarHeader(
+            machineId, std::span<const uint8_t>(block).subspan(at + 4, dataLength));
+        if (!header)
+          throw os::FileError(file.Path(), "damaged packet-stream file: a variable header is too short");
+        if (machineId == link::MID_TI92)
+          info.variables.push_back(
+              WithFolder(header->name, header->type, header->size >= 2 ? header->size - 2 : 0));
+        else
+          info.variables.push_back({"", header->name, header->type, header->size});
+      }
+      at += packet;
+    }
+  }
+  if (info.model.empty()) info.model = "unknown";
+}
+
+void ReadText(files::ByteFile& file, const string& name, FileInfo& info) {
+  info.kind = "text file";
+  info.model = "TI-92";
+  const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
+  info.variables.push_back({"", variable.name, variable.typeCode,
+                            static_cast<uint32_t>(variable.Size())});
+}
+
+FileInfo Inspect(const string& path, const std::optional<string>& textName) {
+  FileInfo info;
+  const files::PathParts parts = files::SplitPath(path);
+  files::ByteFile file = files::ByteFile::OpenForReading(path);
+  switch (send::SendKindOf(path)) {
+    case send::SendKind::kTi85: ReadTi85(file, parts.extension, info); break;
+    case send::SendKind::kTi92Indexed:
+      ReadTi92(file, parts.extension, formats::Ti92Layout::kIndexed, info);
+      break;
+    case send::SendKind::kTi92Record:
+      ReadTi92(file, parts.extension, formats::Ti92Layout::kRecord, info);
+      break;
+    case send::SendKind::kPacketStream: ReadPacketStream(file, info); break;
+    case send::SendKind::kText: ReadText(file, textName.value_or(parts.base), info); break;
+    case send::SendKind::kNone: break;
+  }
+  file.Close();
+  return info;
+}
+
+string Hex2(uint8_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+string Padded(string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+string TextReport(const string& path, const FileInfo& info) {
+  const size_t count = info.variables.size();
+  string text = path + ": " + info.kind + ", " + info.model + ", " + std::to_string(count) +
+                (count == 1 ? " variable\n" : " variables\n");
+  for (const VariableLine& v : info.variables) {
+    const string name = PrintableName(v.folder.empty() ? v.name : v.folder + "\\" + v.name);
+    text += "  " + Padded(name, 18) + " " + Hex2(v.type) + " " +
+            Padded(TypeName(info.model, v.type), 18) + " " + std::to_string(v.size) + " bytes\n";
+  }
+  return text;
+}
+
+// A JSON string. Names are bytes in the calculator's character codes, not UTF-8: every byte
+// outside printable ASCII is written as \u00XX, so that the output is always valid JSON and the
+// bytes can be recovered.
+string Json(const string& text) {
+  string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+      out += escape;
+    }
+  }
+  return out + "\"";
+}
+
+string JsonReport(const string& path, const FileInfo& info) {
+  string text = "{\"file\":" + Json(path) + ",\"kind\":" + Json(info.kind) +
+                ",\"model\":" + Json(info.model) + ",\"variables\":[";
+  for (size_t i = 0; i < info.variables.size(); ++i) {
+    const VariableLine& v = info.variables[i];
+    if (i) text += ",";
+    text += "{\"name\":" + Json(v.name);
+    if (info.model == "TI-92") text += ",\"folder\":" + Json(v.folder);
+    text += ",\"type\":" + std::to_string(v.type) + ",\"typeName\":" +
+            Json(TypeName(info.model, v.type)) + ",\"size\":" + std::to_string(v.size) + "}";
+  }
+  return text + "]}";
+}
+
+}  // namespace
+
+int RunInfo(const CommandLine& line, const CommandStreams& streams) {
+  for (const string& file : line.files) {
+    if (send::SendKindOf(file) == send::SendKind::kNone) {
+      streams.err("calcport: " + file + ": not a kind of file Calcport reads (.82_ .85_ .92_ "
+                  ".85? .92P .92F .92G .92@ .txt)\n");
+      return 2;
+    }
+  }
+  bool failed = false;
+  if (line.json) streams.out("[");
+  for (size_t i = 0; i < line.files.size(); ++i) {
+    const string& file = line.files[i];
+    if (line.json && i) streams.out(",\n");
+    try {
+      const FileInfo info = Inspect(file, line.name);
+      streams.out(line.json ? JsonReport(file, info) : TextReport(file, info));
+    } catch (const os::FileError& error) {
+      failed = true;
+      streams.err(string("calcport: ") + error.what() + "\n");
+      if (line.json) streams.out("{\"file\":" + Json(file) + ",\"error\":" + Json(error.Reason()) + "}");
+    }
+  }
+  if (line.json) streams.out("]\n");
+  return failed ? 1 : 0;
+}
+
+}  // namespace calcport::app

@@ -1,0 +1,114 @@
+// info: each file's kind, model and variables, as lines and as JSON; damaged files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli_rig.h"
+#include "send/calc_files.h"
+
+namespace calcport::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// An indexed TI-92 file whose header names its folder, as the calculator writes it.
+Bytes WithFolderField(Bytes file, const std::string& folder) {
+  for (size_t i = 0; i < 8; ++i) file[10 + i] = i < folder.size() ? static_cast<uint8_t>(folder[i]) : 0;
+  return file;
+}
+
+struct CliInfo : ::testing::Test {
+  ScratchDirectory scratch;
+  CliInfo() {
+    WriteAll("A.85N", Ti85File({Var("A", 0x00, Bytes(10, 0))}));
+    WriteAll("G.85G", Ti85File({Var("A", 0x00, Bytes(10, 0)), Var("PROG1", 0x12, Bytes(6, 1))}));
+    WriteAll("G.92G", WithFolderField(Ti92Indexed({Var("x", 0x00, Bytes(5, 2)), Var("work", 0x1F, {}),
+                                                   Var("prog1", 0x12, Bytes(7, 3))}),
+                                      "main"));
+    WriteAll("R.92@", Ti92Records({Var("t", 0x0B, Bytes(4, 4))}));
+    // A TI-85 packet stream: header block, the empty block, ACK and data, the end block.
+    WriteAll("S.85_", Stream({DataPacket(0x85, 0x06, Hex("03 00 0C 01 53")), {},
+                              Concat({Hex("85 56 00 00"), DataPacket(0x85, 0x15, Hex("01 02 03"))}),
+                              Hex("85 92 00 00")}));
+    WriteAll("S.92_", Stream({DataPacket(0x89, 0x06, Concat({Hex("05 00 00 00 12 06"), Text("main\\p")})),
+                              {}, Hex("89 92 00 00")}));
+    WriteAll("memo.txt", Text("hi\n"));
+  }
+};
+
+TEST_F(CliInfo, TellsTheKindModelAndEveryVariableOfEachKind) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"A.85N", {"A.85N: TI-85 variable file, TI-85, 1 variable",
+                 "  A                  0x00 real               10 bytes"}},
+      {"G.85G", {"G.85G: TI-85 group file, TI-85, 2 variables",
+                 "  A                  0x00 real               10 bytes",
+                 "  PROG1              0x12 program            6 bytes"}},
+      {"G.92G", {"G.92G: TI-92 group file, TI-92, 2 variables",
+                 "  main\\x             0x00 expression         5 bytes",
+                 "  work\\prog1         0x12 program            7 bytes"}},
+      {"R.92@", {"R.92@: TI-92 record file, TI-92, 1 variable",
+                 "  t                  0x0B text               4 bytes"}},
+      {"S.85_", {"S.85_: packet stream, TI-85, 1 variable",
+                 "  S                  0x0C string             3 bytes"}},
+      {"S.92_", {"S.92_: packet stream, TI-92, 1 variable",
+                 "  main\\p             0x12 program            3 bytes"}},
+      {"memo.txt", {"memo.txt: text file, TI-92, 1 variable",
+                    "  memo               0x0B text               9 bytes"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Calcport({"info", c.file});
+    EXPECT_EQ(run.status, 0) << c.file << run.err;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(run.out, expected) << c.file;
+  }
+}
+
+TEST_F(CliInfo, JsonHoldsTheSameAndEscapesCalculatorBytes) {
+  WriteAll("odd.85S", Ti85File({Var(std::string("\xC1\"q"), 0x0C, Bytes(2, 0))}));
+  const Outcome run = Calcport({"info", "--json", "G.92G", "odd.85S"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "[{\"file\":\"G.92G\",\"kind\":\"TI-92 group file\",\"model\":\"TI-92\",\"variables\":["
+            "{\"name\":\"x\",\"folder\":\"main\",\"type\":0,\"typeName\":\"expression\",\"size\":5},"
+            "{\"name\":\"prog1\",\"folder\":\"work\",\"type\":18,\"typeName\":\"program\",\"size\":7}]},\n"
+            "{\"file\":\"odd.85S\",\"kind\":\"TI-85 variable file\",\"model\":\"TI-85\",\"variables\":["
+            "{\"name\":\"\\u00C1\\\"q\",\"type\":12,\"typeName\":\"string\",\"size\":2}]}]\n");
+}
+
+TEST_F(CliInfo, EveryTruncationOfAFileIsAClearMessageAndStatus1) {
+  for (const char* name : {"G.85G", "G.92G", "R.92@"}) {
+    const Bytes whole = ReadAll(name);
+    // The trailer of the last record may be short; a TI-85 file that ends two bytes behind its
+    // first entry (55 + 19 bytes) is a whole file of one variable with those bytes as checksum.
+    const size_t unread = std::string(name) == "R.92@" ? 4 : 0;
+    for (size_t length = 0; length + unread < whole.size(); ++length) {
+      if (std::string(name) == "G.85G" && length == 55 + 19 + 2) continue;
+      // The reader stops at the end of the data section, so a TI-85 file cut inside the
+      // checksum behind it still reads whole.
+      if (std::string(name) == "G.85G" && length + 2 >= whole.size()) continue;
+      WriteAll("cut", Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+      const std::string cut = std::string("cut") + name;
+      std::filesystem::rename("cut", cut);
+      const Outcome run = Calcport({"info", cut, "A.85N"});
+      EXPECT_EQ(run.status, 1) << cut << " at " << length;
+      EXPECT_THAT(run.err, ::testing::StartsWith("calcport: " + cut + ": ")) << length;
+      EXPECT_THAT(run.out, HasSubstr("A.85N: TI-85 variable file")) << "the next file is still told";
+    }
+  }
+  // A packet stream cut inside its last block.
+  const Bytes stream = ReadAll("S.85_");
+  WriteAll("cut.85_", Bytes(stream.begin(), stream.end() - 3));
+  const Outcome cutStream = Calcport({"info", "cut.85_"});
+  EXPECT_EQ(cutStream.status, 1);
+  EXPECT_THAT(cutStream.err, HasSubstr("calcport: cut.85_: unexpected end of file"));
+
+  const Outcome json = Calcport({"info", "--json", "cutG.85G"});
+  EXPECT_THAT(json.out, HasSubstr("\"error\":\"unexpected end of file\""));
+}
+
+}  // namespace
+}  // namespace calcport::testing
