@@ -1,0 +1,63 @@
+// How the link waits for the calculator. A wait looks at the port back to back while the
+// calculator is answering (in the middle of a transfer it answers within microseconds), then
+// sleeps: in the kernel on the device's descriptor and on the keys' where there are such, so
+// that a byte or a key wakes it at once, and otherwise for a time that grows from microseconds
+// to a millisecond. The key is asked for every so many looks and after the sleeps, so that a key
+// press is seen within a few milliseconds; it is left unread for the next screen.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "link/link.h"
+
+namespace calcport::link {
+
+class LinkWait {
+ public:
+  // What a key does to the wait: every wait ends with AbortFlag set; a two-wire wait also
+  // releases both lines, so that the calculator sees the transfer end.
+  enum class OnKey { Abort, ReleaseLinesAndAbort };
+
+  // `device`: what the device behind the wait can be slept on (none for the lines of a cable).
+  LinkWait(Link& link, OnKey onKey, ports::PollTarget device = {})
+      : link_(&link), onKey_(onKey), device_(device) {}
+
+  // Called after each look that found nothing new; false once a key is pending (AbortFlag set).
+  bool Pause();
+  // The calculator did something: the next pause looks back to back again.
+  void Reset();
+
+  // Idle looks between two questions for the key, and between two readings of the clock, while
+  // the wait looks back to back.
+  static constexpr uint32_t kLooksPerCheck = 64;
+  // How long a wait looks back to back before it sleeps.
+  static constexpr auto kSpin = std::chrono::microseconds(1000);
+  // The sleeps of a wait that has no descriptor to sleep on grow between these.
+  static constexpr int64_t kFirstSleepUs = 16;
+  static constexpr int64_t kLongestSleepUs = 1000;
+  // A wait that sleeps on descriptors for both the device and the keys needs to wake only for
+  // what the descriptors cannot tell: keys held back inside the terminal library.
+  static constexpr int64_t kDescriptorSleepUs = 20'000;
+  // The key is asked for at least this often while the wait sleeps.
+  static constexpr auto kKeyInterval = std::chrono::milliseconds(16);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool KeyAborts();
+  void StartSleeping(Clock::time_point now);
+
+  Link* link_;
+  OnKey onKey_;
+  ports::PollTarget device_;
+  bool spinStarted_ = false;
+  bool sleeping_ = false;
+  bool deviceWoke_ = false;  // the last sleep ended on the device's descriptor
+  int emptyWakes_ = 0;       // ... and the look after it found nothing
+  int64_t sleepUs_ = kFirstSleepUs;
+  Clock::time_point spinStart_;
+  Clock::time_point lastKeyTest_;
+};
+
+}  // namespace calcport::link
