@@ -12,17 +12,13 @@ constexpr uint8_t kBoth = 3;
 
 template <typename Done>
 bool TwoWireEnd::WaitLevels(Done done, const Deadline& deadline) {
-  Backoff backoff(lastActivity_);
+  Backoff backoff;
   for (;;) {
-    if (done(cable_->Read(CableEnd::Calculator))) {
-      lastActivity_ = Clock::now();
-      return true;
-    }
-    if (deadline.Passed()) {
+    if (done(cable_->Read(CableEnd::Calculator))) return true;
+    if (!backoff.Pause(deadline)) {
       Release();
       return false;
     }
-    backoff.Pause();
   }
 }
 
@@ -35,8 +31,7 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     // A calculator takes a moment before it answers: the other end must get to see the lines
     // released at the end of the byte it sent before the first bit of the answer pulls one.
     turnaround_ = false;
-    const auto until = Clock::now() + kTurnaround;
-    while (Clock::now() < until) std::this_thread::yield();
+    std::this_thread::sleep_for(kTurnaround);
   }
   Deadline bitDeadline = deadline;
   for (int i = 0; i < 8; ++i) {
@@ -58,8 +53,10 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     // byte of its own. Pulling our line shows that it let go; pulling its answer line again
     // cannot be told from still holding it, except that nobody holds an answer that long.
     const auto released = Clock::now();
+    unsigned looks = 0;
     if (!WaitLevels([&](uint8_t l) {
-          return (l & answer) != 0 || !(l & mine) || Clock::now() - released > kAnswerHeld;
+          if ((l & answer) != 0 || !(l & mine)) return true;
+          return ++looks % kLooksBeforeClock == 0 && Clock::now() - released > kAnswerHeld;
         }, bitDeadline))
       return false;
   }
