@@ -30,15 +30,17 @@ class LinkWait {
 
   // Idle looks between two questions for the key, and between two readings of the clock, while
   // the wait looks back to back.
-  static constexpr uint32_t kLooksPerCheck = 64;
+  static constexpr uint32_t kLooksPerCheck = 1024;
   // How long a wait looks back to back before it sleeps.
-  static constexpr auto kSpin = std::chrono::microseconds(1000);
+  static constexpr auto kSpin = std::chrono::microseconds(250);
   // The sleeps of a wait that has no descriptor to sleep on grow between these.
   static constexpr int64_t kFirstSleepUs = 16;
   static constexpr int64_t kLongestSleepUs = 1000;
-  // A wait that sleeps on descriptors for both the device and the keys needs to wake only for
-  // what the descriptors cannot tell: keys held back inside the terminal library.
+  // A wait that sleeps on the device's descriptor wakes when the device has something. With a
+  // descriptor for the keys too it needs to wake only for what the descriptors cannot tell (keys
+  // held back inside the terminal library); without one, often enough to see a key soon.
   static constexpr int64_t kDescriptorSleepUs = 20'000;
+  static constexpr int64_t kDeviceOnlySleepUs = 4'000;
   // The key is asked for at least this often while the wait sleeps.
   static constexpr auto kKeyInterval = std::chrono::milliseconds(16);
 

@@ -48,7 +48,7 @@ class Backoff {
   }
 
  private:
-  static constexpr unsigned kLooksPerCheck = 64;
+  static constexpr unsigned kLooksPerCheck = 1024;
   static constexpr auto kActive = std::chrono::milliseconds(2);
   static constexpr auto kLongestSleep = std::chrono::microseconds(1000);
 
