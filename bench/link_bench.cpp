@@ -136,39 +136,70 @@ struct Cost {
 
 // ---- Waiting for a calculator that says nothing, until a key ends the wait ----
 
-void SilentWait(benchmark::State& state, Program& program) {
-  constexpr auto kWait = std::chrono::seconds(1);
+// A console whose keys arrive on a pipe, as a terminal's arrive on its input descriptor: the
+// program's waits sleep on it as they do on the terminal.
+class PipeConsole {
+ public:
+  PipeConsole() {
+    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~PipeConsole() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  bool KeyPressed() {
+    pollfd p{fds_[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+  void Delay(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  int InputFd() const { return fds_[0]; }
+  void Press() { [[maybe_unused]] const ssize_t n = ::write(fds_[1], "q", 1); }
+  void Take() {
+    char key;
+    [[maybe_unused]] const ssize_t n = ::read(fds_[0], &key, 1);
+  }
+
+ private:
+  int fds_[2];
+};
+
+void SilentWait(benchmark::State& state, std::unique_ptr<ports::RegisterDevice> com1, uint8_t portType) {
+  PipeConsole console;
+  link::ConsoleLinkHost<PipeConsole> host(console);
+  ports::IoBus bus;
+  bus.AttachCom(0, std::move(com1));
+  link::Link link(bus, host);
+  link.PortType = portType;
+  link::SetupPort(link);
   double cpu = 0;
   double wall = 0;
   for (auto _ : state) {
     const double cpuBefore = ProcessCpu();
     const auto start = std::chrono::steady_clock::now();
     std::jthread presser([&] {
-      std::this_thread::sleep_for(kWait);
-      program.terminal.Push(terminal::KeyEvent::Char('q'));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      console.Press();
     });
-    link::ReceiveByte(program.link);
+    link::ReceiveByte(link);
     presser.join();
     cpu += ProcessCpu() - cpuBefore;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!program.link.AbortFlag) state.SkipWithError("the wait ended without the key");
-    program.console.ReadKey();
-    program.link.AbortFlag = false;
+    if (!link.AbortFlag) state.SkipWithError("the wait ended without the key");
+    console.Take();
+    link.AbortFlag = false;
   }
   state.counters["cpu_share_of_a_core"] = cpu / wall;
 }
 
 void BM_SilentWaitCableFile(benchmark::State& state) {
   CableFile file;
-  Program program(std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(file.Path())), 1);
-  SilentWait(state, program);
+  SilentWait(state, std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(file.Path())), 1);
 }
 BENCHMARK(BM_SilentWaitCableFile)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SilentWaitPseudoTerminal(benchmark::State& state) {
   sim::PseudoTerminal pty;
-  Program program(std::make_unique<ports::SerialDevice>(pty.SlavePath()), 6);
-  SilentWait(state, program);
+  SilentWait(state, std::make_unique<ports::SerialDevice>(pty.SlavePath()), 6);
 }
 BENCHMARK(BM_SilentWaitPseudoTerminal)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -25,7 +25,7 @@ void LinkWait::StartSleeping(Clock::time_point now) {
   lastKeyTest_ = now;
   sleepUs_ = device_.fd < 0                       ? kFirstSleepUs
              : link_->host->KeysWakeSleep()       ? kDescriptorSleepUs
-                                                  : kDeviceOnlySleepUs;
+                                                  : kLongestSleepUs;
 }
 
 bool LinkWait::Pause() {

@@ -38,9 +38,8 @@ class LinkWait {
   static constexpr int64_t kLongestSleepUs = 1000;
   // A wait that sleeps on the device's descriptor wakes when the device has something. With a
   // descriptor for the keys too it needs to wake only for what the descriptors cannot tell (keys
-  // held back inside the terminal library); without one, often enough to see a key soon.
+  // held back inside the terminal library); without one, every millisecond to ask for the key.
   static constexpr int64_t kDescriptorSleepUs = 20'000;
-  static constexpr int64_t kDeviceOnlySleepUs = 4'000;
   // The key is asked for at least this often while the wait sleeps.
   static constexpr auto kKeyInterval = std::chrono::milliseconds(16);
 
