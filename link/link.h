@@ -15,7 +15,7 @@ struct Link {
   Link(ports::PortIo& ports, LinkHost& linkHost) : io(&ports), host(&linkHost) {}
 
   uint8_t PortType = 1;     // 1-4 two-wire on COM1-COM4, 5 two-wire parallel, 6-9 Graph Link
-  uint16_t PortBase = 0x3F8; // I/O base of the serial port in use
+  uint16_t PortBase = ports::kComPortBase[0];  // I/O base of the serial port in use
   bool UartMode = false;    // bytes go through the UART (Graph Link)
   bool AbortFlag = false;   // a key was pressed during a wait, or a transfer was refused
 

@@ -59,7 +59,7 @@ bool LinkWait::Pause() {
   }
   const ports::Woken woken = link_->host->Sleep(device_, sleepUs_);
   deviceWoke_ = woken.device;
-  if (device_.fd < 0) sleepUs_ = std::min(sleepUs_ * 2, kLongestSleepUs);
+  if (device_.fd < 0) sleepUs_ = std::min(sleepUs_ * 2, longestSleepUs_);
   const Clock::time_point now = Clock::now();
   if (woken.keys || now - lastKeyTest_ >= kKeyInterval) {
     lastKeyTest_ = now;

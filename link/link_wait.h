@@ -31,11 +31,16 @@ class LinkWait {
   // Idle looks between two questions for the key, and between two readings of the clock, while
   // the wait looks back to back.
   static constexpr uint32_t kLooksPerCheck = 1024;
-  // How long a wait looks back to back before it sleeps.
-  static constexpr auto kSpin = std::chrono::microseconds(250);
-  // The sleeps of a wait that has no descriptor to sleep on grow between these.
+  // How long a wait looks back to back before it sleeps: longer than the time a byte takes at
+  // 9600 baud, so that the bytes of a packet through a UART without a descriptor are never
+  // waited for asleep.
+  static constexpr auto kSpin = std::chrono::microseconds(1500);
+  // The sleeps of a wait that has no descriptor to sleep on grow between these. A UART read
+  // through its registers holds one received byte, and the next one overwrites it a byte time
+  // (1.04 ms at 9600 baud) later: its waits must look again well within that.
   static constexpr int64_t kFirstSleepUs = 16;
   static constexpr int64_t kLongestSleepUs = 1000;
+  static constexpr int64_t kLongestUartSleepUs = 500;
   // A wait that sleeps on the device's descriptor wakes when the device has something. With a
   // descriptor for the keys too it needs to wake only for what the descriptors cannot tell (keys
   // held back inside the terminal library); without one, every millisecond to ask for the key.
@@ -57,6 +62,7 @@ class LinkWait {
   bool deviceWoke_ = false;  // the last sleep ended on the device's descriptor
   int emptyWakes_ = 0;       // ... and the look after it found nothing
   int64_t sleepUs_ = kFirstSleepUs;
+  int64_t longestSleepUs_ = onKey_ == OnKey::Abort ? kLongestUartSleepUs : kLongestSleepUs;
   Clock::time_point spinStart_;
   Clock::time_point lastKeyTest_;
 };
