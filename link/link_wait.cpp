@@ -57,13 +57,22 @@ bool LinkWait::Pause() {
     device_ = {};
     sleepUs_ = kFirstSleepUs;
   }
-  const ports::Woken woken = link_->host->Sleep(device_, sleepUs_);
+  ports::Woken woken;
+  if (emptyKeyWakes_ > 2) {
+    // The keys' descriptor polls ready and yet no key is pending (input the terminal does not
+    // turn into keys, or holds back): sleep without it, and ask for the key after every sleep.
+    woken = ports::SleepOn(device_, -1, std::min(sleepUs_, kLongestSleepUs));
+    woken.keys = true;
+  } else {
+    woken = link_->host->Sleep(device_, sleepUs_);
+  }
   deviceWoke_ = woken.device;
   if (device_.fd < 0) sleepUs_ = std::min(sleepUs_ * 2, longestSleepUs_);
   const Clock::time_point now = Clock::now();
   if (woken.keys || now - lastKeyTest_ >= kKeyInterval) {
     lastKeyTest_ = now;
     if (KeyAborts()) return false;
+    if (woken.keys && link_->host->KeysWakeSleep()) ++emptyKeyWakes_;
   }
   return true;
 }

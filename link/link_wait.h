@@ -61,6 +61,7 @@ class LinkWait {
   bool sleeping_ = false;
   bool deviceWoke_ = false;  // the last sleep ended on the device's descriptor
   int emptyWakes_ = 0;       // ... and the look after it found nothing
+  int emptyKeyWakes_ = 0;    // sleeps that ended on the keys' descriptor without a key
   int64_t sleepUs_ = kFirstSleepUs;
   int64_t longestSleepUs_ = onKey_ == OnKey::Abort ? kLongestUartSleepUs : kLongestSleepUs;
   Clock::time_point spinStart_;

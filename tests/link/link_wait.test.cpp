@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -124,28 +125,39 @@ class PipeConsole {
   bool KeyPressed() {
     ++asked;
     pollfd p{fds_[0], POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0;
+    return ::poll(&p, 1, 0) > 0 && !holdsBack;
   }
   void Delay(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
   int InputFd() const { return fds_[0]; }
   void Press() { EXPECT_EQ(::write(fds_[1], "k", 1), 1); }
 
   int asked = 0;
+  // What came on the descriptor is no key (yet), as a terminal holds back half a sequence.
+  std::atomic<bool> holdsBack = false;
 
  private:
   int fds_[2] = {-1, -1};
 };
 
-TEST(LinkWait, AKeyOnTheTerminalsDescriptorWakesASleepingWaitAtOnce) {
+// The program's end of a Graph Link on a pseudo-terminal nobody writes to, its keys on a pipe.
+struct PipeRig {
   sim::PseudoTerminal pty;
   PipeConsole console;
-  ConsoleLinkHost<PipeConsole> host(console);
+  ConsoleLinkHost<PipeConsole> host{console};
   ports::IoBus bus;
-  bus.AttachCom(0, std::make_unique<ports::SerialDevice>(pty.SlavePath()));
-  Link link(bus, host);
-  link.PortType = 6;
-  SetupPort(link);
-  console.asked = 0;
+  Link link{bus, host};
+  PipeRig() {
+    bus.AttachCom(0, std::make_unique<ports::SerialDevice>(pty.SlavePath()));
+    link.PortType = 6;
+    SetupPort(link);
+    console.asked = 0;
+  }
+};
+
+TEST(LinkWait, AKeyOnTheTerminalsDescriptorWakesASleepingWaitAtOnce) {
+  PipeRig rig;
+  PipeConsole& console = rig.console;
+  Link& link = rig.link;
 
   Clock::time_point pressed;
   std::jthread user([&] {
@@ -161,6 +173,22 @@ TEST(LinkWait, AKeyOnTheTerminalsDescriptorWakesASleepingWaitAtOnce) {
   EXPECT_LT(ended - pressed, 100ms);
   // Asleep on both descriptors, the wait asks for the key now and then, not every millisecond.
   EXPECT_LT(console.asked, 100);
+}
+
+TEST(LinkWait, InputThatIsNoKeyDoesNotKeepTheWaitAwake) {
+  PipeRig rig;
+  rig.console.holdsBack = true;
+  rig.console.Press();
+  std::jthread user([&] {
+    std::this_thread::sleep_for(1s);
+    rig.console.holdsBack = false;
+  });
+  const double cpuBefore = ProcessCpuSeconds();
+  ReceiveByte(rig.link);
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  user.join();
+  EXPECT_TRUE(rig.link.AbortFlag);
+  EXPECT_LT(cpu, 0.25);
 }
 
 }  // namespace
