@@ -33,7 +33,7 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     turnaround_ = false;
     std::this_thread::sleep_for(kTurnaround);
   }
-  Deadline bitDeadline = deadline;
+  Deadline bitDeadline = deadline;  // the caller's until the byte begins, then the byte time-out
   for (int i = 0; i < 8; ++i) {
     // A bit may start only when the receiver has let go of its answer to the last one.
     if (!WaitLevels([](uint8_t l) { return l == kBoth; }, bitDeadline)) return false;
@@ -42,7 +42,7 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     const uint8_t mine = one ? kA : kB;
     const uint8_t answer = one ? kB : kA;
     cable_->Drive(CableEnd::Calculator, static_cast<uint8_t>(kBoth & ~mine));
-    bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
+    if (i == 0) bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
     if (!WaitLevels([answer](uint8_t l) { return !(l & answer); }, bitDeadline)) return false;
     cable_->Drive(CableEnd::Calculator, kBoth);
     if (i < 7) {
@@ -65,12 +65,12 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
 
 std::optional<uint8_t> TwoWireEnd::Receive(const Deadline& deadline) {
   uint8_t value = 0;
-  Deadline bitDeadline = deadline;
+  Deadline bitDeadline = deadline;  // the caller's until the byte begins, then the byte time-out
   for (int i = 0; i < 8; ++i) {
     uint8_t levels = kBoth;
     if (!WaitLevels([&levels](uint8_t l) { return (levels = l) != kBoth; }, bitDeadline))
       return std::nullopt;
-    bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
+    if (i == 0) bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
     // Line A low with line B high is a 1; line B low (also with A low) is a 0.
     const bool one = levels == kB;
     const uint8_t theirs = one ? kA : kB;
