@@ -4,14 +4,26 @@
 namespace calcport::link {
 namespace {
 
+using ports::kComPortBase;
+using ports::kLptData;
+using ports::kLptStatus;
+using ports::kLsrDataReady;
+using ports::kUartData;
+using ports::kUartFcr;
+using ports::kUartIer;
+using ports::kUartLcr;
+using ports::kUartLsr;
+using ports::kUartMcr;
+using ports::kUartMsr;
+using ports::kUartScratch;
+
 constexpr uint8_t kParallelType = 5;
 
 bool IsComBase(uint16_t base) {
-  for (uint16_t b : kComBase)
+  for (uint16_t b : kComPortBase)
     if (b == base) return true;
   return false;
 }
-
 
 void SetupTwoWireSerial(Link& link, uint16_t base) {
   link.PortBase = base;
@@ -20,6 +32,10 @@ void SetupTwoWireSerial(Link& link, uint16_t base) {
   io.Out(base + kUartFcr, 0x01);
   io.Out(base + kUartLcr, 0x00);
   io.Out(base + kUartMcr, 0x03);
+  // The line and modem status registers are read-only on the 8250 family: these two writes
+  // change nothing on a UART, and the emulated ones ignore them too. They stay so that a port
+  // sees the same writes in the same order as always; the values are what the registers read
+  // at rest (0x60: transmitter idle; 0x32: CTS and DSR high, DSR just changed).
   io.Out(base + kUartLsr, 0x60);
   io.Out(base + kUartMsr, 0x32);
   io.Out(base + kUartScratch, 0x00);
@@ -47,17 +63,17 @@ void SetupGraphLink(Link& link, uint16_t base) {
 
 }  // namespace
 
-uint16_t SerialBase(const Link& link) { return IsComBase(link.PortBase) ? link.PortBase : kComBase[0]; }
+uint16_t SerialBase(const Link& link) { return IsComBase(link.PortBase) ? link.PortBase : kComPortBase[0]; }
 
 void SetupPort(Link& link) {
   const uint8_t type = link.PortType >= 1 && link.PortType <= 9 ? link.PortType : 1;
   if (type <= 4) {
-    SetupTwoWireSerial(link, kComBase[type - 1]);
+    SetupTwoWireSerial(link, kComPortBase[type - 1]);
   } else if (type == kParallelType) {
     link.io->Out(kLptData, 0x03);
     link.UartMode = false;
   } else {
-    SetupGraphLink(link, kComBase[type - 6]);
+    SetupGraphLink(link, kComPortBase[type - 6]);
   }
 }
 
@@ -69,11 +85,15 @@ void WriteLines(Link& link, uint8_t value) {
     link.io->Out(SerialBase(link) + kUartMcr, lines);  // OUT1, OUT2 and loop-back stay off
 }
 
-uint8_t ReadLines(Link& link) {
+uint8_t LookAtLines(Link& link) {
   const uint16_t address = link.PortType == kParallelType ? kLptStatus : SerialBase(link) + kUartMsr;
   // Serial: CTS (0x10) and DSR (0x20). Parallel: the cable brings the line of data bit 0 back on
   // status 0x20 and that of data bit 1 on 0x10, so the same shift gives the same crossing.
-  const auto value = static_cast<uint8_t>((link.io->In(address) & 0x30) >> 4);
+  return static_cast<uint8_t>((link.io->In(address) & 0x30) >> 4);
+}
+
+uint8_t ReadLines(Link& link) {
+  const uint8_t value = LookAtLines(link);
   if (link.host->KeyPending()) {
     WriteLines(link, 3);
     link.AbortFlag = true;

@@ -2,6 +2,7 @@
 // request to stop (the simulated calculator runs beside the program and must end with it).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -22,23 +23,39 @@ struct Deadline {
   }
 };
 
-// Poll while the other end is active, then back off to sleeps: during a transfer the other end
-// answers within microseconds, and an idle calculator must not eat a processor. Each look gives
-// up the processor, so that on a machine with few processors the other end (which must run for
-// anything to change) is not kept waiting for the end of a time slice. `since` is the last time
-// something happened on the cable.
+// The pauses of a wait at the calculator's end: looks back to back for a moment (during a
+// transfer the other end answers within microseconds), then sleeps that grow to a millisecond,
+// so that an idle calculator does not eat a processor. The clock and the deadline are read, and
+// the processor given up (so that on a machine with few processors the other end, which must
+// run for anything to change, is not kept waiting for the end of a time slice), only every so
+// many looks.
 class Backoff {
  public:
-  explicit Backoff(Clock::time_point since = Clock::now()) : since_(since) {}
-  void Pause() {
-    const auto idle = Clock::now() - since_;
-    if (idle < std::chrono::milliseconds(20)) std::this_thread::yield();
-    else if (idle < std::chrono::milliseconds(100)) std::this_thread::sleep_for(std::chrono::microseconds(20));
-    else std::this_thread::sleep_for(std::chrono::microseconds(300));
+  // After a look that found nothing new; false once the deadline has passed.
+  bool Pause(const Deadline& deadline) {
+    if (!sleeping_) {
+      if (++looks_ % kLooksPerCheck != 0) return true;
+      std::this_thread::yield();
+      if (deadline.Passed()) return false;
+      const Clock::time_point now = Clock::now();
+      if (looks_ == kLooksPerCheck) start_ = now;
+      if (now - start_ < kActive) return true;
+      sleeping_ = true;
+    }
+    std::this_thread::sleep_for(sleep_);
+    sleep_ = std::min<std::chrono::microseconds>(sleep_ * 2, kLongestSleep);
+    return !deadline.Passed();
   }
 
  private:
-  Clock::time_point since_;
+  static constexpr unsigned kLooksPerCheck = 1024;
+  static constexpr auto kActive = std::chrono::milliseconds(2);
+  static constexpr auto kLongestSleep = std::chrono::microseconds(1000);
+
+  unsigned looks_ = 0;
+  bool sleeping_ = false;
+  Clock::time_point start_;
+  std::chrono::microseconds sleep_{16};
 };
 
 class CalcLink {

@@ -12,17 +12,13 @@ constexpr uint8_t kBoth = 3;
 
 template <typename Done>
 bool TwoWireEnd::WaitLevels(Done done, const Deadline& deadline) {
-  Backoff backoff(lastActivity_);
+  Backoff backoff;
   for (;;) {
-    if (done(cable_->Read(CableEnd::Calculator))) {
-      lastActivity_ = Clock::now();
-      return true;
-    }
-    if (deadline.Passed()) {
+    if (done(cable_->Read(CableEnd::Calculator))) return true;
+    if (!backoff.Pause(deadline)) {
       Release();
       return false;
     }
-    backoff.Pause();
   }
 }
 
@@ -35,10 +31,9 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     // A calculator takes a moment before it answers: the other end must get to see the lines
     // released at the end of the byte it sent before the first bit of the answer pulls one.
     turnaround_ = false;
-    const auto until = Clock::now() + kTurnaround;
-    while (Clock::now() < until) std::this_thread::yield();
+    std::this_thread::sleep_for(kTurnaround);
   }
-  Deadline bitDeadline = deadline;
+  Deadline bitDeadline = deadline;  // the caller's until the byte begins, then the byte time-out
   for (int i = 0; i < 8; ++i) {
     // A bit may start only when the receiver has let go of its answer to the last one.
     if (!WaitLevels([](uint8_t l) { return l == kBoth; }, bitDeadline)) return false;
@@ -47,7 +42,7 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     const uint8_t mine = one ? kA : kB;
     const uint8_t answer = one ? kB : kA;
     cable_->Drive(CableEnd::Calculator, static_cast<uint8_t>(kBoth & ~mine));
-    bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
+    if (i == 0) bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
     if (!WaitLevels([answer](uint8_t l) { return !(l & answer); }, bitDeadline)) return false;
     cable_->Drive(CableEnd::Calculator, kBoth);
     if (i < 7) {
@@ -58,8 +53,10 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
     // byte of its own. Pulling our line shows that it let go; pulling its answer line again
     // cannot be told from still holding it, except that nobody holds an answer that long.
     const auto released = Clock::now();
+    unsigned looks = 0;
     if (!WaitLevels([&](uint8_t l) {
-          return (l & answer) != 0 || !(l & mine) || Clock::now() - released > kAnswerHeld;
+          if ((l & answer) != 0 || !(l & mine)) return true;
+          return ++looks % kLooksBeforeClock == 0 && Clock::now() - released > kAnswerHeld;
         }, bitDeadline))
       return false;
   }
@@ -68,12 +65,12 @@ bool TwoWireEnd::Send(uint8_t value, const Deadline& deadline) {
 
 std::optional<uint8_t> TwoWireEnd::Receive(const Deadline& deadline) {
   uint8_t value = 0;
-  Deadline bitDeadline = deadline;
+  Deadline bitDeadline = deadline;  // the caller's until the byte begins, then the byte time-out
   for (int i = 0; i < 8; ++i) {
     uint8_t levels = kBoth;
     if (!WaitLevels([&levels](uint8_t l) { return (levels = l) != kBoth; }, bitDeadline))
       return std::nullopt;
-    bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
+    if (i == 0) bitDeadline = Deadline::In(deadline.stop, byteTimeout_);
     // Line A low with line B high is a 1; line B low (also with A low) is a 0.
     const bool one = levels == kB;
     const uint8_t theirs = one ? kA : kB;

@@ -33,10 +33,11 @@ class TwoWireEnd : public CalcLink {
   // An answer line held longer than this after our last bit is the other end's next byte
   // (it let go and pulled the same line again while we were not looking).
   static constexpr auto kAnswerHeld = std::chrono::milliseconds(100);
+  // Looks at the lines between two readings of the clock.
+  static constexpr unsigned kLooksBeforeClock = 64;
 
   ports::TwoWireCable* cable_;
   std::chrono::milliseconds byteTimeout_;
-  Clock::time_point lastActivity_ = Clock::now();
   bool turnaround_ = false;  // the last byte was received: pause before answering
 };
 

@@ -16,6 +16,7 @@ int64_t NowUs() {
 
 // Polls further apart than this are not one wait.
 constexpr int64_t kPollGapUs = 50'000;
+constexpr unsigned kPollsPerClock = 16;
 }  // namespace
 
 class VirtualCalculator::Serial : public ports::UartRegisters {
@@ -47,17 +48,12 @@ class VirtualCalculator::Serial : public ports::UartRegisters {
     calc_->NoteSending();
     calc_->pipe_.PcSend(value);
   }
-  bool TransmitterEmpty() override {
-    const bool empty = calc_->pipe_.PcCanSend();
-    if (!empty) std::this_thread::yield();  // the calculator's thread must run to take the byte
-    return empty;
-  }
+  // The link's waits give up the processor every so often, so that the calculator's thread
+  // gets to take the bytes and to answer.
+  bool TransmitterEmpty() override { return calc_->pipe_.PcCanSend(); }
   bool DataReady() override {
     const bool ready = calc_->pipe_.PcDataReady();
-    if (!ready) {
-      calc_->NotePoll(Medium::Bytes);
-      std::this_thread::yield();
-    }
+    if (!ready) calc_->NotePoll(Medium::Bytes);
     return ready;
   }
   uint8_t ReceiveData() override { return calc_->pipe_.PcReceive().value_or(0); }
@@ -90,13 +86,11 @@ class VirtualCalculator::Parallel : public ports::RegisterDevice {
 };
 
 bool VirtualCalculator::DualEnd::Send(uint8_t value, const Deadline& deadline) {
-  const bool sent = medium_ == Medium::Bytes ? bytes_.Send(value, deadline) : wire_->Send(value, deadline);
-  lastActivity_ = Clock::now();
-  return sent;
+  return medium_ == Medium::Bytes ? bytes_.Send(value, deadline) : wire_->Send(value, deadline);
 }
 
 std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadline) {
-  Backoff backoff(lastActivity_);
+  Backoff backoff;
   for (;;) {
     std::optional<uint8_t> b;
     if (pipe_->CalcDataReady()) {
@@ -106,12 +100,8 @@ std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadl
       medium_ = Medium::Wire;
       b = wire_->Receive(deadline);
     }
-    if (b) {
-      lastActivity_ = Clock::now();
-      return b;
-    }
-    if (deadline.Passed()) return std::nullopt;
-    backoff.Pause();
+    if (b) return b;
+    if (deadline.Passed() || !backoff.Pause(deadline)) return std::nullopt;
   }
 }
 
@@ -145,6 +135,11 @@ void VirtualCalculator::Start() {
 }
 
 void VirtualCalculator::NotePoll(Medium medium) {
+  // The program may look millions of times a second: the clock is read for one look in so many,
+  // which keeps the polls far closer together than kPollGapUs even when the program sleeps a
+  // millisecond between them.
+  if (pollKind_ == medium && ++pollsUnclocked_ < kPollsPerClock) return;
+  pollsUnclocked_ = 0;
   const int64_t now = NowUs();
   const int64_t last = lastPollUs_.exchange(now);
   if (pollKind_ != medium || now - last > kPollGapUs) {

@@ -60,7 +60,6 @@ class VirtualCalculator {
     BytePipe* pipe_;
     PipeByteEnd bytes_;
     std::atomic<Medium> medium_{Medium::Wire};
-    Clock::time_point lastActivity_ = Clock::now();
   };
 
   void Start();
@@ -79,6 +78,7 @@ class VirtualCalculator {
   std::atomic<Medium> pollKind_{Medium::None};
   std::atomic<int64_t> pollStartUs_{0};
   std::atomic<int64_t> lastPollUs_{0};
+  unsigned pollsUnclocked_ = 0;  // looks since the clock was last read (the program's thread)
 };
 
 }  // namespace calcport::sim

@@ -4,6 +4,28 @@
 #include <algorithm>
 
 namespace calcport::ports {
+namespace {
+
+// A device's registers at addresses 0 .. 7, for the register path of its bulk bytes.
+class DeviceRegisters : public PortIo {
+ public:
+  explicit DeviceRegisters(RegisterDevice& device) : device_(&device) {}
+  uint8_t In(uint16_t address) override { return device_->Read(address); }
+  void Out(uint16_t address, uint8_t value) override { device_->Write(address, value); }
+
+ private:
+  RegisterDevice* device_;
+};
+
+}  // namespace
+
+size_t RegisterDevice::SendBytes(std::span<const uint8_t> bytes) {
+  return DeviceRegisters(*this).SendBytes(0, bytes);
+}
+
+size_t RegisterDevice::ReceiveBytes(std::span<uint8_t> out) {
+  return DeviceRegisters(*this).ReceiveBytes(0, out);
+}
 
 void IoBus::Attach(uint16_t base, uint16_t count, std::unique_ptr<RegisterDevice> device) {
   std::erase_if(windows_, [&](const Window& w) { return w.base == base; });
@@ -23,6 +45,28 @@ uint8_t IoBus::In(uint16_t address) {
 
 void IoBus::Out(uint16_t address, uint8_t value) {
   if (Window* w = Find(address)) w->device->Write(static_cast<uint16_t>(address - w->base), value);
+}
+
+// The bulk calls go to the device whose window starts at `base`; an address where no UART
+// starts gets the register path, which reads what the bus gives there.
+size_t IoBus::SendBytes(uint16_t base, std::span<const uint8_t> bytes) {
+  Window* w = Find(base);
+  return w && w->base == base ? w->device->SendBytes(bytes) : PortIo::SendBytes(base, bytes);
+}
+
+size_t IoBus::ReceiveBytes(uint16_t base, std::span<uint8_t> out) {
+  Window* w = Find(base);
+  return w && w->base == base ? w->device->ReceiveBytes(out) : PortIo::ReceiveBytes(base, out);
+}
+
+void IoBus::DiscardOutput(uint16_t base) {
+  Window* w = Find(base);
+  if (w && w->base == base) w->device->DiscardOutput();
+}
+
+PollTarget IoBus::WakeOn(uint16_t base, UartWait what) {
+  Window* w = Find(base);
+  return w && w->base == base ? w->device->WakeOn(what) : PollTarget{};
 }
 
 }  // namespace calcport::ports

@@ -6,21 +6,24 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ports/pc_ports.h"
 #include "platform/ports/port_io.h"
 
 namespace calcport::ports {
 
-inline constexpr uint16_t kComPortBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-inline constexpr uint16_t kComPortRegisters = 8;
-inline constexpr uint16_t kLptPortBase = 0x378;  // +0 data, +1 status
-inline constexpr uint16_t kLptPortRegisters = 2;
-
-// A device behind a window of I/O registers, addressed by offset from the window's base.
+// A device behind a window of I/O registers, addressed by offset from the window's base. The
+// bulk byte path and the wake descriptor are those of PortIo for a UART at offset 0; the
+// defaults go through the registers.
 class RegisterDevice {
  public:
   virtual ~RegisterDevice() = default;
   virtual uint8_t Read(uint16_t offset) = 0;
   virtual void Write(uint16_t offset, uint8_t value) = 0;
+
+  virtual size_t SendBytes(std::span<const uint8_t> bytes);
+  virtual size_t ReceiveBytes(std::span<uint8_t> out);
+  virtual void DiscardOutput() {}
+  virtual PollTarget WakeOn(UartWait) { return {}; }
 };
 
 class IoBus : public PortIo {
@@ -36,6 +39,10 @@ class IoBus : public PortIo {
 
   uint8_t In(uint16_t address) override;
   void Out(uint16_t address, uint8_t value) override;
+  size_t SendBytes(uint16_t base, std::span<const uint8_t> bytes) override;
+  size_t ReceiveBytes(uint16_t base, std::span<uint8_t> out) override;
+  void DiscardOutput(uint16_t base) override;
+  PollTarget WakeOn(uint16_t base, UartWait what) override;
 
  private:
   struct Window {

@@ -9,13 +9,7 @@
 
 namespace calcport::ports {
 
-inline constexpr uint8_t kMsrCts = 0x10;
-inline constexpr uint8_t kMsrDsr = 0x20;
-inline constexpr uint8_t kMsrRi = 0x40;
-inline constexpr uint8_t kMsrDcd = 0x80;
-
-// Offsets: +0 RBR/THR (divisor low with DLAB), +1 IER (divisor high with DLAB), +2 IIR/FCR,
-// +3 LCR, +4 MCR, +5 LSR, +6 MSR, +7 scratch.
+// The registers at the offsets of pc_ports.h.
 class UartRegisters : public RegisterDevice {
  public:
   uint8_t Read(uint16_t offset) override;

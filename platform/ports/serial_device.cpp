@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@ void SerialDevice::Close() {
   fd_ = -1;
   modemBits_.reset();
   pending_.reset();
+  mayBeQueued_ = false;
   rxHead_ = rxTail_ = 0;
 }
 
@@ -139,6 +141,7 @@ bool SerialDevice::FlushPending() {
   const ssize_t n = ::write(fd_, &b, 1);
   if (n == 1) {
     pending_.reset();
+    mayBeQueued_ = true;
     return true;
   }
   if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -154,8 +157,10 @@ void SerialDevice::Transmit(uint8_t value) {
 
 bool SerialDevice::TransmitterEmpty() {
   if (!FlushPending()) return false;
+  if (!mayBeQueued_) return true;
   int queued = 0;
   if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
+  mayBeQueued_ = false;
   return true;
 }
 
@@ -173,5 +178,50 @@ bool SerialDevice::DataReady() {
 }
 
 uint8_t SerialDevice::ReceiveData() { return rx_[rxHead_++]; }
+
+size_t SerialDevice::SendBytes(std::span<const uint8_t> bytes) {
+  if (fd_ < 0) Open();
+  if (bytes.empty() || !FlushPending()) return 0;
+  const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  if (n > 0) {
+    mayBeQueued_ = true;
+    return static_cast<size_t>(n);
+  }
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Fail("cannot send: ", errno);
+  return 0;
+}
+
+size_t SerialDevice::ReceiveBytes(std::span<uint8_t> out) {
+  if (fd_ < 0) Open();
+  if (rxHead_ != rxTail_) {  // bytes the register path had read ahead come first
+    const size_t n = std::min(out.size(), rxTail_ - rxHead_);
+    std::copy_n(rx_.begin() + static_cast<std::ptrdiff_t>(rxHead_), n, out.begin());
+    rxHead_ += n;
+    return n;
+  }
+  if (out.empty()) return 0;
+  const ssize_t n = ::read(fd_, out.data(), out.size());
+  // EAGAIN: nothing yet; EIO: the other side of a pseudo-terminal is closed, and nothing comes.
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+void SerialDevice::DiscardOutput() {
+  if (fd_ < 0) return;
+  pending_.reset();
+  // Only what the driver still holds back has not reached the line. A pseudo-terminal holds
+  // nothing back (its queue reads 0): what was written is with the other side already.
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) ::tcflush(fd_, TCOFLUSH);
+}
+
+PollTarget SerialDevice::WakeOn(UartWait what) {
+  if (fd_ < 0) Open();
+  switch (what) {
+    case UartWait::DataReady: return {fd_, false};
+    case UartWait::Room: return {fd_, true};
+    case UartWait::Drained: break;
+  }
+  return {};
+}
 
 }  // namespace calcport::ports

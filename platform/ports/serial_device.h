@@ -23,6 +23,13 @@ class SerialDevice : public UartRegisters {
 
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
+  // Whole runs of bytes in one write or read of the device.
+  size_t SendBytes(std::span<const uint8_t> bytes) override;
+  size_t ReceiveBytes(std::span<uint8_t> out) override;
+  void DiscardOutput() override;
+  // The device itself for received bytes and room to write; the modem lines and the draining of
+  // the output have nothing to poll.
+  PollTarget WakeOn(UartWait what) override;
 
   const std::string& Path() const { return path_; }
   bool IsOpen() const { return fd_ >= 0; }
@@ -49,6 +56,9 @@ class SerialDevice : public UartRegisters {
   bool noModemLines_ = false;
   std::optional<int> modemBits_;
   std::optional<uint8_t> pending_;  // a byte the tty would not take yet: the THR is full
+  // Bytes were written since the output queue was last seen empty. Until then nothing needs
+  // asking the driver, so the line status of a receive costs no ioctl.
+  bool mayBeQueued_ = false;
   std::array<uint8_t, 256> rx_{};
   size_t rxHead_ = 0;
   size_t rxTail_ = 0;

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
-
 
 namespace calcport::ports {
 
@@ -31,13 +29,10 @@ class TwoWireCable {
   uint8_t Driven(CableEnd end) const { return Byte(static_cast<int>(end)).load(std::memory_order_acquire); }
   // Line levels, bit 0 line A, bit 1 line B.
   uint8_t Levels() const { return static_cast<uint8_t>(Driven(CableEnd::Pc) & Driven(CableEnd::Calculator) & 3); }
-  // The PC end's look at the lines from the link's polling loops. The far end is a thread or a
-  // process on this machine: giving up the processor on each look lets it run at once when
-  // processors are few, and costs nothing when nothing else wants to run.
-  uint8_t PcLook() const {
-    std::this_thread::yield();
-    return Read(CableEnd::Pc);
-  }
+  // The PC end's look at the lines from the link's polling loops: a plain read of the shared
+  // bytes. The far end is a thread or a process on this machine; the link's waits give up the
+  // processor every so often, so that it runs when processors are few.
+  uint8_t PcLook() const { return Read(CableEnd::Pc); }
   // The levels as `end` reads them: crossed at the PC end, uncrossed at the calculator end.
   uint8_t Read(CableEnd end) const {
     const uint8_t levels = Levels();

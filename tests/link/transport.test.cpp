@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <numeric>
@@ -230,6 +231,78 @@ TEST_P(Transport, AKeyAbortsAtAnyPointOfATransfer) {
   }
 }
 
+TEST_P(Transport, AByteAfterALongSilenceIsTakenSoon) {
+  Rig rig(GetParam());
+  std::chrono::steady_clock::time_point sent;
+  rig.Calculator([&](sim::CalcLink& calc, std::stop_token stop) {
+    std::this_thread::sleep_for(400ms);  // long enough for the program's wait to be asleep
+    sent = std::chrono::steady_clock::now();
+    calc.Send(0xC3, rig.Soon(stop));
+  });
+  rig.pc.terminal.PushAfterPolls(uint64_t{1} << 40, terminal::KeyEvent::Char('x'));  // never hang
+  EXPECT_EQ(ReceiveByte(rig.pc.link), 0xC3);
+  const auto taken = std::chrono::steady_clock::now();
+  rig.thread.join();
+  EXPECT_FALSE(rig.pc.link.AbortFlag);
+  EXPECT_LT(taken - sent, 100ms);
+}
+
+// What the observer is told of a block: now and then while it goes, never backwards, and the
+// whole block at its end; a block cut short by a key is not told as whole.
+struct ProgressLog : TransferObserver {
+  std::vector<std::pair<size_t, size_t>> calls;
+  void BlockProgress(size_t done, size_t total) override { calls.emplace_back(done, total); }
+};
+
+TEST_P(Transport, BlockProgressIsToldNowAndThenAndAtTheEnd) {
+  Rig rig(GetParam());
+  ProgressLog log;
+  rig.pc.link.observer = &log;
+  const Bytes sent = Pattern(1024);
+  rig.Calculator([&](sim::CalcLink& calc, std::stop_token stop) {
+    for (size_t i = 0; i < sent.size(); ++i) {  // 128 bytes at a time, 40 ms apart
+      if (i % 128 == 0) std::this_thread::sleep_for(40ms);
+      if (!calc.Send(sent[i], rig.Soon(stop))) return;
+    }
+  });
+  Bytes received(sent.size());
+  ReceiveBlock(rig.pc.link, static_cast<uint16_t>(received.size()), 0, received);
+  rig.thread.join();
+  ASSERT_FALSE(rig.pc.link.AbortFlag);
+  EXPECT_EQ(received, sent);
+  ASSERT_GE(log.calls.size(), 2u);  // about 320 ms of block: a report every 100 ms or so
+  EXPECT_LE(log.calls.size(), 6u);
+  EXPECT_EQ(log.calls.back(), (std::pair<size_t, size_t>{1024, 1024}));
+  for (size_t i = 0; i < log.calls.size(); ++i) {
+    EXPECT_EQ(log.calls[i].second, 1024u);
+    if (i > 0) {
+      EXPECT_GT(log.calls[i].first, log.calls[i - 1].first);
+    }
+  }
+
+  log.calls.clear();
+  rig.pc.terminal.PushAfterPolls(50, terminal::KeyEvent::Char('k'));
+  ReceiveBlock(rig.pc.link, 64, 0, received);  // nothing comes
+  EXPECT_TRUE(rig.pc.link.AbortFlag);
+  EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_P(Transport, ASetFlagSendsNoBitOnTwoWiresAndOneByteOfEachBlockOnTheGraphLink) {
+  Rig rig(GetParam());
+  Bytes got;
+  rig.Calculator([&](sim::CalcLink& calc, std::stop_token stop) {
+    while (auto b = calc.Receive(sim::Deadline::In(stop, 150ms))) got.push_back(*b);
+  });
+  rig.pc.link.AbortFlag = true;
+  SendBlock(rig.pc.link, Pattern(40));
+  SendHeader(rig.pc.link, 0x89, 0x56, 0);
+  rig.thread.join();
+  if (rig.TwoWire())
+    EXPECT_TRUE(got.empty());
+  else
+    EXPECT_EQ(got, (Bytes{Pattern(1)[0], 0x89}));
+}
+
 std::string CableName(const ::testing::TestParamInfo<Cable>& cable) {
   static const char* const kNames[] = {"WireFile", "Parallel", "GraphLink"};
   return kNames[static_cast<int>(cable.param)];
@@ -238,6 +311,23 @@ std::string CableName(const ::testing::TestParamInfo<Cable>& cable) {
 INSTANTIATE_TEST_SUITE_P(Cables, Transport,
                          ::testing::Values(Cable::WireFile, Cable::Parallel, Cable::GraphLink),
                          CableName);
+
+TEST(GraphLinkTransport, AKeyWhileTheCalculatorTakesNothingLeavesTheFirstBytesOnTheLine) {
+  Rig rig(Cable::GraphLink);
+  const Bytes block = Pattern(60000);  // more than a pseudo-terminal holds
+  std::jthread user([&] {
+    std::this_thread::sleep_for(200ms);
+    rig.pc.PressKey();
+  });
+  SendBlock(rig.pc.link, block);
+  user.join();
+  EXPECT_TRUE(rig.pc.link.AbortFlag);
+  Bytes got;
+  while (auto b = rig.calc->Receive(sim::Deadline::In({}, 100ms))) got.push_back(*b);
+  ASSERT_FALSE(got.empty());
+  ASSERT_LT(got.size(), block.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), block.begin()));
+}
 
 // The calculator's side of single bits, for stopping a handshake in the middle of a byte.
 struct BitRig {
