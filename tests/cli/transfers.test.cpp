@@ -197,22 +197,24 @@ TEST_F(CliTransfers, TimeoutEndsAWaitForASilentCalculator) {
 
 TEST_F(CliTransfers, ATransferThatGoesOnOutlastsItsTimeout) {
   std::vector<sim::Variable> large;
-  // Two of them: a TI-85 group holds at most 65535 bytes of data.
-  for (const char* name : {"L1", "L2"}) {
-    Bytes contents(30000);
+  for (const char* name : {"L1", "L2", "L3", "L4"}) {
+    Bytes contents(10000);
     for (size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<uint8_t>(i * 7);
     large.push_back(Var(name, 0x04, contents));
   }
   WriteAll("L.85G", Ti85File(large));
   const fs::path memory = Dir("memory");
   const std::string cable = (scratch.Path() / "cable").string();
-  Child calcsim(CALCSIM_BINARY, {"ti85", "--wire", cable, "--dir", memory.string(), "--transfers", "1"},
+  // The calculator thinks 150 ms before each clear-to-send: every pause is well inside the
+  // time-out, the whole transfer well beyond it.
+  Child calcsim(CALCSIM_BINARY, {"ti85", "--wire", cable, "--dir", memory.string(), "--transfers", "1",
+                                 "--cts-pause", "150"},
                 scratch.Path(), "calcsim");
   const auto start = std::chrono::steady_clock::now();
-  const Outcome run = Calcport({"send", "--com1", "wire:" + cable, "--port-type", "1", "--timeout", "0.3", "L.85G"});
+  const Outcome run = Calcport({"send", "--com1", "wire:" + cable, "--port-type", "1", "--timeout", "0.5", "L.85G"});
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_GT(took, std::chrono::milliseconds(600)) << "the transfer was too short to show anything";
+  EXPECT_GT(took, std::chrono::milliseconds(500)) << "the transfer was too short to show anything";
   EXPECT_EQ(calcsim.Wait(), 0);
   EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(large));
 }
