@@ -1,12 +1,20 @@
 // A grid of screen cells of any size, recording which rows changed since the last look.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "platform/terminal/text_screen.h"
-
 namespace calcport::terminal {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;  // foreground in bits 0-3, background in bits 4-6
+
+  uint8_t Foreground() const { return attr & 0x0F; }
+  uint8_t Background() const { return (attr >> 4) & 0x07; }
+  bool operator==(const Cell&) const = default;
+};
 
 // Coordinates are 0-based: column 0..Columns()-1, row 0..Rows()-1. Every change of a cell marks
 // its row, so that whoever shows the grid looks only at the rows that changed.

@@ -22,16 +22,24 @@ using terminal::KeyEvent;
 using terminal::NcursesTerminal;
 using terminal::TextScreen;
 
-std::string Describe(const KeyEvent& e) {
+std::string Describe(const terminal::InputEvent& event) {
+  if (const auto* m = std::get_if<terminal::MouseEvent>(&event)) {
+    static const char* const kActions[] = {"Press", "Release", "Drag", "WheelUp", "WheelDown",
+                                           "DoubleClick"};
+    // 1-based cells, as the screen rows are numbered here.
+    return std::string("Mouse") + kActions[static_cast<int>(m->action)] + "(" +
+           std::to_string(m->x + 1) + "," + std::to_string(m->y + 1) + "," +
+           std::to_string(m->buttons) + ")";
+  }
+  if (const auto* r = std::get_if<terminal::ResizeEvent>(&event))
+    return "Resize(" + std::to_string(r->columns) + "x" + std::to_string(r->rows) + ")";
+  const KeyEvent& e = std::get<KeyEvent>(event);
   static const char* const kNames[] = {
       "None", "Char", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right",
       "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1", "F2", "F3", "F4", "F5", "F6",
-      "F7", "F8", "F9", "F10", "F11", "F12", "Mouse"};
+      "F7", "F8", "F9", "F10", "F11", "F12"};
   std::string s = kNames[static_cast<int>(e.key)];
   if (e.key == Key::Char) s += "(" + std::to_string(e.ch) + ")";
-  if (e.key == Key::Mouse)
-    s += "(" + std::to_string(e.mouseX) + "," + std::to_string(e.mouseY) + "," +
-         std::to_string(e.buttons) + ")";
   if (e.modifiers & terminal::kShift) s += "+Shift";
   if (e.modifiers & terminal::kCtrl) s += "+Ctrl";
   if (e.modifiers & terminal::kAlt) s += "+Alt";
@@ -45,16 +53,18 @@ int EchoKeys() {
   TextScreen screen;
   screen.Write("ready");
   terminal.Present(screen);
+  screen.MarkPresented();
   int count = 0;
   for (;;) {
-    KeyEvent event;
+    terminal::InputEvent event;
     if (!terminal.NextEvent(event, -1)) continue;
     ++count;
     screen.SetWindow(1, 2, 80, 2);
     screen.Clear();
     screen.Write("#" + std::to_string(count) + " " + Describe(event) + ".");
     terminal.Present(screen);
-    if (event.key == Key::Char && event.ch == 'q' && event.modifiers == terminal::kAlt) return 0;
+    screen.MarkPresented();
+    if (event == terminal::InputEvent(KeyEvent::Char('q', terminal::kAlt))) return 0;
   }
 }
 
@@ -106,8 +116,8 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {"s", "Char(115)"},
       {"\xc3\xa9", "Char(130)"},         // é is 0x82 in CP437
       {"\xe2\x82\xac" "a", "Char(97)"},  // the euro sign has no CP437 byte: dropped
-      {"\x1b[<0;10;5M", "Mouse(10,5,1)"},  // left button pressed at column 10, row 5
-      {"\x1b[<0;12;6m", "Mouse(12,6,0)"},  // and released
+      {"\x1b[<0;10;5M", "MousePress(10,5,1)"},  // left button pressed at column 10, row 5
+      {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},  // and released
   });
 }
 
@@ -156,9 +166,13 @@ int DrawAndObey() {
   screen.Put(80, 25, {'Z', 0x0F});  // written with Write it would scroll the screen, as on the PC
   screen.MoveTo(10, 5);
   terminal.Present(screen);
+  screen.MarkPresented();
   for (;;) {
-    KeyEvent event;
-    if (!terminal.NextEvent(event, -1) || event.key != Key::Char) continue;
+    terminal::InputEvent input;
+    if (!terminal.NextEvent(input, -1)) continue;
+    const auto* key = std::get_if<KeyEvent>(&input);
+    if (key == nullptr || key->key != Key::Char) continue;
+    KeyEvent event = *key;
     switch (event.ch) {
       case 'c':
         screen.Put(2, 1, {'A', 0x0F});
@@ -170,11 +184,11 @@ int DrawAndObey() {
         terminal.Bell();
         break;
       case 'i': {  // how much processor time waiting for a key costs
-        terminal.NextEvent(event, 300);
+        terminal.NextEvent(input, 300);
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
         const long before = usage.ru_utime.tv_usec / 1000 + usage.ru_utime.tv_sec * 1000;
-        terminal.NextEvent(event, 300);
+        terminal.NextEvent(input, 300);
         getrusage(RUSAGE_SELF, &usage);
         const long after = usage.ru_utime.tv_usec / 1000 + usage.ru_utime.tv_sec * 1000;
         screen.MoveTo(1, 10);
@@ -194,6 +208,7 @@ int DrawAndObey() {
         std::terminate();
     }
     terminal.Present(screen);
+    screen.MarkPresented();
   }
 }
 

@@ -9,7 +9,7 @@ namespace calcport::terminal {
 namespace {
 
 TEST(DosBytes, ExtendedKeysAreZeroAndScanCode) {
-  struct Case { KeyEvent event; std::vector<uint8_t> bytes; const char* what; };
+  struct Case { InputEvent event; std::vector<uint8_t> bytes; const char* what; };
   const Case cases[] = {
       {KeyEvent::Of(Key::F1), {0, 0x3B}, "F1"},
       {KeyEvent::Of(Key::F10), {0, 0x44}, "F10"},
@@ -25,7 +25,8 @@ TEST(DosBytes, ExtendedKeysAreZeroAndScanCode) {
       {KeyEvent::Of(Key::F3, kAlt), {0, 0x6A}, "Alt+F3"},
       {KeyEvent::Of(Key::F6, kShift), {0, 0x59}, "Shift+F6"},
       {KeyEvent::Of(Key::F5, kCtrl), {0, 0x62}, "Ctrl+F5"},
-      {KeyEvent::Of(Key::Mouse), {}, "mouse"},
+      {MouseEvent{}, {}, "mouse"},
+      {ResizeEvent{}, {}, "resize"},
   };
   for (const Case& c : cases) EXPECT_EQ(DosBytes(c.event), c.bytes) << c.what;
 }
