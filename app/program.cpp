@@ -13,6 +13,7 @@
 #include "link/link.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/terminal_guard.h"
 
 namespace calcport::app {
 namespace {
@@ -56,9 +57,14 @@ int RunProgram(int argc, char** argv) {
     return 2;
   }
 
+  // A write to a closed pipe or past the file-size limit fails with its error instead.
+  terminal::IgnoreWriteFaultSignals();
   try {
     auto io = MakePortIo(ports);
     terminal::NcursesTerminal terminal;
+    // SIGHUP and SIGTERM end the work in progress as a key press would; the files it was
+    // writing are closed as the stack unwinds to the catch below, the terminal restored.
+    terminal::DeferEndSignals(true);
     terminal::Console console(terminal);
     link::ConsoleLinkHost host(console);
     link::Link link(*io, host);
@@ -70,7 +76,12 @@ int RunProgram(int argc, char** argv) {
     terminal.Restore();
     // Printed again on the restored terminal, so that they stay in the shell.
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (const int signal = terminal::EndRequestSignal()) terminal::EndBySignal(signal);
     return 0;
+  } catch (const terminal::EndRequest& end) {
+    std::fflush(stdout);
+    terminal::EndBySignal(end.signal);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "calcport: %s\n", error.what());
     return 1;

@@ -141,9 +141,18 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
 
   // Before the terminal description is read: makes kDC5, kIC5 and friends visible.
   use_extended_names(TRUE);
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
     throw std::runtime_error(std::string("the terminal type '") + (term ? term : "") +
                              "' is not known here; set TERM to a known one, e.g. xterm-256color");
+  }
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show a full screen.
+  if (TerminfoString("cup") == nullptr) {
+    endwin();
+    delscreen(screen);
+    throw std::runtime_error(std::string("the terminal type '") + (term ? term : "") +
+                             "' cannot move the cursor, and Calcport needs a full-screen "
+                             "terminal; set TERM to one that can, e.g. xterm-256color");
   }
   // Every key arrives as a key: Ctrl+C aborts a transfer like any other key, and the editor gets
   // Ctrl+S, Ctrl+Q and Ctrl+Z. Enter comes as CR, as on the PC.

@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "e2e/pty_harness.h"
 #include "platform/terminal/keys.h"
@@ -121,6 +125,33 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
   });
 }
 
+TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseWheelAndDoubleClick) {
+  ExpectKeys({}, {
+      {"\x1b[<0;10;5M", "MousePress(10,5,1)"},
+      {"\x1b[<32;11;5M", "MouseDrag(11,5,1)"},  // moved with the left button held
+      {"\x1b[<32;12;6M", "MouseDrag(12,6,1)"},
+      {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},
+      {"\x1b[<64;3;3M", "MouseWheelUp(3,3,0)"},
+      {"\x1b[<65;3;3M", "MouseWheelDown(3,3,0)"},
+      {"\x1b[<0;7;7M", "MousePress(7,7,1)"},
+      {"\x1b[<0;7;7m", "MouseRelease(7,7,0)"},
+      {"\x1b[<0;7;7M", "MouseDoubleClick(7,7,1)"},
+      {"\x1b[<0;7;7m", "MouseRelease(7,7,0)"},
+      {"\x1b[<2;9;2M", "MousePress(9,2,2)"},  // the right button
+  });
+}
+
+TEST(NcursesTerminalKeys, AResizeWakesTheWaitAndIsReported) {
+  PtySession session(EchoKeys, 80, 25);
+  ASSERT_TRUE(session.WaitForText("ready")) << session.ScreenText();
+  session.Resize(100, 30);
+  EXPECT_TRUE(session.WaitForText("#1 Resize(100x30).", 2000)) << session.ScreenRow(2);
+  session.Resize(80, 25);
+  EXPECT_TRUE(session.WaitForText("#2 Resize(80x25).", 2000)) << session.ScreenRow(2);
+  session.Send(keys::Alt('q'));
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
 TEST(NcursesTerminalKeys, UnknownSequencesAreDroppedNotTyped) {
   ExpectKeys({}, {
       {"\x1b[99~" "b", "Char(98)"},
@@ -194,6 +225,20 @@ int DrawAndObey() {
         screen.MoveTo(1, 10);
         screen.Write("idle cpu ms " + std::to_string(after - before) + " speaker " +
                      (terminal.HasSpeaker() ? "yes" : "no"));
+        break;
+      }
+      case 'w': {  // another thread wakes the wait, and the input descriptor shows it
+        std::thread waker([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          terminal.Wake();
+        });
+        pollfd fd{terminal.InputFd(), POLLIN, 0};
+        const bool readable = poll(&fd, 1, 3000) == 1;
+        const bool ended = !terminal.NextEvent(input, -1);
+        waker.join();
+        screen.MoveTo(1, 11);
+        screen.Write(std::string("woken: fd ") + (readable ? "readable" : "quiet") +
+                     ", wait " + (ended ? "ended" : "went on"));
         break;
       }
       case 'r':
@@ -270,6 +315,11 @@ TEST_F(NcursesTerminalScreen, RingsTheBellWithoutASpeakerAndSleepsWhileIdle) {
   const std::string line = session.ScreenRow(10);
   EXPECT_LT(std::stoi(line.substr(12)), 50) << line;
   EXPECT_NE(line.find("speaker no"), std::string::npos) << line;
+}
+
+TEST_F(NcursesTerminalScreen, WakeEndsAWaitAndMakesTheInputDescriptorReadable) {
+  session.Send("w");
+  EXPECT_TRUE(session.WaitForText("woken: fd readable, wait ended", 5000)) << session.ScreenText();
 }
 
 TEST_F(NcursesTerminalScreen, RestoreGivesTheTerminalBackOnce) {
