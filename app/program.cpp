@@ -62,26 +62,30 @@ int RunProgram(int argc, char** argv) {
   try {
     auto io = MakePortIo(ports);
     terminal::NcursesTerminal terminal;
-    // SIGHUP and SIGTERM end the work in progress as a key press would; the files it was
-    // writing are closed as the stack unwinds to the catch below, the terminal restored.
+    // SIGHUP and SIGTERM end the work in progress as a key press would: the console's reads
+    // throw, the files being written are closed as the stack unwinds to the catch below, and
+    // the terminal is given back as for any signal that ends the program.
     terminal::DeferEndSignals(true);
-    terminal::Console console(terminal);
-    link::ConsoleLinkHost host(console);
-    link::Link link(*io, host);
-    AppState state(console, link);
-    Startup(state);
-    RunMainLoop(state);
-    const std::vector<std::string> lines = DrawExitScreen(console.Screen());
-    console.Flush();
-    terminal.Restore();
-    // Printed again on the restored terminal, so that they stay in the shell.
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    try {
+      terminal::Console console(terminal);
+      link::ConsoleLinkHost host(console);
+      link::Link link(*io, host);
+      AppState state(console, link);
+      Startup(state);
+      RunMainLoop(state);
+      const std::vector<std::string> lines = DrawExitScreen(console.Screen());
+      console.Flush();
+      terminal.Restore();
+      // Printed again on the restored terminal, so that they stay in the shell.
+      for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    } catch (const terminal::EndRequest& end) {
+      io.reset();  // the devices are put back as on a normal exit
+      terminal::TerminalGuard::RestoreNow();
+      terminal::EndBySignal(end.signal);
+    }
     if (const int signal = terminal::EndRequestSignal()) terminal::EndBySignal(signal);
     return 0;
-  } catch (const terminal::EndRequest& end) {
-    std::fflush(stdout);
-    terminal::EndBySignal(end.signal);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "calcport: %s\n", error.what());
     return 1;

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -27,6 +28,8 @@ namespace calcport::terminal {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+constexpr std::string_view kButtonMotionOn = "\x1b[?1002h";
+constexpr std::string_view kButtonMotionOff = "\x1b[?1002l";
 // Key codes for the sequences taught with define_key; far above those ncurses hands out itself.
 constexpr int kFirstTaughtKey = KEY_MAX + 1024;
 
@@ -95,6 +98,15 @@ bool Representable(wchar_t wc) {
   char buffer[MB_LEN_MAX];
   std::mbstate_t state{};
   return std::wcrtomb(buffer, wc, &state) != static_cast<size_t>(-1) && wcwidth(wc) == 1;
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 int64_t MonotonicUs() {
@@ -175,6 +187,7 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
                 REPORT_MOUSE_POSITION,
             nullptr);
   mouseinterval(0);
+  xtermMouse_ = TerminfoString("kmous") != nullptr;
   getmaxyx(stdscr, reportedSize_.rows, reportedSize_.columns);
   CatchResizes();
   epollFd_ = MakeInputPoll();
@@ -200,6 +213,7 @@ void NcursesTerminal::Restore() {
   epollFd_ = -1;
   speaker_.Tone(0);
   curs_set(1);
+  if (buttonMotionOn_) WriteAll(kButtonMotionOff);
   endwin();
   std::fflush(stdout);
   guard_.Disarm();
@@ -282,6 +296,13 @@ void NcursesTerminal::Draw() {
     curs_set(0);
   }
   refresh();
+  // ncurses asks xterm-like terminals for presses and releases only (mode 1000); mode 1002
+  // adds motion while a button is held, which a drag needs. The modes replace each other, so
+  // it is sent once ncurses' own request has gone out, past ncurses' output buffer.
+  if (xtermMouse_ && !buttonMotionOn_) {
+    WriteAll(kButtonMotionOn);
+    buttonMotionOn_ = true;
+  }
 }
 
 void NcursesTerminal::DrawCell(int column, int row, const Cell& cell) {

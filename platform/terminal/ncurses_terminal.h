@@ -102,6 +102,8 @@ class NcursesTerminal : public Terminal {
   ScreenSize reportedSize_;
   int epollFd_ = -1;
   bool inputGone_ = false;  // standard input hung up
+  bool xtermMouse_ = false;       // mouse reports in xterm's form
+  bool buttonMotionOn_ = false;   // xterm's mode 1002 has been asked for
   int64_t lastLookUs_ = -1000;
 };
 
