@@ -128,7 +128,10 @@ std::optional<KeyEvent> ParseKeyName(std::string_view name, uint8_t mods) {
   if (SameText(name, "Space")) return KeyEvent::Char(' ', mods);
   if (name.size() == 1 && name[0] > 0x20 && name[0] < 0x7F) {
     auto ch = static_cast<uint8_t>(name[0]);
-    if ((mods & (kCtrl | kAlt)) && std::isalpha(ch)) ch = static_cast<uint8_t>(std::tolower(ch));
+    if ((mods & (kCtrl | kAlt)) && std::isalpha(ch)) {
+      ch = static_cast<uint8_t>((mods & kShift) ? std::toupper(ch) : std::tolower(ch));
+      mods &= static_cast<uint8_t>(~kShift);
+    }
     return KeyEvent::Char(ch, mods);
   }
   if (name.size() == 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X') &&
@@ -141,12 +144,19 @@ std::optional<KeyEvent> ParseKeyName(std::string_view name, uint8_t mods) {
   return std::nullopt;
 }
 
+// Ctrl or Alt with a capital letter is the letter key with Shift as well.
+bool ShiftedLetter(const KeyEvent& e) {
+  return e.key == Key::Char && (e.modifiers & (kCtrl | kAlt)) && std::isupper(e.ch);
+}
+
 }  // namespace
 
 std::string KeyText(const KeyEvent& event) {
   std::string text;
+  const uint8_t mods =
+      ShiftedLetter(event) ? static_cast<uint8_t>(event.modifiers | kShift) : event.modifiers;
   for (const ModifierName& m : kModifierNames)
-    if (event.modifiers & m.bit) text.append(m.name).append("+");
+    if (mods & m.bit) text.append(m.name).append("+");
   if (event.key == Key::Char) return text + CharText(event.ch, event.modifiers);
   for (const KeyName& k : kKeyNames)
     if (k.key == event.key) return text.append(k.name);

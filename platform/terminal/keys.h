@@ -37,7 +37,8 @@ struct KeyEvent {
 
 // The text form of a key as menus show it: the modifiers in the order Ctrl, Alt, Shift, then the
 // key ("Ctrl+F5", "Alt+X", "Shift+Del", "F10", "Enter", "Space"). A letter with Ctrl or Alt is
-// written in upper case; a character outside printable ASCII as its code ("0x82").
+// written in upper case, with Shift when it is a capital ("Alt+Shift+X"); a character outside
+// printable ASCII as its code ("0x82").
 std::string KeyText(const KeyEvent& event);
 // The key a text form names, in any letter case for the names; nothing for a text that names no
 // key. KeyText's output parses back to the same key.

@@ -20,6 +20,7 @@ TEST(KeyText, EveryFormParsesBackToItsKey) {
       {KeyEvent::Of(Key::Tab, kShift), "Shift+Tab"},
       {KeyEvent::Of(Key::PgDn, kCtrl | kAlt | kShift), "Ctrl+Alt+Shift+PgDn"},
       {KeyEvent::Char('k', kCtrl), "Ctrl+K"},
+      {KeyEvent::Char('K', kAlt), "Alt+Shift+K"},  // ESC K from the terminal
       {KeyEvent::Char('a'), "a"},
       {KeyEvent::Char('A'), "A"},
       {KeyEvent::Char(' ', kCtrl), "Ctrl+Space"},
