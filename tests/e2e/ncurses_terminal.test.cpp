@@ -356,6 +356,43 @@ TEST_F(NcursesTerminalScreen, HupAndIntAlsoRestore) {
   ExpectRestored("SIGINT");
 }
 
+// The child: a grid of the terminal's whole size with its corners marked (the mark of the last
+// row one cell in from the corner, which itself is filled), following resizes.
+int FillTheTerminal() {
+  NcursesTerminal terminal;
+  terminal::ScreenSize size = terminal.Size();
+  terminal::CellGrid grid(size.columns, size.rows);
+  for (;;) {
+    grid.Resize(size.columns, size.rows);
+    grid.Fill({'.', 0x07});
+    grid.Put(0, 0, {'<', 0x07});
+    grid.Put(size.columns - 2, size.rows - 1, {'>', 0x07});
+    terminal.Present(grid, {0, 0, false});
+    grid.ClearChanged();
+    terminal::InputEvent event;
+    if (!terminal.NextEvent(event, -1)) continue;
+    if (const auto* resized = std::get_if<terminal::ResizeEvent>(&event))
+      size = {resized->columns, resized->rows};
+    else
+      return 0;
+  }
+}
+
+TEST(NcursesTerminalSize, AGridOfTheTerminalsSizeFillsItAndFollowsAResize) {
+  PtySession session(FillTheTerminal, 120, 40);
+  const auto corners = [](int columns, int rows) {
+    return [=](const VirtualScreen& s) {
+      return s.Cell(1, 1).ch == U'<' && s.Cell(columns - 1, rows).ch == U'>' &&
+             s.Cell(columns, rows).ch == U'.' && s.Cell(columns, 1).ch == U'.';
+    };
+  };
+  ASSERT_TRUE(session.WaitFor(corners(120, 40))) << session.ScreenText();
+  session.Resize(90, 30);
+  ASSERT_TRUE(session.WaitFor(corners(90, 30))) << session.ScreenText();
+  session.Send("q");
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
 TEST(NcursesTerminalColours, BrightColoursBecomeBoldOnEightColourTerminals) {
   PtyOptions linux;
   linux.term = "linux";

@@ -62,6 +62,26 @@ TEST(EndingSignals, EachRestoresTheTerminalAndEndsWithItsStatus) {
   }
 }
 
+// With the end deferred, a program that does not come to a read goes on after the first
+// SIGTERM; the second ends it at once.
+TEST(EndingSignals, ASecondTermEndsAProgramThatDoesNotStop) {
+  PtySession session([] {
+    terminal::NcursesTerminal terminal;
+    terminal::DeferEndSignals(true);
+    terminal::TextScreen screen;
+    screen.Write("busy");
+    terminal.Present(screen);
+    for (;;) pause();
+    return 0;
+  });
+  ASSERT_TRUE(session.WaitForText("busy")) << session.ScreenText();
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.WaitExit(300), -1);
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.WaitExit(), 128 + SIGTERM);
+  ExpectRestored(session, "the second SIGTERM");
+}
+
 TEST(EndingSignals, WritesToAClosedPipeOrPastTheSizeLimitFailWithTheirErrors) {
   testing::ScratchDirectory scratch;
   const fs::path folder = scratch.Path() / "out";
