@@ -60,16 +60,33 @@ void TextScreen::MoveTo(int column, int row) {
 
 void TextScreen::Write(uint8_t ch) {
   cells_.Put(cursorX_ - 1, cursorY_ - 1, {ch, attr_});
-  CursorMoved();
   if (++cursorX_ > window_.x2) EndLine();
+  CursorMoved();
 }
 
 void TextScreen::Write(std::string_view text) {
-  for (char c : text) Write(static_cast<uint8_t>(c));
+  for (;;) {  // a run up to the window's right edge at a time
+    const auto room = static_cast<size_t>(window_.x2 - cursorX_ + 1);
+    if (text.size() < room) {
+      cells_.Write(cursorX_ - 1, cursorY_ - 1, text, attr_);
+      cursorX_ += static_cast<int>(text.size());
+      break;
+    }
+    cells_.Write(cursorX_ - 1, cursorY_ - 1, std::string_view(text.data(), room), attr_);
+    text.remove_prefix(room);
+    EndLine();
+    if (text.empty()) break;
+  }
+  CursorMoved();
 }
 
 void TextScreen::WriteRight(std::string_view text, int width) {
-  for (int i = static_cast<int>(text.size()); i < width; ++i) Write(' ');
+  static constexpr std::string_view kSpaces = "                                                                                ";
+  for (int pad = width - static_cast<int>(text.size()); pad > 0;) {
+    const int run = pad < static_cast<int>(kSpaces.size()) ? pad : static_cast<int>(kSpaces.size());
+    Write(kSpaces.substr(0, static_cast<size_t>(run)));
+    pad -= run;
+  }
   Write(text);
 }
 
