@@ -7,10 +7,7 @@ namespace calcport::terminal {
 
 TextScreen::TextScreen() = default;
 
-void TextScreen::CursorMoved() {
-  cursorChanged_ = true;
-  ++cursorGeneration_;
-}
+void TextScreen::CursorMoved() { cursorChanged_ = true; }
 
 void TextScreen::SetWindow(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;

@@ -76,8 +76,6 @@ class TextScreen {
   bool Changed() const { return cells_.AnyChanged() || cursorChanged_; }
   // What is there now has been shown: the changed rows and the cursor start afresh.
   void MarkPresented();
-  // Counts every change, so a renderer can tell whether anything moved since it last drew.
-  uint64_t Generation() const { return cells_.Generation() + cursorGeneration_; }
 
  private:
   void ScrollUp();
@@ -90,7 +88,6 @@ class TextScreen {
   uint8_t attr_ = 0x07;
   bool cursorVisible_ = true;
   bool cursorChanged_ = true;
-  uint64_t cursorGeneration_ = 0;
 };
 
 }  // namespace calcport::terminal
