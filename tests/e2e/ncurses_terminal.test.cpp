@@ -125,7 +125,7 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
   });
 }
 
-TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseWheelAndDoubleClick) {
+TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
   ExpectKeys({}, {
       {"\x1b[<0;10;5M", "MousePress(10,5,1)"},
       {"\x1b[<32;11;5M", "MouseDrag(11,5,1)"},  // moved with the left button held
@@ -133,11 +133,8 @@ TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseWheelAndDoubleClick)
       {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},
       {"\x1b[<64;3;3M", "MouseWheelUp(3,3,0)"},
       {"\x1b[<65;3;3M", "MouseWheelDown(3,3,0)"},
-      {"\x1b[<0;7;7M", "MousePress(7,7,1)"},
-      {"\x1b[<0;7;7m", "MouseRelease(7,7,0)"},
-      {"\x1b[<0;7;7M", "MouseDoubleClick(7,7,1)"},
-      {"\x1b[<0;7;7m", "MouseRelease(7,7,0)"},
       {"\x1b[<2;9;2M", "MousePress(9,2,2)"},  // the right button
+      // (Double clicks depend on the time between presses: the tracker's own test has them.)
   });
 }
 
