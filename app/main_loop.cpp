@@ -37,6 +37,9 @@ void Startup(AppState& state) {
   state.StartDirectory = files::CurrentDirectory();
 }
 
+// The last byte of what is pending: for an extended key the scan code after the 0, so F1 is
+// 0x3B and F10 0x44. Those are also the bytes of ";" and "D", which therefore act as F1 and F10
+// (and "<" to "?" as F2 to F5), as they do on DOS.
 uint8_t ReadCommandKey(terminal::Console& console) {
   console.WaitKey();
   uint8_t key = console.ReadKey();

@@ -19,6 +19,7 @@
 #include "link/link.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/ncurses_terminal.h"
+#include "platform/terminal/terminal_guard.h"
 
 namespace calcport::app {
 namespace {
@@ -46,20 +47,34 @@ int RunProgram(int argc, char** argv) {
   }
   const PortOptions& ports = parsed.line->ports;
 
+  // A write to a closed pipe or past the file-size limit fails with its error instead.
+  terminal::IgnoreWriteFaultSignals();
   try {
     auto io = MakePortIo(ports);
     terminal::NcursesTerminal terminal;
-    terminal::Console console(terminal);
-    link::ConsoleLinkHost host(console);
-    link::Link link(*io, host);
-    AppState state(console, link);
-    Startup(state);
-    RunMainLoop(state);
-    const std::vector<std::string> lines = DrawExitScreen(console.Screen());
-    console.Flush();
-    terminal.Restore();
-    // Printed again on the restored terminal, so that they stay in the shell.
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    // SIGHUP and SIGTERM end the work in progress as a key press would: the console's reads
+    // throw, the files being written are closed as the stack unwinds to the catch below, and
+    // the terminal is given back as for any signal that ends the program.
+    terminal::DeferEndSignals(true);
+    try {
+      terminal::Console console(terminal);
+      link::ConsoleLinkHost host(console);
+      link::Link link(*io, host);
+      AppState state(console, link);
+      Startup(state);
+      RunMainLoop(state);
+      const std::vector<std::string> lines = DrawExitScreen(console.Screen());
+      console.Flush();
+      terminal.Restore();
+      // Printed again on the restored terminal, so that they stay in the shell.
+      for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    } catch (const terminal::EndRequest& end) {
+      io.reset();  // the devices are put back as on a normal exit
+      terminal::TerminalGuard::RestoreNow();
+      terminal::EndBySignal(end.signal);
+    }
+    if (const int signal = terminal::EndRequestSignal()) terminal::EndBySignal(signal);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "calcport: %s\n", error.what());

@@ -20,16 +20,6 @@ void CellGrid::Resize(int columns, int rows) {
   ++generation_;
 }
 
-void CellGrid::Put(int column, int row, Cell cell) {
-  if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
-  Cell& target = cells_[Index(column, row)];
-  if (target == cell) return;
-  target = cell;
-  changed_[size_t(row)] = 1;
-  anyChanged_ = true;
-  ++generation_;
-}
-
 void CellGrid::Fill(Cell cell) {
   for (int y = 0; y < rows_; ++y)
     for (int x = 0; x < columns_; ++x) Put(x, y, cell);

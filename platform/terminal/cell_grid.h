@@ -1,12 +1,22 @@
 // A grid of screen cells of any size, recording which rows changed since the last look.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-#include "platform/terminal/text_screen.h"
-
 namespace calcport::terminal {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;  // foreground in bits 0-3, background in bits 4-6
+
+  uint8_t Foreground() const { return attr & 0x0F; }
+  uint8_t Background() const { return (attr >> 4) & 0x07; }
+  bool operator==(const Cell&) const = default;
+};
 
 // Coordinates are 0-based: column 0..Columns()-1, row 0..Rows()-1. Every change of a cell marks
 // its row, so that whoever shows the grid looks only at the rows that changed.
@@ -20,8 +30,19 @@ class CellGrid {
   void Resize(int columns, int rows);
 
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
-  // A position outside the grid is ignored.
-  void Put(int column, int row, Cell cell);
+  // A position outside the grid is ignored. Inline: every character drawn comes through here.
+  void Put(int column, int row, Cell cell) {
+    if (unsigned(column) >= unsigned(columns_) || unsigned(row) >= unsigned(rows_)) return;
+    Cell& target = cells_[Index(column, row)];
+    if (Same(target, cell)) return;
+    target = cell;
+    changed_[size_t(row)] = 1;
+    anyChanged_ = true;
+    ++generation_;
+  }
+  // The characters of `text` from (column, row) to the right in one colour; what lies outside
+  // the row is cut.
+  void Write(int column, int row, std::string_view text, uint8_t attr);
   void Fill(Cell cell);
 
   bool RowChanged(int row) const { return changed_[row] != 0; }
@@ -31,6 +52,8 @@ class CellGrid {
   uint64_t Generation() const { return generation_; }
 
  private:
+  // One comparison of both bytes.
+  static bool Same(Cell a, Cell b) { return std::bit_cast<uint16_t>(a) == std::bit_cast<uint16_t>(b); }
   size_t Index(int column, int row) const { return size_t(row) * size_t(columns_) + size_t(column); }
 
   int columns_ = 0, rows_ = 0;
@@ -39,5 +62,24 @@ class CellGrid {
   bool anyChanged_ = true;
   uint64_t generation_ = 0;
 };
+
+inline void CellGrid::Write(int column, int row, std::string_view text, uint8_t attr) {
+  if (row < 0 || row >= rows_ || column >= columns_) return;
+  if (column < 0) {
+    if (text.size() <= size_t(-column)) return;
+    text.remove_prefix(size_t(-column));
+    column = 0;
+  }
+  if (text.size() > size_t(columns_ - column)) text = text.substr(0, size_t(columns_ - column));
+  const auto* from = reinterpret_cast<const uint8_t*>(text.data());
+  Cell* cell = &cells_[Index(column, row)];
+  Cell* const end = cell + text.size();
+  while (cell != end && Same(*cell, Cell{*from, attr})) ++cell, ++from;  // as it was
+  if (cell == end) return;
+  for (; cell != end; ++cell, ++from) *cell = {*from, attr};
+  changed_[size_t(row)] = 1;
+  anyChanged_ = true;
+  ++generation_;
+}
 
 }  // namespace calcport::terminal

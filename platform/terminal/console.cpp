@@ -1,5 +1,7 @@
-// The console: screen model, keyboard byte view, line input, sound and delays.
+// The console: screen model, the two views of the input queue, line input, sound and delays.
 #include "platform/terminal/console.h"
+
+#include "platform/terminal/terminal_guard.h"
 
 namespace calcport::terminal {
 namespace {
@@ -15,38 +17,65 @@ void EraseBehindCursor(TextScreen& screen) {
 }  // namespace
 
 void Console::Flush() {
-  if (presented_ == screen_.Generation()) return;
+  if (presentedOnce_ && !screen_.Changed()) return;
   terminal_->Present(screen_);
-  presented_ = screen_.Generation();
+  screen_.MarkPresented();
+  presentedOnce_ = true;
   lastPresentMs_ = terminal_->NowMs();
 }
 
+void Console::FlushIfDue() {
+  if (screen_.Changed() && terminal_->NowMs() - lastPresentMs_ >= kPresentIntervalMs) Flush();
+}
+
+void Console::ThrowIfEndRequested() const {
+  if (const int signal = EndRequestSignal()) throw EndRequest{signal};
+}
+
+bool Console::FrontHasByte() {
+  while (!events_.empty()) {
+    if (frontBytes_.empty()) {
+      frontBytes_ = DosBytes(events_.front());
+      frontRead_ = 0;
+      if (!frontBytes_.empty()) return true;
+      events_.pop_front();  // no DOS form: not for this view
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Console::FillBytes(int timeoutMs) {
-  KeyEvent event;
-  while (bytes_.empty()) {
+  while (!FrontHasByte()) {
+    InputEvent event;
     if (!terminal_->NextEvent(event, timeoutMs)) return false;
-    for (uint8_t b : DosBytes(event)) bytes_.push_back(b);
+    events_.push_back(std::move(event));
   }
   return true;
 }
 
 bool Console::KeyPressed() {
-  if (!bytes_.empty()) return true;
-  if (presented_ != screen_.Generation() && terminal_->NowMs() - lastPresentMs_ >= kPresentIntervalMs)
-    Flush();
+  if (EndRequestSignal() != 0) return true;
+  FlushIfDue();
   return FillBytes(0);
 }
 
 void Console::WaitKey() {
-  if (!bytes_.empty()) return;
+  ThrowIfEndRequested();
+  if (FrontHasByte()) return;
   Flush();
-  FillBytes(-1);
+  while (!FillBytes(-1)) ThrowIfEndRequested();  // woken without a key
 }
 
 uint8_t Console::ReadKey() {
   WaitKey();
-  const uint8_t b = bytes_.front();
-  bytes_.pop_front();
+  const uint8_t b = frontBytes_[frontRead_++];
+  if (frontRead_ == frontBytes_.size()) {
+    events_.pop_front();
+    frontBytes_.clear();
+    frontRead_ = 0;
+  }
   return b;
 }
 
@@ -54,11 +83,25 @@ void Console::DropPendingKeys() {
   while (KeyPressed()) ReadKey();
 }
 
-std::optional<KeyEvent> Console::ReadEvent(int timeoutMs) {
-  bytes_.clear();
+std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
+  ThrowIfEndRequested();
+  if (frontRead_ > 0) {  // the byte view has read part of it
+    events_.pop_front();
+    frontBytes_.clear();
+    frontRead_ = 0;
+  }
+  frontBytes_.clear();
   Flush();
-  KeyEvent event;
-  if (!terminal_->NextEvent(event, timeoutMs)) return std::nullopt;
+  if (events_.empty()) {
+    InputEvent event;
+    if (!terminal_->NextEvent(event, timeoutMs)) {
+      ThrowIfEndRequested();
+      return std::nullopt;
+    }
+    return event;
+  }
+  InputEvent event = std::move(events_.front());
+  events_.pop_front();
   return event;
 }
 
@@ -88,6 +131,7 @@ std::string Console::ReadLine(size_t maxLength) {
 }
 
 void Console::Delay(int ms) {
+  ThrowIfEndRequested();
   Flush();
   terminal_->Sleep(ms);
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/text_screen.h"
@@ -22,9 +23,18 @@ class Console {
 
   // Sends what changed on the screen model to the terminal.
   void Flush();
+  // The same, unless the screen was brought up to date less than a frame ago: for the link's
+  // busy loops, which change the screen and test for a key millions of times a second.
+  void FlushIfDue();
 
-  // Keyboard, DOS byte view: an extended key is the byte 0 followed by its scan code, and every
-  // byte is read on its own. KeyPressed never blocks; ReadKey sleeps until a key comes.
+  // Input is one queue of events. Two views read it, and a switch between them loses nothing:
+  //
+  // The DOS byte view: an extended key is the byte 0 followed by its scan code, and every byte
+  // is read on its own. Events without a DOS form (mouse, resize) are passed over. KeyPressed
+  // never blocks; ReadKey sleeps until a key comes.
+  //
+  // Once SIGHUP or SIGTERM has asked the program to end (DeferEndSignals), KeyPressed reports a
+  // key, so that a transfer stops as on a key press, and the reads and delays throw EndRequest.
   bool KeyPressed();
   uint8_t ReadKey();
   // Sleeps until a key is pending, without reading it.
@@ -32,9 +42,13 @@ class Console {
   // Reads and drops every byte that is pending now.
   void DropPendingKeys();
 
-  // Keyboard, event view (the editor): the next key or mouse event, waiting at most timeoutMs
-  // (negative: without limit). Bytes left over from the byte view are dropped.
-  std::optional<KeyEvent> ReadEvent(int timeoutMs);
+  // The event view (the editor): the next key, mouse or resize event, waiting at most timeoutMs
+  // (negative: without limit). A key whose first bytes the byte view has read is finished: the
+  // event view starts at the next event.
+  std::optional<InputEvent> ReadEvent(int timeoutMs);
+
+  // For waits that sleep on the terminal and a device together (see InputSource::InputFd).
+  int InputFd() const { return terminal_->InputFd(); }
 
   // A line typed with echo at the cursor: printable bytes are added (at most maxLength),
   // Backspace takes the last one back, Esc clears the line, Enter ends it and the line.
@@ -49,12 +63,19 @@ class Console {
 
 
  private:
+  // Whether the front of the queue has a byte to read; passes over events without one.
+  bool FrontHasByte();
+  // Takes events from the terminal until the front of the queue has a byte to read.
   bool FillBytes(int timeoutMs);
+  void ThrowIfEndRequested() const;
 
   Terminal* terminal_;
   TextScreen screen_;
-  std::deque<uint8_t> bytes_;
-  uint64_t presented_ = ~uint64_t{0};
+  std::deque<InputEvent> events_;
+  // The DOS bytes of the front event while the byte view reads it, and how many it has read.
+  std::vector<uint8_t> frontBytes_;
+  size_t frontRead_ = 0;
+  bool presentedOnce_ = false;
   int64_t lastPresentMs_ = 0;
 };
 

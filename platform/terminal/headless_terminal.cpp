@@ -3,7 +3,35 @@
 
 namespace calcport::terminal {
 
-void HeadlessTerminal::Push(const KeyEvent& event) {
+HeadlessTerminal::HeadlessTerminal(int columns, int rows)
+    : size_{columns, rows}, shown_(columns, rows) {}
+
+void HeadlessTerminal::Present(const CellGrid& cells, const CursorState& cursor) {
+  ++presents_;
+  const bool whole = lastGrid_ != &cells || shown_.Columns() != cells.Columns() ||
+                     shown_.Rows() != cells.Rows();
+  if (whole) shown_.Resize(cells.Columns(), cells.Rows());
+  for (int y = 0; y < cells.Rows(); ++y) {
+    if (!whole && !cells.RowChanged(y)) continue;
+    ++rowsDrawn_;
+    for (int x = 0; x < cells.Columns(); ++x) shown_.Put(x, y, cells.At(x, y));
+  }
+  lastGrid_ = &cells;
+  cursor_ = cursor;
+}
+
+ScreenSize HeadlessTerminal::Size() const {
+  std::lock_guard lock(mutex_);
+  return size_;
+}
+
+void HeadlessTerminal::Resize(int columns, int rows) {
+  std::lock_guard lock(mutex_);
+  size_ = {columns, rows};
+  keys_.push_back(ResizeEvent{columns, rows});
+}
+
+void HeadlessTerminal::Push(const InputEvent& event) {
   std::lock_guard lock(mutex_);
   keys_.push_back(event);
 }
@@ -18,12 +46,12 @@ void HeadlessTerminal::Type(std::string_view bytes) {
   }
 }
 
-void HeadlessTerminal::PushAfterPolls(uint64_t polls, const KeyEvent& event) {
+void HeadlessTerminal::PushAfterPolls(uint64_t polls, const InputEvent& event) {
   std::lock_guard lock(mutex_);
   delayed_.emplace_back(polls_ + polls, event);
 }
 
-bool HeadlessTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
+bool HeadlessTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   std::lock_guard lock(mutex_);
   ++polls_;
   while (!delayed_.empty() && delayed_.front().first <= polls_) {
@@ -36,6 +64,7 @@ bool HeadlessTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
   }
   if (keys_.empty()) {
     if (timeoutMs < 0) throw ScriptExhausted();
+    nowMs_ += timeoutMs;
     return false;
   }
   event = keys_.front();

@@ -1,7 +1,12 @@
-// Key events from the terminal, and their DOS byte view (0 followed by the PC scan code).
+// Key, mouse and resize events from the terminal, the text form of keys ("Alt+F3") and their
+// DOS byte view (0 followed by the PC scan code).
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -14,23 +19,30 @@ enum class Key : uint8_t {
   Enter, Esc, Backspace, Tab,
   Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Mouse,
 };
 
 enum Modifier : uint8_t { kNoModifier = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 
+// A key with its modifiers: a value that menus and key tables can compare, sort and show.
+// Ctrl and Alt with a letter carry the lower-case letter (Ctrl+C is Char('c', kCtrl)).
 struct KeyEvent {
   Key key = Key::None;
   uint8_t ch = 0;             // for Key::Char: the CP437 byte
   uint8_t modifiers = kNoModifier;
-  // For Key::Mouse: 1-based screen cell and button state (bit 0 left, bit 1 right, bit 2 middle).
-  int mouseX = 0, mouseY = 0;
-  uint8_t buttons = 0;
 
   static KeyEvent Of(Key k, uint8_t mods = kNoModifier) { return {k, 0, mods}; }
   static KeyEvent Char(uint8_t c, uint8_t mods = kNoModifier) { return {Key::Char, c, mods}; }
-  bool operator==(const KeyEvent&) const = default;
+  auto operator<=>(const KeyEvent&) const = default;
 };
+
+// The text form of a key as menus show it: the modifiers in the order Ctrl, Alt, Shift, then the
+// key ("Ctrl+F5", "Alt+X", "Shift+Del", "F10", "Enter", "Space"). A letter with Ctrl or Alt is
+// written in upper case, with Shift when it is a capital ("Alt+Shift+X"); a character outside
+// printable ASCII as its code ("0x82").
+std::string KeyText(const KeyEvent& event);
+// The key a text form names, in any letter case for the names; nothing for a text that names no
+// key. KeyText's output parses back to the same key.
+std::optional<KeyEvent> ParseKeyText(std::string_view text);
 
 // A mouse event. Cells are 0-based columns and rows of the whole terminal. `buttons` holds the
 // buttons down after the event (bit 0 left, bit 1 right, bit 2 middle); for Press and Release
@@ -63,7 +75,8 @@ inline constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right
 }  // namespace scan
 
 // The bytes a DOS keyboard read would deliver for this event; empty for events DOS has no
-// byte form for (mouse events, unknown combinations).
+// byte form for (mouse and resize events, unknown combinations).
 std::vector<uint8_t> DosBytes(const KeyEvent& event);
+std::vector<uint8_t> DosBytes(const InputEvent& event);
 
 }  // namespace calcport::terminal

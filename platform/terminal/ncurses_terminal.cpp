@@ -5,9 +5,13 @@
 #include <ncurses.h>
 
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -18,13 +22,44 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/wake_pipe.h"
 
 namespace calcport::terminal {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+constexpr std::string_view kButtonMotionOn = "\x1b[?1002h";
+constexpr std::string_view kButtonMotionOff = "\x1b[?1002l";
 // Key codes for the sequences taught with define_key; far above those ncurses hands out itself.
 constexpr int kFirstTaughtKey = KEY_MAX + 1024;
+
+// Resizes come as SIGWINCH; the handler only wakes the wait, which then looks at the size.
+struct sigaction g_previousWinch;
+
+void OnWinch(int) { WakePipe::Notify(); }
+
+void CatchResizes() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnWinch;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &g_previousWinch);
+}
+
+// A descriptor that is readable when standard input or the wake pipe is.
+int MakeInputPoll() {
+  const int fd = epoll_create1(EPOLL_CLOEXEC);
+  if (fd < 0) return -1;
+  for (const int watched : {STDIN_FILENO, WakePipe::ReadFd()}) {
+    if (watched < 0) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = watched;
+    epoll_ctl(fd, EPOLL_CTL_ADD, watched, &event);
+  }
+  return fd;
+}
 
 // Checked before anything else is set up: the terminal guard needs the terminal's settings.
 int TerminalFd() {
@@ -63,6 +98,15 @@ bool Representable(wchar_t wc) {
   char buffer[MB_LEN_MAX];
   std::mbstate_t state{};
   return std::wcrtomb(buffer, wc, &state) != static_cast<size_t>(-1) && wcwidth(wc) == 1;
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 int64_t MonotonicUs() {
@@ -109,9 +153,18 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
 
   // Before the terminal description is read: makes kDC5, kIC5 and friends visible.
   use_extended_names(TRUE);
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
     throw std::runtime_error(std::string("the terminal type '") + (term ? term : "") +
                              "' is not known here; set TERM to a known one, e.g. xterm-256color");
+  }
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show a full screen.
+  if (TerminfoString("cup") == nullptr) {
+    endwin();
+    delscreen(screen);
+    throw std::runtime_error(std::string("the terminal type '") + (term ? term : "") +
+                             "' cannot move the cursor, and Calcport needs a full-screen "
+                             "terminal; set TERM to one that can, e.g. xterm-256color");
   }
   // Every key arrives as a key: Ctrl+C aborts a transfer like any other key, and the editor gets
   // Ctrl+S, Ctrl+Q and Ctrl+Z. Enter comes as CR, as on the PC.
@@ -127,10 +180,17 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
     colours16_ = COLORS >= 16;
   }
   LearnKeys();
+  // Motion is reported so that a drag can be told; double clicks are told here, from the time
+  // between two presses, so that a press is never held back waiting for a click.
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
-                BUTTON3_PRESSED | BUTTON3_RELEASED,
+                BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED |
+                REPORT_MOUSE_POSITION,
             nullptr);
-  mouseinterval(0);  // presses and releases as they come, no waiting for clicks
+  mouseinterval(0);
+  xtermMouse_ = TerminfoString("kmous") != nullptr;
+  getmaxyx(stdscr, reportedSize_.rows, reportedSize_.columns);
+  CatchResizes();
+  epollFd_ = MakeInputPoll();
 
   // What endwin would send, ready for a signal handler that cannot call ncurses.
   std::string restore;
@@ -148,8 +208,12 @@ NcursesTerminal::~NcursesTerminal() { Restore(); }
 void NcursesTerminal::Restore() {
   if (restored_) return;
   restored_ = true;
+  sigaction(SIGWINCH, &g_previousWinch, nullptr);
+  if (epollFd_ >= 0) close(epollFd_);
+  epollFd_ = -1;
   speaker_.Tone(0);
   curs_set(1);
+  if (buttonMotionOn_) WriteAll(kButtonMotionOff);
   endwin();
   std::fflush(stdout);
   guard_.Disarm();
@@ -162,15 +226,28 @@ std::string NcursesTerminal::TooSmallMessage(int columns, int rows) {
 
 // ---- Output ----
 
-void NcursesTerminal::Present(const TextScreen& screen) {
+ScreenSize NcursesTerminal::Size() const {
+  int rows = 0, columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  return {columns, rows};
+}
+
+void NcursesTerminal::Present(const CellGrid& cells, const CursorState& cursor) {
   if (restored_) return;
-  for (int row = 1; row <= TextScreen::kRows; ++row)
-    for (int column = 1; column <= TextScreen::kColumns; ++column)
-      wanted_[static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1)] =
-          screen.At(column, row);
-  cursorColumn_ = screen.CursorScreenColumn();
-  cursorRow_ = screen.CursorScreenRow();
-  cursorVisible_ = screen.CursorVisible();
+  const bool whole = lastGrid_ != &cells || wanted_.Columns() != cells.Columns() ||
+                     wanted_.Rows() != cells.Rows() || !havePicture_;
+  if (whole) {
+    wanted_.Resize(cells.Columns(), cells.Rows());
+    shownValid_ = false;
+  }
+  dirty_.resize(static_cast<size_t>(cells.Rows()), 1);
+  for (int y = 0; y < cells.Rows(); ++y) {
+    if (!whole && !cells.RowChanged(y)) continue;
+    for (int x = 0; x < cells.Columns(); ++x) wanted_.Put(x, y, cells.At(x, y));
+    dirty_[static_cast<size_t>(y)] = 1;
+  }
+  lastGrid_ = &cells;
+  cursor_ = cursor;
   havePicture_ = true;
   Draw();
 }
@@ -196,23 +273,36 @@ void NcursesTerminal::Draw() {
   if (!shownValid_) {
     attrset(A_NORMAL);
     erase();
+    shown_.Resize(wanted_.Columns(), wanted_.Rows());
+    std::fill(dirty_.begin(), dirty_.end(), 1);
   }
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const auto i = static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1);
-      if (shownValid_ && shown_[i] == wanted_[i]) continue;
-      DrawCell(column, row, wanted_[i]);
-      shown_[i] = wanted_[i];
+  const int drawRows = std::min(rows, wanted_.Rows());
+  const int drawColumns = std::min(columns, wanted_.Columns());
+  for (int y = 0; y < drawRows; ++y) {
+    if (!dirty_[static_cast<size_t>(y)]) continue;
+    dirty_[static_cast<size_t>(y)] = 0;
+    for (int x = 0; x < drawColumns; ++x) {
+      const Cell& cell = wanted_.At(x, y);
+      if (shownValid_ && shown_.At(x, y) == cell) continue;
+      DrawCell(x + 1, y + 1, cell);
+      shown_.Put(x, y, cell);
     }
   }
   shownValid_ = true;
-  if (cursorVisible_) {
+  if (cursor_.visible && cursor_.column < columns && cursor_.row < rows) {
     curs_set(1);
-    move(cursorRow_ - 1, cursorColumn_ - 1);
+    move(cursor_.row, cursor_.column);
   } else {
     curs_set(0);
   }
   refresh();
+  // ncurses asks xterm-like terminals for presses and releases only (mode 1000); mode 1002
+  // adds motion while a button is held, which a drag needs. The modes replace each other, so
+  // it is sent once ncurses' own request has gone out, past ncurses' output buffer.
+  if (xtermMouse_ && !buttonMotionOn_) {
+    WriteAll(kButtonMotionOn);
+    buttonMotionOn_ = true;
+  }
 }
 
 void NcursesTerminal::DrawCell(int column, int row, const Cell& cell) {
@@ -290,17 +380,46 @@ bool NcursesTerminal::ReadRaw(RawInput& input, int timeoutMs) {
   return true;
 }
 
-void NcursesTerminal::RedrawIfResized() {
+bool NcursesTerminal::TakeResize(InputEvent& event) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-  if (size.ws_row == LINES && size.ws_col == COLS) return;
-  resizeterm(size.ws_row, size.ws_col);
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0 &&
+      (size.ws_row != LINES || size.ws_col != COLS)) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  const ScreenSize now = Size();
+  if (now == reportedSize_) return false;
+  reportedSize_ = now;
   shownValid_ = false;
   if (havePicture_) Draw();
+  event = ResizeEvent{now.columns, now.rows};
+  return true;
 }
 
-bool NcursesTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
+bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
+  woken = false;
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe::ReadFd(), POLLIN, 0}};
+  // Once the terminal has hung up, standard input is always "readable": only a wake can come.
+  pollfd* first = inputGone_ ? &fds[1] : &fds[0];
+  const nfds_t count = inputGone_ ? 1 : 2;
+  const int n = poll(first, count, timeoutMs);
+  if (n == 0) return false;
+  if (n < 0) return true;  // a signal: look again
+  if (fds[1].revents & POLLIN) {
+    WakePipe::Drain();
+    woken = true;
+  }
+  if (!inputGone_ && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
+    inputGone_ = true;
+  return true;
+}
+
+bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   if (restored_) return false;
+  if (!pendingEvents_.empty()) {
+    event = pendingEvents_.front();
+    pendingEvents_.pop_front();
+    return true;
+  }
   const int64_t startUs = MonotonicUs();
   if (timeoutMs == 0) {
     // The link's wait loops ask millions of times a second; the terminal is asked once a
@@ -308,30 +427,39 @@ bool NcursesTerminal::NextEvent(KeyEvent& event, int timeoutMs) {
     if (lookahead_.empty() && startUs - lastLookUs_ < 1000) return false;
     lastLookUs_ = startUs;
   }
-  for (;;) {
-    // A wait without limit sleeps in slices: should the resize signal get lost (it can arrive
-    // while ncurses is not listening for it), the size is looked at between two slices.
-    int wait = kResizeLookMs;
-    if (timeoutMs >= 0) {
-      const int64_t elapsedMs = (MonotonicUs() - startUs) / 1000;
-      wait = elapsedMs >= timeoutMs ? 0 : static_cast<int>(timeoutMs - elapsedMs);
-    }
+  for (bool looked = false;; looked = true) {
+    // ncurses may hold bytes it has read already, so it is asked before the kernel is.
     RawInput input;
-    if (!ReadRaw(input, wait)) {
-      if (timeoutMs >= 0) return false;
-      RedrawIfResized();
+    if (ReadRaw(input, 0)) {
+      if (Translate(input, event)) return true;
       continue;
     }
-    event = KeyEvent{};
-    if (Translate(input, event)) return true;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const int64_t leftMs = timeoutMs - (MonotonicUs() - startUs) / 1000;
+      if (leftMs <= 0 && looked) return false;
+      wait = leftMs > 0 ? static_cast<int>(leftMs) : 0;
+    }
+    bool woken = false;
+    const bool readable = WaitReadable(wait, woken);
+    // A wake is a resize, Wake, or a signal asking the program to end.
+    if (woken) return TakeResize(event);
+    if (!readable) return false;
   }
 }
 
-bool NcursesTerminal::Translate(const RawInput& input, KeyEvent& event) {
+void NcursesTerminal::Wake() { WakePipe::Notify(); }
+
+bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
   if (input.isKeyCode) return TranslateKeyCode(input.value, event);
   const int ch = input.value;
   switch (ch) {
-    case 0x1B: return TranslateEscape(event);
+    case 0x1B: {
+      KeyEvent key;
+      if (!TranslateEscape(key)) return false;
+      event = key;
+      return true;
+    }
     case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
     case 0x09: event = KeyEvent::Of(Key::Tab); return true;
     case 0x08: case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
@@ -382,12 +510,8 @@ bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
   return true;
 }
 
-bool NcursesTerminal::TranslateKeyCode(int code, KeyEvent& event) {
-  if (code == KEY_RESIZE) {
-    shownValid_ = false;
-    if (havePicture_) Draw();
-    return false;
-  }
+bool NcursesTerminal::TranslateKeyCode(int code, InputEvent& event) {
+  if (code == KEY_RESIZE) return TakeResize(event);
   if (code == KEY_MOUSE) return TranslateMouse(event);
   if (code >= KEY_F(1) && code <= KEY_F(63)) {
     const int n = code - KEY_F0;
@@ -434,7 +558,7 @@ bool NcursesTerminal::TranslateKeyCode(int code, KeyEvent& event) {
   return true;
 }
 
-bool NcursesTerminal::TranslateMouse(KeyEvent& event) {
+bool NcursesTerminal::TranslateMouse(InputEvent& event) {
   MEVENT me;
   if (getmouse(&me) != OK) return false;
   struct Button { mmask_t pressed, released; uint8_t bit; };
@@ -443,18 +567,22 @@ bool NcursesTerminal::TranslateMouse(KeyEvent& event) {
       {BUTTON3_PRESSED, BUTTON3_RELEASED, 2},  // right
       {BUTTON2_PRESSED, BUTTON2_RELEASED, 4},  // middle
   };
+  MouseReport report;
+  report.x = me.x;
+  report.y = me.y;
   for (const Button& b : kButtons) {
-    if (me.bstate & b.pressed) mouseButtons_ |= b.bit;
-    if (me.bstate & b.released) mouseButtons_ &= static_cast<uint8_t>(~b.bit);
+    if (me.bstate & b.pressed) report.pressed |= b.bit;
+    if (me.bstate & b.released) report.released |= b.bit;
   }
-  uint8_t mods = kNoModifier;
-  if (me.bstate & BUTTON_SHIFT) mods |= kShift;
-  if (me.bstate & BUTTON_CTRL) mods |= kCtrl;
-  if (me.bstate & BUTTON_ALT) mods |= kAlt;
-  event = KeyEvent::Of(Key::Mouse, mods);
-  event.mouseX = me.x + 1;
-  event.mouseY = me.y + 1;
-  event.buttons = mouseButtons_;
+  if (me.bstate & BUTTON4_PRESSED) report.wheel = -1;
+  if (me.bstate & BUTTON5_PRESSED) report.wheel = 1;
+  if (me.bstate & BUTTON_SHIFT) report.modifiers |= kShift;
+  if (me.bstate & BUTTON_CTRL) report.modifiers |= kCtrl;
+  if (me.bstate & BUTTON_ALT) report.modifiers |= kAlt;
+  const std::vector<MouseEvent> events = mouse_.Feed(report, NowMs());
+  if (events.empty()) return false;  // the pointer moved with no button held
+  event = events.front();
+  pendingEvents_.insert(pendingEvents_.end(), events.begin() + 1, events.end());
   return true;
 }
 

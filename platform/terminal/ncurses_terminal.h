@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal/keys.h"
+#include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/speaker.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_guard.h"
@@ -28,12 +29,18 @@ class NcursesTerminal : public Terminal {
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
-  // Draws the cells that changed since the last call, and the cursor. A terminal smaller than
-  // 80x25 shows a message instead until it is made large enough.
-  void Present(const TextScreen& screen) override;
-  // Key and mouse events. A resize redraws and is not reported. With a timeout of 0 the terminal
-  // is looked at no more than once a millisecond.
-  bool NextEvent(KeyEvent& event, int timeoutMs) override;
+  // Draws the cells that changed since the last call, and the cursor; what of the grid does not
+  // fit is cut. A terminal smaller than 80x25 shows a message instead until it is made large
+  // enough.
+  using Display::Present;
+  void Present(const CellGrid& cells, const CursorState& cursor) override;
+  ScreenSize Size() const override;
+  // Key, mouse and resize events; a resize also redraws what was presented. The wait sleeps
+  // in the kernel until input comes, the terminal is resized (SIGWINCH) or Wake is called. With
+  // a timeout of 0 the terminal is looked at no more than once a millisecond.
+  bool NextEvent(InputEvent& event, int timeoutMs) override;
+  void Wake() override;
+  int InputFd() const override { return epollFd_; }
 
   void Tone(int hz) override { speaker_.Tone(hz); }
   bool HasSpeaker() const override { return speaker_.Available(); }
@@ -54,14 +61,17 @@ class NcursesTerminal : public Terminal {
     int value = 0;
   };
   bool ReadRaw(RawInput& input, int timeoutMs);
-  bool Translate(const RawInput& input, KeyEvent& event);
+  bool Translate(const RawInput& input, InputEvent& event);
   bool TranslateEscape(KeyEvent& event);
-  bool TranslateKeyCode(int code, KeyEvent& event);
-  bool TranslateMouse(KeyEvent& event);
+  bool TranslateKeyCode(int code, InputEvent& event);
+  bool TranslateMouse(InputEvent& event);
+  // Sleeps until standard input or the wake pipe is readable; false when the time is up.
+  bool WaitReadable(int timeoutMs, bool& woken);
+  // After a resize: ncurses takes the new size and the picture is drawn again. True, with the
+  // event, when the size differs from the one last reported.
+  bool TakeResize(InputEvent& event);
   void LearnKeys();
   void Draw();
-  void RedrawIfResized();
-  static constexpr int kResizeLookMs = 250;
   void DrawCell(int column, int row, const Cell& cell);
   int ColourPair(uint8_t attr);
 
@@ -75,17 +85,25 @@ class NcursesTerminal : public Terminal {
   std::array<int16_t, 256> pairOfAttr_{};  // 0: not allocated yet
   std::array<wchar_t, 256> glyphs_{};      // what each CP437 byte is drawn as
 
-  // What the program wants shown (the last Present), and what the terminal shows now.
-  std::array<Cell, TextScreen::kColumns * TextScreen::kRows> wanted_{};
-  std::array<Cell, TextScreen::kColumns * TextScreen::kRows> shown_{};
-  int cursorColumn_ = 1, cursorRow_ = 1;
-  bool cursorVisible_ = true;
+  // What the program wants shown (the last Present), and what the terminal shows now; rows
+  // marked in `dirty_` may differ between the two.
+  CellGrid wanted_{TextScreen::kColumns, TextScreen::kRows};
+  CellGrid shown_{TextScreen::kColumns, TextScreen::kRows};
+  std::vector<uint8_t> dirty_;
+  const CellGrid* lastGrid_ = nullptr;
+  CursorState cursor_;
   bool havePicture_ = false;  // a Present has happened
   bool shownValid_ = false;   // `shown_` is on the terminal (false after a resize or the message)
 
   std::unordered_map<int, KeyEvent> extraKeys_;  // key codes of extended and taught sequences
   std::deque<RawInput> lookahead_;
-  uint8_t mouseButtons_ = 0;
+  std::deque<InputEvent> pendingEvents_;  // a mouse report can give more than one
+  MouseTracker mouse_;
+  ScreenSize reportedSize_;
+  int epollFd_ = -1;
+  bool inputGone_ = false;  // standard input hung up
+  bool xtermMouse_ = false;       // mouse reports in xterm's form
+  bool buttonMotionOn_ = false;   // xterm's mode 1002 has been asked for
   int64_t lastLookUs_ = -1000;
 };
 

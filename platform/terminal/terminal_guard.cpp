@@ -14,12 +14,16 @@
 #include <stdexcept>
 
 #include "platform/terminal/speaker.h"
+#include "platform/terminal/wake_pipe.h"
 
 namespace calcport::terminal {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                            SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// SIGHUP and SIGTERM first: the end signals, which can be deferred.
+constexpr int kSignals[] = {SIGHUP,  SIGTERM,   SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGSEGV,
+                            SIGBUS,  SIGFPE,    SIGILL,  SIGABRT};
+constexpr size_t kEndSignalCount = 2;
 constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr size_t kMaxSequence = 1024;
 
@@ -36,6 +40,8 @@ std::atomic<size_t> g_sequenceLength{0};
 std::atomic<int> g_speakerFd{-1};
 struct sigaction g_previous[kSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
+std::atomic<bool> g_deferEnd{false};
+std::atomic<int> g_endRequest{0};
 
 void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -47,12 +53,35 @@ void WriteAll(int fd, const char* data, size_t length) {
   }
 }
 
+// The default action, at once: the signal is unblocked (it is blocked while its handler runs).
+void DieBy(int sig) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void OnFatalSignal(int sig) {
   const int savedErrno = errno;
   TerminalGuard::RestoreNow();
   errno = savedErrno;
-  // SA_RESETHAND has put back the default action, and SA_NODEFER lets it act at once.
-  raise(sig);
+  DieBy(sig);
+  errno = savedErrno;  // a signal that does not end the program (a stopped one resumed)
+}
+
+void OnEndSignal(int sig) {
+  int none = 0;
+  if (g_deferEnd && g_endRequest.compare_exchange_strong(none, sig)) {
+    WakePipe::Notify();
+    return;
+  }
+  OnFatalSignal(sig);
 }
 
 void OnTerminate() {
@@ -75,16 +104,18 @@ TerminalGuard::TerminalGuard(int fd) {
   g_sequenceLength = 0;
   g_speakerFd = -1;
   g_pending = true;
+  WakePipe::Open();
 
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnFatalSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  // Interrupted reads and writes are retried by the kernel; the waits wake through the pipe.
+  action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < kSignalCount; ++i) {
     sigaction(kSignals[i], nullptr, &g_previous[i]);
     // A signal the shell told us to ignore (nohup) stays ignored.
     if (g_previous[i].sa_handler == SIG_IGN) continue;
+    action.sa_handler = i < kEndSignalCount ? OnEndSignal : OnFatalSignal;
     sigaction(kSignals[i], &action, nullptr);
   }
   g_previousTerminate = std::set_terminate(OnTerminate);
@@ -118,5 +149,25 @@ void TerminalGuard::RestoreNow() {
 }
 
 void TerminalGuard::Disarm() { g_pending = false; }
+
+void DeferEndSignals(bool on) { g_deferEnd = on; }
+
+int EndRequestSignal() { return g_endRequest.load(); }
+
+void ClearEndRequest() { g_endRequest = 0; }
+
+void EndBySignal(int signal) {
+  DieBy(signal);
+  std::_Exit(128 + signal);  // a signal whose default action is to go on
+}
+
+void IgnoreWriteFaultSignals() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
 
 }  // namespace calcport::terminal

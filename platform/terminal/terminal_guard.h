@@ -6,10 +6,12 @@
 
 namespace calcport::terminal {
 
-// While a guard is armed, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL and
-// SIGABRT, std::terminate and exit() first restore the terminal: they silence the speaker, write
-// the restore sequence and put back the terminal settings saved when the guard was armed. A
-// signal then takes its default action, so the program ends as it would have without the guard.
+// While a guard is armed, every signal whose default action ends the program (SIGHUP, SIGTERM,
+// SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS, SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT), std::terminate and exit() first restore the terminal: they silence the
+// speaker, write the restore sequence and put back the terminal settings saved when the guard was
+// armed. A signal then takes its default action, so the program ends as it would have without the
+// guard. SIGHUP and SIGTERM can instead be deferred (DeferEndSignals).
 //
 // Signal handlers can only reach static storage, so the guard's state is process-wide: at most
 // one guard is armed at a time (a second one throws std::logic_error).
@@ -34,5 +36,26 @@ class TerminalGuard {
   // The orderly restore has been done: nothing is left to restore on the way out.
   void Disarm();
 };
+
+// Thrown by the console's reads and delays once SIGHUP or SIGTERM has asked the program to end,
+// so that the work in progress unwinds (files closed as far as written) before the program
+// ends with EndBySignal. Not a std::exception: handlers of ordinary faults do not catch it.
+struct EndRequest {
+  int signal;
+};
+
+// While on (and a guard is armed), the first SIGHUP or SIGTERM only records the request and wakes
+// the terminal's waits through the WakePipe: the console's pending-key test then reports a key,
+// which ends a transfer the way a key press does. A second one ends the program at once.
+void DeferEndSignals(bool on);
+// The signal that asked the program to end, or 0.
+int EndRequestSignal();
+void ClearEndRequest();
+// Ends the program by `signal` with its default action, as if it had never been caught.
+[[noreturn]] void EndBySignal(int signal);
+
+// SIGPIPE and SIGXFSZ are ignored from now on: a write to a closed pipe or past the file-size
+// limit then fails with its error (EPIPE, EFBIG), which is reported like any other.
+void IgnoreWriteFaultSignals();
 
 }  // namespace calcport::terminal

@@ -1,18 +1,20 @@
 // The 80x25 text screen model.
 #include "platform/terminal/text_screen.h"
 
-#include <algorithm>
+#include "platform/terminal/terminal.h"
 
 namespace calcport::terminal {
 
 TextScreen::TextScreen() = default;
+
+void TextScreen::CursorMoved() { cursorChanged_ = true; }
 
 void TextScreen::SetWindow(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
   window_ = {x1, y1, x2, y2};
   cursorX_ = x1;
   cursorY_ = y1;
-  ++generation_;
+  CursorMoved();
 }
 
 void TextScreen::SetForeground(uint8_t colour) {
@@ -23,18 +25,26 @@ void TextScreen::SetBackground(uint8_t colour) {
   attr_ = static_cast<uint8_t>((attr_ & 0x0F) | ((colour & 0x07) << 4));
 }
 
-void TextScreen::Clear() {
-  for (int y = window_.y1; y <= window_.y2; ++y)
-    for (int x = window_.x1; x <= window_.x2; ++x) cells_[Index(x, y)] = {' ', attr_};
-  cursorX_ = window_.x1;
-  cursorY_ = window_.y1;
-  ++generation_;
+void TextScreen::SetCursorVisible(bool visible) {
+  if (visible == cursorVisible_) return;
+  cursorVisible_ = visible;
+  CursorMoved();
 }
 
-void TextScreen::ClearToEndOfLine() {
-  for (int x = cursorX_; x <= window_.x2; ++x) cells_[Index(x, cursorY_)] = {' ', attr_};
-  ++generation_;
+void TextScreen::Fill(int x1, int y1, int x2, int y2) {
+  const Cell blank{' ', attr_};
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) cells_.Put(x - 1, y - 1, blank);
 }
+
+void TextScreen::Clear() {
+  Fill(window_.x1, window_.y1, window_.x2, window_.y2);
+  cursorX_ = window_.x1;
+  cursorY_ = window_.y1;
+  CursorMoved();
+}
+
+void TextScreen::ClearToEndOfLine() { Fill(cursorX_, cursorY_, window_.x2, cursorY_); }
 
 void TextScreen::MoveTo(int column, int row) {
   const int x = window_.x1 + column - 1;
@@ -42,21 +52,38 @@ void TextScreen::MoveTo(int column, int row) {
   if (column < 1 || row < 1 || x > window_.x2 || y > window_.y2) return;
   cursorX_ = x;
   cursorY_ = y;
-  ++generation_;
+  CursorMoved();
 }
 
 void TextScreen::Write(uint8_t ch) {
-  cells_[Index(cursorX_, cursorY_)] = {ch, attr_};
-  ++generation_;
+  cells_.Put(cursorX_ - 1, cursorY_ - 1, {ch, attr_});
   if (++cursorX_ > window_.x2) EndLine();
+  CursorMoved();
 }
 
 void TextScreen::Write(std::string_view text) {
-  for (char c : text) Write(static_cast<uint8_t>(c));
+  for (;;) {  // a run up to the window's right edge at a time
+    const auto room = static_cast<size_t>(window_.x2 - cursorX_ + 1);
+    if (text.size() < room) {
+      cells_.Write(cursorX_ - 1, cursorY_ - 1, text, attr_);
+      cursorX_ += static_cast<int>(text.size());
+      break;
+    }
+    cells_.Write(cursorX_ - 1, cursorY_ - 1, std::string_view(text.data(), room), attr_);
+    text.remove_prefix(room);
+    EndLine();
+    if (text.empty()) break;
+  }
+  CursorMoved();
 }
 
 void TextScreen::WriteRight(std::string_view text, int width) {
-  for (int i = static_cast<int>(text.size()); i < width; ++i) Write(' ');
+  static constexpr std::string_view kSpaces = "                                                                                ";
+  for (int pad = width - static_cast<int>(text.size()); pad > 0;) {
+    const int run = pad < static_cast<int>(kSpaces.size()) ? pad : static_cast<int>(kSpaces.size());
+    Write(kSpaces.substr(0, static_cast<size_t>(run)));
+    pad -= run;
+  }
   Write(text);
 }
 
@@ -70,13 +97,20 @@ void TextScreen::EndLine() {
     ++cursorY_;
   else
     ScrollUp();
-  ++generation_;
+  CursorMoved();
 }
 
 void TextScreen::ScrollUp() {
   for (int y = window_.y1; y < window_.y2; ++y)
-    for (int x = window_.x1; x <= window_.x2; ++x) cells_[Index(x, y)] = cells_[Index(x, y + 1)];
-  for (int x = window_.x1; x <= window_.x2; ++x) cells_[Index(x, window_.y2)] = {' ', attr_};
+    for (int x = window_.x1; x <= window_.x2; ++x) cells_.Put(x - 1, y - 1, At(x, y + 1));
+  Fill(window_.x1, window_.y2, window_.x2, window_.y2);
+}
+
+CursorState TextScreen::Cursor() const { return {cursorX_ - 1, cursorY_ - 1, cursorVisible_}; }
+
+void TextScreen::MarkPresented() {
+  cells_.ClearChanged();
+  cursorChanged_ = false;
 }
 
 std::string TextScreen::RowText(int row) const {

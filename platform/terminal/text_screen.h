@@ -1,21 +1,15 @@
 // The 80x25 text screen model: cells of CP437 bytes and colours, a current window, a cursor.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/cell_grid.h"
+
 namespace calcport::terminal {
 
-struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;  // foreground in bits 0-3, background in bits 4-6
-
-  uint8_t Foreground() const { return attr & 0x0F; }
-  uint8_t Background() const { return (attr >> 4) & 0x07; }
-  bool operator==(const Cell&) const = default;
-};
+struct CursorState;
 
 struct Rect {
   int x1, y1, x2, y2;  // 1-based screen columns and rows, inclusive
@@ -52,7 +46,7 @@ class TextScreen {
   int CursorRow() const { return cursorY_ - window_.y1 + 1; }
   int CursorScreenColumn() const { return cursorX_; }
   int CursorScreenRow() const { return cursorY_; }
-  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+  void SetCursorVisible(bool visible);
   bool CursorVisible() const { return cursorVisible_; }
 
   // Every byte is drawn as its CP437 glyph, control codes included; only EndLine ends a line.
@@ -67,26 +61,33 @@ class TextScreen {
   void WriteLine(std::string_view text) { Write(text); EndLine(); }
 
   // Screen-absolute access (1-based).
-  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
-  void Put(int column, int row, Cell cell) { cells_[Index(column, row)] = cell; }
+  const Cell& At(int column, int row) const { return cells_.At(column - 1, row - 1); }
+  void Put(int column, int row, Cell cell) { cells_.Put(column - 1, row - 1, cell); }
   // The characters of one screen row, 80 bytes.
   std::string RowText(int row) const;
   // A row as text with trailing spaces cut, convenient in tests.
   std::string RowTrimmed(int row) const;
 
-  // Counts every change, so a renderer can tell whether anything moved since it last drew.
-  uint64_t Generation() const { return generation_; }
+  // The cells, with the rows changed since the last MarkPresented; and the cursor in the
+  // grid's 0-based cells.
+  const CellGrid& Cells() const { return cells_; }
+  CursorState Cursor() const;
+  // Whether anything (a cell, the cursor) changed since the last MarkPresented.
+  bool Changed() const { return cells_.AnyChanged() || cursorChanged_; }
+  // What is there now has been shown: the changed rows and the cursor start afresh.
+  void MarkPresented();
 
  private:
-  static int Index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
   void ScrollUp();
+  void CursorMoved();
+  void Fill(int x1, int y1, int x2, int y2);  // 1-based, inclusive: spaces in the current colours
 
-  std::array<Cell, kColumns * kRows> cells_{};
+  CellGrid cells_{kColumns, kRows};
   Rect window_{1, 1, kColumns, kRows};
   int cursorX_ = 1, cursorY_ = 1;
   uint8_t attr_ = 0x07;
   bool cursorVisible_ = true;
-  uint64_t generation_ = 0;
+  bool cursorChanged_ = true;
 };
 
 }  // namespace calcport::terminal

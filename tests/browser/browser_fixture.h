@@ -27,9 +27,10 @@ class HookedTerminal : public terminal::HeadlessTerminal {
  public:
   std::function<void(const terminal::KeyEvent&)> beforeKey;
 
-  bool NextEvent(terminal::KeyEvent& event, int timeoutMs) override {
+  bool NextEvent(terminal::InputEvent& event, int timeoutMs) override {
     if (!HeadlessTerminal::NextEvent(event, timeoutMs)) return false;
-    if (beforeKey) beforeKey(event);
+    const auto* key = std::get_if<terminal::KeyEvent>(&event);
+    if (beforeKey && key) beforeKey(*key);
     return true;
   }
 };

@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "e2e/pty_harness.h"
 #include "platform/terminal/keys.h"
@@ -22,16 +26,24 @@ using terminal::KeyEvent;
 using terminal::NcursesTerminal;
 using terminal::TextScreen;
 
-std::string Describe(const KeyEvent& e) {
+std::string Describe(const terminal::InputEvent& event) {
+  if (const auto* m = std::get_if<terminal::MouseEvent>(&event)) {
+    static const char* const kActions[] = {"Press", "Release", "Drag", "WheelUp", "WheelDown",
+                                           "DoubleClick"};
+    // 1-based cells, as the screen rows are numbered here.
+    return std::string("Mouse") + kActions[static_cast<int>(m->action)] + "(" +
+           std::to_string(m->x + 1) + "," + std::to_string(m->y + 1) + "," +
+           std::to_string(m->buttons) + ")";
+  }
+  if (const auto* r = std::get_if<terminal::ResizeEvent>(&event))
+    return "Resize(" + std::to_string(r->columns) + "x" + std::to_string(r->rows) + ")";
+  const KeyEvent& e = std::get<KeyEvent>(event);
   static const char* const kNames[] = {
       "None", "Char", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right",
       "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1", "F2", "F3", "F4", "F5", "F6",
-      "F7", "F8", "F9", "F10", "F11", "F12", "Mouse"};
+      "F7", "F8", "F9", "F10", "F11", "F12"};
   std::string s = kNames[static_cast<int>(e.key)];
   if (e.key == Key::Char) s += "(" + std::to_string(e.ch) + ")";
-  if (e.key == Key::Mouse)
-    s += "(" + std::to_string(e.mouseX) + "," + std::to_string(e.mouseY) + "," +
-         std::to_string(e.buttons) + ")";
   if (e.modifiers & terminal::kShift) s += "+Shift";
   if (e.modifiers & terminal::kCtrl) s += "+Ctrl";
   if (e.modifiers & terminal::kAlt) s += "+Alt";
@@ -45,16 +57,18 @@ int EchoKeys() {
   TextScreen screen;
   screen.Write("ready");
   terminal.Present(screen);
+  screen.MarkPresented();
   int count = 0;
   for (;;) {
-    KeyEvent event;
+    terminal::InputEvent event;
     if (!terminal.NextEvent(event, -1)) continue;
     ++count;
     screen.SetWindow(1, 2, 80, 2);
     screen.Clear();
     screen.Write("#" + std::to_string(count) + " " + Describe(event) + ".");
     terminal.Present(screen);
-    if (event.key == Key::Char && event.ch == 'q' && event.modifiers == terminal::kAlt) return 0;
+    screen.MarkPresented();
+    if (event == terminal::InputEvent(KeyEvent::Char('q', terminal::kAlt))) return 0;
   }
 }
 
@@ -106,9 +120,33 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {"s", "Char(115)"},
       {"\xc3\xa9", "Char(130)"},         // é is 0x82 in CP437
       {"\xe2\x82\xac" "a", "Char(97)"},  // the euro sign has no CP437 byte: dropped
-      {"\x1b[<0;10;5M", "Mouse(10,5,1)"},  // left button pressed at column 10, row 5
-      {"\x1b[<0;12;6m", "Mouse(12,6,0)"},  // and released
+      {"\x1b[<0;10;5M", "MousePress(10,5,1)"},  // left button pressed at column 10, row 5
+      {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},  // and released
   });
+}
+
+TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
+  ExpectKeys({}, {
+      {"\x1b[<0;10;5M", "MousePress(10,5,1)"},
+      {"\x1b[<32;11;5M", "MouseDrag(11,5,1)"},  // moved with the left button held
+      {"\x1b[<32;12;6M", "MouseDrag(12,6,1)"},
+      {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},
+      {"\x1b[<64;3;3M", "MouseWheelUp(3,3,0)"},
+      {"\x1b[<65;3;3M", "MouseWheelDown(3,3,0)"},
+      {"\x1b[<2;9;2M", "MousePress(9,2,2)"},  // the right button
+      // (Double clicks depend on the time between presses: the tracker's own test has them.)
+  });
+}
+
+TEST(NcursesTerminalKeys, AResizeWakesTheWaitAndIsReported) {
+  PtySession session(EchoKeys, 80, 25);
+  ASSERT_TRUE(session.WaitForText("ready")) << session.ScreenText();
+  session.Resize(100, 30);
+  EXPECT_TRUE(session.WaitForText("#1 Resize(100x30).", 2000)) << session.ScreenRow(2);
+  session.Resize(80, 25);
+  EXPECT_TRUE(session.WaitForText("#2 Resize(80x25).", 2000)) << session.ScreenRow(2);
+  session.Send(keys::Alt('q'));
+  EXPECT_EQ(session.WaitExit(), 0);
 }
 
 TEST(NcursesTerminalKeys, UnknownSequencesAreDroppedNotTyped) {
@@ -156,9 +194,13 @@ int DrawAndObey() {
   screen.Put(80, 25, {'Z', 0x0F});  // written with Write it would scroll the screen, as on the PC
   screen.MoveTo(10, 5);
   terminal.Present(screen);
+  screen.MarkPresented();
   for (;;) {
-    KeyEvent event;
-    if (!terminal.NextEvent(event, -1) || event.key != Key::Char) continue;
+    terminal::InputEvent input;
+    if (!terminal.NextEvent(input, -1)) continue;
+    const auto* key = std::get_if<KeyEvent>(&input);
+    if (key == nullptr || key->key != Key::Char) continue;
+    KeyEvent event = *key;
     switch (event.ch) {
       case 'c':
         screen.Put(2, 1, {'A', 0x0F});
@@ -170,16 +212,30 @@ int DrawAndObey() {
         terminal.Bell();
         break;
       case 'i': {  // how much processor time waiting for a key costs
-        terminal.NextEvent(event, 300);
+        terminal.NextEvent(input, 300);
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
         const long before = usage.ru_utime.tv_usec / 1000 + usage.ru_utime.tv_sec * 1000;
-        terminal.NextEvent(event, 300);
+        terminal.NextEvent(input, 300);
         getrusage(RUSAGE_SELF, &usage);
         const long after = usage.ru_utime.tv_usec / 1000 + usage.ru_utime.tv_sec * 1000;
         screen.MoveTo(1, 10);
         screen.Write("idle cpu ms " + std::to_string(after - before) + " speaker " +
                      (terminal.HasSpeaker() ? "yes" : "no"));
+        break;
+      }
+      case 'w': {  // another thread wakes the wait, and the input descriptor shows it
+        std::thread waker([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          terminal.Wake();
+        });
+        pollfd fd{terminal.InputFd(), POLLIN, 0};
+        const bool readable = poll(&fd, 1, 3000) == 1;
+        const bool ended = !terminal.NextEvent(input, -1);
+        waker.join();
+        screen.MoveTo(1, 11);
+        screen.Write(std::string("woken: fd ") + (readable ? "readable" : "quiet") +
+                     ", wait " + (ended ? "ended" : "went on"));
         break;
       }
       case 'r':
@@ -194,6 +250,7 @@ int DrawAndObey() {
         std::terminate();
     }
     terminal.Present(screen);
+    screen.MarkPresented();
   }
 }
 
@@ -257,6 +314,11 @@ TEST_F(NcursesTerminalScreen, RingsTheBellWithoutASpeakerAndSleepsWhileIdle) {
   EXPECT_NE(line.find("speaker no"), std::string::npos) << line;
 }
 
+TEST_F(NcursesTerminalScreen, WakeEndsAWaitAndMakesTheInputDescriptorReadable) {
+  session.Send("w");
+  EXPECT_TRUE(session.WaitForText("woken: fd readable, wait ended", 5000)) << session.ScreenText();
+}
+
 TEST_F(NcursesTerminalScreen, RestoreGivesTheTerminalBackOnce) {
   session.Send("r");
   EXPECT_EQ(session.WaitExit(), 0);
@@ -289,6 +351,43 @@ TEST_F(NcursesTerminalScreen, HupAndIntAlsoRestore) {
   session.Signal(SIGINT);
   EXPECT_EQ(session.WaitExit(), 128 + SIGINT);
   ExpectRestored("SIGINT");
+}
+
+// The child: a grid of the terminal's whole size with its corners marked (the mark of the last
+// row one cell in from the corner, which itself is filled), following resizes.
+int FillTheTerminal() {
+  NcursesTerminal terminal;
+  terminal::ScreenSize size = terminal.Size();
+  terminal::CellGrid grid(size.columns, size.rows);
+  for (;;) {
+    grid.Resize(size.columns, size.rows);
+    grid.Fill({'.', 0x07});
+    grid.Put(0, 0, {'<', 0x07});
+    grid.Put(size.columns - 2, size.rows - 1, {'>', 0x07});
+    terminal.Present(grid, {0, 0, false});
+    grid.ClearChanged();
+    terminal::InputEvent event;
+    if (!terminal.NextEvent(event, -1)) continue;
+    if (const auto* resized = std::get_if<terminal::ResizeEvent>(&event))
+      size = {resized->columns, resized->rows};
+    else
+      return 0;
+  }
+}
+
+TEST(NcursesTerminalSize, AGridOfTheTerminalsSizeFillsItAndFollowsAResize) {
+  PtySession session(FillTheTerminal, 120, 40);
+  const auto corners = [](int columns, int rows) {
+    return [=](const VirtualScreen& s) {
+      return s.Cell(1, 1).ch == U'<' && s.Cell(columns - 1, rows).ch == U'>' &&
+             s.Cell(columns, rows).ch == U'.' && s.Cell(columns, 1).ch == U'.';
+    };
+  };
+  ASSERT_TRUE(session.WaitFor(corners(120, 40))) << session.ScreenText();
+  session.Resize(90, 30);
+  ASSERT_TRUE(session.WaitFor(corners(90, 30))) << session.ScreenText();
+  session.Send("q");
+  EXPECT_EQ(session.WaitExit(), 0);
 }
 
 TEST(NcursesTerminalColours, BrightColoursBecomeBoldOnEightColourTerminals) {
