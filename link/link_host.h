@@ -2,7 +2,6 @@
 // sleep that a key can end.
 #pragma once
 
-#include <concepts>
 #include <cstdint>
 
 #include "platform/ports/device_sleep.h"
@@ -28,8 +27,8 @@ class LinkHost {
   virtual bool KeysWakeSleep() const { return false; }
 };
 
-// The link's view of a console: anything with KeyPressed() and Delay(ms), and InputFd() (the
-// descriptor its keys arrive on, -1 when none) where it has one. The link layer stays below the
+// The link's view of a console: anything with KeyPressed(), Delay(ms) and InputFd() (the
+// descriptor its keys arrive on, -1 when none). The link layer stays below the
 // terminal; whoever owns both binds them with this.
 template <class Console>
 class ConsoleLinkHost final : public LinkHost {
@@ -46,12 +45,7 @@ class ConsoleLinkHost final : public LinkHost {
   bool KeysWakeSleep() const override { return KeyFd() >= 0; }
 
  private:
-  int KeyFd() const {
-    if constexpr (requires(const Console& c) { { c.InputFd() } -> std::convertible_to<int>; })
-      return console_->InputFd();
-    else
-      return -1;
-  }
+  int KeyFd() const { return console_->InputFd(); }
 
   Console* console_;
 };
