@@ -116,6 +116,22 @@ TEST_F(CliTransfers, TwoFilesInOneCommandAreTwoTransfersToCalcsim) {
   EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted({kReal, kProgram}));
 }
 
+TEST_F(CliTransfers, ARefusalNamesTheVariableAndCodeAndGivesStatus1WhileTheRestGoes) {
+  WriteAll("G.85G", Ti85File({kReal, kProgram}));
+  const fs::path memory = Dir("memory");
+  const std::string cable = (scratch.Path() / "cable").string();
+  Child calcsim(CALCSIM_BINARY, {"ti85", "--wire", cable, "--dir", memory.string(), "--transfers", "1",
+                                 "--refuse", kReal.name + "=3"},
+                scratch.Path(), "calcsim");
+  Child calcport(CALCPORT_BINARY, {"send", "--com1", "wire:" + cable, "G.85G", "--timeout", "5"},
+                 scratch.Path(), "calcport");
+  EXPECT_EQ(calcport.Wait(), 1) << calcport.Err();
+  EXPECT_THAT(calcport.Err(), HasSubstr(kReal.name + ": out of memory (refusal code 3)"));
+  EXPECT_THAT(calcport.Err(), ::testing::EndsWith("1 variable sent\n"));
+  EXPECT_EQ(calcsim.Wait(), 0) << calcsim.Err();
+  EXPECT_EQ(sim::LoadMemoryFolder(memory), std::vector<sim::Variable>{kProgram});
+}
+
 // What the full screen's Receive stores: the same receive run on a console nobody sees.
 void FullScreenReceive(const std::string& model, bool group, const fs::path& into) {
   app::PortOptions options;
