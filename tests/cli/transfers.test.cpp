@@ -158,6 +158,7 @@ TEST_F(CliTransfers, ReceiveStoresTheFilesOfTheFullScreenReceive) {
       if (group) args.insert(args.end(), {"--group", "G"});
       const Outcome run = Calcport(args);
       EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
+      EXPECT_THAT(run.err, HasSubstr("variables received into " + here.string())) << name;
       FullScreenReceive(model, group, there);
       EXPECT_FALSE(Files(there).empty()) << name;
       EXPECT_EQ(Files(here), Files(there)) << name;
