@@ -10,6 +10,7 @@
 #include "link/link.h"
 #include "platform/files/byte_file.h"
 #include "platform/terminal/console.h"
+#include "send/exchange.h"
 
 namespace calcport::send {
 
@@ -25,6 +26,9 @@ void SendTi85File(link::Link& link, terminal::Console& console, files::ByteFile&
 
 // The text file as one TI-92 text variable under a name that the user types.
 void SendTextFile(link::Link& link, terminal::Console& console, files::ByteFile& file);
+
+// One TI-92 variable through the exchange every sender shares.
+VariableOutcome SendTi92Variable(link::Link& link, const formats::Ti92Variable& variable);
 
 // Every variable of a TI-92 file, in one transfer.
 void SendTi92File(link::Link& link, terminal::Console& console, files::ByteFile& file,

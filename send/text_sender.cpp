@@ -1,5 +1,4 @@
 // Sending a text file to a TI-92 as one text variable.
-#include <array>
 #include <string>
 
 #include "formats/text_variable.h"
@@ -35,17 +34,8 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
                     "Nothing was sent."});
     return;
   }
-  std::array<uint8_t, formats::Ti92HeaderPacketSize(formats::kMaxTextVariableName)> header;
-  const size_t headerSize = formats::BuildTi92HeaderPacket(header, variable);
-  std::array<uint8_t, kPacketBufferSize> block;
-  const size_t blockSize = formats::BuildTi92DataBlock(block, variable);
-
   // The one variable may be refused, whatever the code: the transfer still ends properly.
-  const VariableOutcome outcome = SendVariable(
-      link, {MID_TI92,
-             {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
-             std::span<const uint8_t>(header).first(headerSize),
-             std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
+  const VariableOutcome outcome = SendTi92Variable(link, variable);
   if (outcome == VariableOutcome::kAborted) return;
   EndTransmission(link, MID_TI92);
 }

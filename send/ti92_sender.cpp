@@ -13,6 +13,20 @@ namespace calcport::send {
 
 using namespace calcport::link;
 
+VariableOutcome SendTi92Variable(Link& link, const formats::Ti92Variable& variable) {
+  std::array<uint8_t, formats::Ti92HeaderPacketSize(255)> header;
+  std::array<uint8_t, kPacketBufferSize> block;
+  const size_t headerSize = formats::BuildTi92HeaderPacket(header, variable);
+  const size_t blockSize = formats::BuildTi92DataBlock(block, variable);
+  // The data block begins with the acknowledgement of the clear-to-send, which the exchange
+  // sends itself.
+  return SendVariable(
+      link, {MID_TI92,
+             {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
+             std::span<const uint8_t>(header).first(headerSize),
+             std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
+}
+
 void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout) {
   // The whole file is read and checked first: a damaged file, or one with a variable too large
@@ -32,18 +46,8 @@ void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
     variables.push_back(std::move(*variable));
   }
 
-  std::array<uint8_t, formats::Ti92HeaderPacketSize(255)> header;
-  std::array<uint8_t, kPacketBufferSize> block;
   for (const formats::Ti92Variable& variable : variables) {
-    const size_t headerSize = formats::BuildTi92HeaderPacket(header, variable);
-    const size_t blockSize = formats::BuildTi92DataBlock(block, variable);
-    // The data block begins with the acknowledgement of the clear-to-send, which the exchange
-    // sends itself.
-    const VariableOutcome outcome = SendVariable(
-        link, {MID_TI92,
-               {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
-               std::span<const uint8_t>(header).first(headerSize),
-               std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
+    const VariableOutcome outcome = SendTi92Variable(link, variable);
     // Code 1 ends the transfer; any other code refuses this variable alone.
     if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
   }
