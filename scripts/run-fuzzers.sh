@@ -8,8 +8,9 @@ set -uo pipefail
 build=${1:?usage: run-fuzzers.sh BUILD_DIR SECONDS}
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs="$build/fuzz-runs"
-mkdir -p "$runs"
+mkdir -p "$build/fuzz-runs"
+# Absolute, since a target may change its working directory (the receive writes files).
+runs=$(cd "$build/fuzz-runs" && pwd)
 
 targets=()
 for binary in "$build"/fuzz/fuzz_*; do

@@ -49,13 +49,16 @@ class TwoWireCable {
   uint8_t* bytes_;
 };
 
+// The two bytes of an in-process cable, a base of its own so that they exist (both 3) before
+// the cable that points at them is built.
+struct MemoryCableBytes {
+  alignas(2) std::array<uint8_t, 2> storage_{3, 3};
+};
+
 // Both ends in one process.
-class MemoryCable : public TwoWireCable {
+class MemoryCable : private MemoryCableBytes, public TwoWireCable {
  public:
   MemoryCable() : TwoWireCable(storage_.data()) {}
-
- private:
-  alignas(2) std::array<uint8_t, 2> storage_{3, 3};
 };
 
 // The virtual cable file. Open creates it atomically (both bytes 3) when it does not exist and
