@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Calcport need, when they are missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi

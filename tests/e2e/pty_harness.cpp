@@ -1,4 +1,4 @@
-// The pseudo-terminal harness and its small xterm.
+// The pseudo-terminal harness; the screen is libvterm's.
 #include "e2e/pty_harness.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,422 +53,202 @@ std::string Alt(char c) { return std::string("\x1b") + c; }
 
 // ---- Virtual screen ----
 
+struct VirtualScreen::Emulator {
+  struct Free {
+    void operator()(VTerm* vt) const { vterm_free(vt); }
+  };
+  std::unique_ptr<VTerm, Free> vt;
+  VTermScreen* screen = nullptr;
+  bool cursorVisible = true;
+  bool alternate = false;
+  MouseTracking mouse = MouseTracking::Off;
+  int bells = 0;
+  std::string replies;
+
+  static int SetProperty(VTermProp prop, VTermValue* value, void* user) {
+    auto& self = *static_cast<Emulator*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE: self.cursorVisible = value->boolean != 0; break;
+      case VTERM_PROP_ALTSCREEN: self.alternate = value->boolean != 0; break;
+      case VTERM_PROP_MOUSE:
+        self.mouse = value->number == VTERM_PROP_MOUSE_CLICK  ? MouseTracking::Clicks
+                     : value->number == VTERM_PROP_MOUSE_DRAG ? MouseTracking::Drags
+                     : value->number == VTERM_PROP_MOUSE_MOVE ? MouseTracking::Motion
+                                                              : MouseTracking::Off;
+        break;
+      default: break;
+    }
+    return 1;  // taken: the terminal keeps the new value (it switches screens only then)
+  }
+  static int Bell(void* user) {
+    ++static_cast<Emulator*>(user)->bells;
+    return 1;
+  }
+  static void Output(const char* bytes, size_t length, void* user) {
+    static_cast<Emulator*>(user)->replies.append(bytes, length);
+  }
+
+  Emulator(int columns, int rows) : vt(vterm_new(rows, columns)) {
+    if (!vt) throw std::runtime_error("vterm_new failed");
+    vterm_set_utf8(vt.get(), 1);
+    vterm_output_set_callback(vt.get(), Output, this);
+    screen = vterm_obtain_screen(vt.get());
+    static constexpr VTermScreenCallbacks kCallbacks = {
+        .damage = nullptr, .moverect = nullptr, .movecursor = nullptr,
+        .settermprop = SetProperty, .bell = Bell, .resize = nullptr,
+        .sb_pushline = nullptr, .sb_popline = nullptr};
+    vterm_screen_set_callbacks(screen, &kCallbacks, this);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+  }
+
+  // libvterm 0.1 sets or resets only the first mode of "CSI ? Pm h" (or l), where xterm sets
+  // every one, and ncurses sends them so ("CSI ? 1006 ; 1000 h" turns the mouse on). Such a
+  // sequence goes to the emulator one mode at a time; everything else goes as it came.
+  std::string pending;  // ESC, '[', '?', then digits and ';': perhaps such a sequence
+
+  void Write(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+      const size_t n = pending.size();
+      if (n == 0) {
+        if (c == '\x1b') pending = c;
+        else out += c;
+        continue;
+      }
+      if ((n == 1 && c == '[') || (n == 2 && c == '?') ||
+          (n >= 3 && ((c >= '0' && c <= '9') || c == ';'))) {
+        pending += c;
+        continue;
+      }
+      if (n >= 3 && (c == 'h' || c == 'l')) {
+        const std::string_view modes = std::string_view(pending).substr(3);
+        size_t from = 0;
+        for (;;) {
+          const size_t to = std::min(modes.find(';', from), modes.size());
+          out.append("\x1b[?").append(modes.substr(from, to - from)) += c;
+          if (to == modes.size()) break;
+          from = to + 1;
+        }
+        pending.clear();
+      } else {
+        out += pending;
+        pending.clear();
+        if (c == '\x1b') pending = c;
+        else out += c;
+      }
+    }
+    vterm_input_write(vt.get(), out.data(), out.size());
+  }
+
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt.get()), &pos);
+    return pos;
+  }
+};
+
 namespace {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+// A terminal colour as a number: the palette index, -1 for the default colour, and 256 (no
+// colour the program uses) for a direct RGB colour.
+int ColourNumber(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+    return -1;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+  return 256;
 }
 
-// The DEC special graphics set, for "ESC ( 0" line drawing.
-char32_t LineDrawing(char32_t c) {
-  switch (c) {
-    case 'j': return U'\u2518';
-    case 'k': return U'\u2510';
-    case 'l': return U'\u250C';
-    case 'm': return U'\u2514';
-    case 'n': return U'\u253C';
-    case 'q': return U'\u2500';
-    case 't': return U'\u251C';
-    case 'u': return U'\u2524';
-    case 'v': return U'\u2534';
-    case 'w': return U'\u252C';
-    case 'x': return U'\u2502';
-    case 'a': return U'\u2592';
-    case '0': return U'\u2588';
-    case '`': return U'\u25C6';
-    case '~': return U'\u00B7';
-    default: return c;
-  }
+// curses numbers the eight colours red, green, blue in bits 0..2; DOS blue, green, red.
+int DosColour(int terminal) {
+  return ((terminal & 1) << 2) | (terminal & 2) | ((terminal & 4) >> 2) | (terminal & 8);
 }
 
 }  // namespace
 
+int ScreenCell::DosAttribute() const {
+  int f = fg < 0 ? 7 : fg;
+  int b = bg < 0 ? 0 : bg;
+  if (bold && f < 8) f += 8;
+  if (f > 15 || b > 15) return -1;
+  if (reverse) std::swap(f, b);
+  return DosColour(b) << 4 | DosColour(f);
+}
+
 VirtualScreen::VirtualScreen(int columns, int rows)
-    : columns_(columns), rows_(rows), grid_(static_cast<size_t>(columns * rows)),
-      other_(grid_.size()), bottom_(rows - 1) {}
+    : emulator_(std::make_unique<Emulator>(columns, rows)) {}
+VirtualScreen::~VirtualScreen() = default;
+VirtualScreen::VirtualScreen(VirtualScreen&&) noexcept = default;
+VirtualScreen& VirtualScreen::operator=(VirtualScreen&&) noexcept = default;
+
+void VirtualScreen::Feed(std::string_view bytes) {
+  emulator_->Write(bytes);
+}
 
 void VirtualScreen::Resize(int columns, int rows) {
-  auto resized = [&](const Grid& old) {
-    Grid g(static_cast<size_t>(columns * rows));
-    for (int y = 0; y < std::min(rows, rows_); ++y)
-      for (int x = 0; x < std::min(columns, columns_); ++x)
-        g[static_cast<size_t>(y * columns + x)] = old[static_cast<size_t>(y * columns_ + x)];
-    return g;
-  };
-  grid_ = resized(grid_);
-  other_ = resized(other_);
-  columns_ = columns;
-  rows_ = rows;
-  top_ = 0;
-  bottom_ = rows - 1;
-  x_ = std::min(x_, columns - 1);
-  y_ = std::min(y_, rows - 1);
-  pendingWrap_ = false;
+  vterm_set_size(emulator_->vt.get(), rows, columns);
+}
+
+int VirtualScreen::Columns() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(emulator_->vt.get(), &rows, &columns);
+  return columns;
+}
+
+int VirtualScreen::Rows() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(emulator_->vt.get(), &rows, &columns);
+  return rows;
 }
 
 std::string VirtualScreen::Row(int row) const {
-  std::string out;
-  if (row < 1 || row > rows_) return out;
-  int last = columns_ - 1;
-  const auto cell = [&](int x) { return grid_[static_cast<size_t>((row - 1) * columns_ + x)]; };
-  while (last >= 0 && cell(last).ch == U' ') --last;
-  for (int x = 0; x <= last; ++x) AppendUtf8(out, cell(x).ch);
-  return out;
+  if (row < 1 || row > Rows()) return {};
+  const int columns = Columns();
+  const VTermRect rect{.start_row = row - 1, .end_row = row, .start_col = 0, .end_col = columns};
+  // At most a few UTF-8 characters per cell (a base character and what combines with it).
+  std::string text(static_cast<size_t>(columns) * VTERM_MAX_CHARS_PER_CELL * 4, '\0');
+  text.resize(vterm_screen_get_text(emulator_->screen, text.data(), text.size(), rect));
+  // Cells the program wrote a space into count as blank too.
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
-const ScreenCell& VirtualScreen::Cell(int column, int row) const {
-  return grid_.at(static_cast<size_t>((row - 1) * columns_ + (column - 1)));
+ScreenCell VirtualScreen::Cell(int column, int row) const {
+  if (column < 1 || column > Columns() || row < 1 || row > Rows())
+    throw std::out_of_range("no cell (" + std::to_string(column) + "," + std::to_string(row) +
+                            ") on the screen");
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(emulator_->screen, VTermPos{.row = row - 1, .col = column - 1}, &cell);
+  ScreenCell out;
+  if (cell.chars[0] == static_cast<uint32_t>(-1)) out.ch = 0;
+  else if (cell.chars[0] != 0) out.ch = cell.chars[0];
+  out.fg = ColourNumber(cell.fg, true);
+  out.bg = ColourNumber(cell.bg, false);
+  out.bold = cell.attrs.bold != 0;
+  out.reverse = cell.attrs.reverse != 0;
+  return out;
 }
 
 std::string VirtualScreen::Text() const {
   std::string out;
-  for (int row = 1; row <= rows_; ++row) out += Row(row) + "\n";
+  for (int row = 1; row <= Rows(); ++row) out += Row(row) + "\n";
   return out;
 }
 
 bool VirtualScreen::Contains(std::string_view text) const {
-  for (int row = 1; row <= rows_; ++row)
+  for (int row = 1; row <= Rows(); ++row)
     if (Row(row).find(text) != std::string::npos) return true;
   return false;
 }
 
-std::string VirtualScreen::TakeReplies() { return std::exchange(replies_, {}); }
-
-ScreenCell VirtualScreen::Blank() const {
-  ScreenCell c;
-  c.bg = pen_.reverse ? pen_.fg : pen_.bg;  // erasing fills with the current background
-  return c;
-}
-
-int VirtualScreen::Param(size_t i, int fallback) const {
-  return i < params_.size() && params_[i] > 0 ? params_[i] : fallback;
-}
-
-void VirtualScreen::Feed(std::string_view bytes) {
-  for (char c : bytes) Byte(static_cast<uint8_t>(c));
-}
-
-void VirtualScreen::Byte(uint8_t b) {
-  switch (state_) {
-    case State::Ground:
-      break;
-    case State::Escape:
-      EscapeFinal(b);
-      return;
-    case State::EscapeSkip:  // the one byte after ESC # and after a G1..G3 designation
-      state_ = State::Ground;
-      return;
-    case State::Charset:
-      lineDrawing_ = b == '0';
-      state_ = State::Ground;
-      return;
-    case State::Csi:
-      if (b >= 0x40 && b <= 0x7E) {
-        state_ = State::Ground;
-        CsiFinal(b);
-      } else if (b == 0x1B) {
-        state_ = State::Escape;
-      } else if (b >= 0x20) {
-        csi_ += static_cast<char>(b);
-      } else {
-        Control(b);  // control bytes act even inside a sequence
-      }
-      return;
-    case State::String:  // OSC, DCS and the like: ignored up to BEL or ST
-      if (b == 0x07) state_ = State::Ground;
-      else if (b == 0x1B) state_ = State::StringEscape;
-      return;
-    case State::StringEscape:
-      state_ = b == '\\' ? State::Ground : State::String;
-      return;
-  }
-  if (utf8Left_ > 0) {
-    if ((b & 0xC0) == 0x80) {
-      utf8_ = (utf8_ << 6) | (b & 0x3F);
-      if (--utf8Left_ == 0) Print(utf8_);
-      return;
-    }
-    utf8Left_ = 0;
-    Print(U'\uFFFD');
-  }
-  if (b < 0x20 || b == 0x7F) {
-    Control(b);
-  } else if (b < 0x80) {
-    Print(lineDrawing_ ? LineDrawing(b) : b);
-  } else if ((b & 0xE0) == 0xC0) {
-    utf8_ = b & 0x1F;
-    utf8Left_ = 1;
-  } else if ((b & 0xF0) == 0xE0) {
-    utf8_ = b & 0x0F;
-    utf8Left_ = 2;
-  } else if ((b & 0xF8) == 0xF0) {
-    utf8_ = b & 0x07;
-    utf8Left_ = 3;
-  } else {
-    Print(U'\uFFFD');
-  }
-}
-
-void VirtualScreen::Control(uint8_t b) {
-  switch (b) {
-    case 0x07: ++bells_; break;
-    case 0x08:
-      if (x_ > 0) --x_;
-      pendingWrap_ = false;
-      break;
-    case 0x09:
-      x_ = std::min(columns_ - 1, (x_ / 8 + 1) * 8);
-      pendingWrap_ = false;
-      break;
-    case 0x0A: case 0x0B: case 0x0C: LineFeed(); break;
-    case 0x0D:
-      x_ = 0;
-      pendingWrap_ = false;
-      break;
-    case 0x1B:
-      state_ = State::Escape;
-      break;
-    default: break;  // SO, SI, NUL, DEL: nothing to show
-  }
-}
-
-void VirtualScreen::EscapeFinal(uint8_t b) {
-  state_ = State::Ground;
-  switch (b) {
-    case '[':
-      state_ = State::Csi;
-      csi_.clear();
-      break;
-    case ']': case 'P': case '_': case '^': case 'X': state_ = State::String; break;
-    case '(': state_ = State::Charset; break;
-    case ')': case '*': case '+': case '#': state_ = State::EscapeSkip; break;
-    case '7':
-      savedX_ = x_;
-      savedY_ = y_;
-      break;
-    case '8':
-      x_ = savedX_;
-      y_ = savedY_;
-      pendingWrap_ = false;
-      break;
-    case 'D': LineFeed(); break;
-    case 'E':
-      x_ = 0;
-      LineFeed();
-      break;
-    case 'M':
-      if (y_ == top_) ScrollDown(top_, bottom_, 1);
-      else if (y_ > 0) --y_;
-      pendingWrap_ = false;
-      break;
-    case 'c':
-      *this = VirtualScreen(columns_, rows_);
-      break;
-    default: break;  // keypad modes (= >) and the rest
-  }
-}
-
-void VirtualScreen::LineFeed() {
-  pendingWrap_ = false;
-  if (y_ == bottom_) ScrollUp(top_, bottom_, 1);
-  else if (y_ < rows_ - 1) ++y_;
-}
-
-void VirtualScreen::ScrollUp(int top, int bottom, int n) {
-  n = std::min(n, bottom - top + 1);
-  for (int y = top; y <= bottom; ++y)
-    for (int x = 0; x < columns_; ++x) At(x, y) = y + n <= bottom ? At(x, y + n) : Blank();
-}
-
-void VirtualScreen::ScrollDown(int top, int bottom, int n) {
-  n = std::min(n, bottom - top + 1);
-  for (int y = bottom; y >= top; --y)
-    for (int x = 0; x < columns_; ++x) At(x, y) = y - n >= top ? At(x, y - n) : Blank();
-}
-
-void VirtualScreen::EraseCells(int row, int from, int to) {
-  for (int x = std::max(0, from); x <= std::min(columns_ - 1, to); ++x) At(x, row) = Blank();
-}
-
-void VirtualScreen::Print(char32_t ch) {
-  if (pendingWrap_) {
-    x_ = 0;
-    LineFeed();
-  }
-  ScreenCell& cell = At(x_, y_);
-  cell = pen_;
-  cell.ch = ch;
-  lastPrinted_ = ch;
-  if (x_ == columns_ - 1) pendingWrap_ = true;
-  else ++x_;
-}
-
-void VirtualScreen::CsiFinal(uint8_t final) {
-  char marker = 0;
-  std::string text = csi_;
-  if (!text.empty() && text[0] >= 0x3C && text[0] <= 0x3F) {
-    marker = text[0];
-    text.erase(0, 1);
-  }
-  params_.clear();
-  bool any = false;
-  int value = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-      any = true;
-    } else if (c == ';' || c == ':') {
-      params_.push_back(any ? value : 0);
-      value = 0;
-      any = false;
-    }
-  }
-  if (any || !params_.empty()) params_.push_back(any ? value : 0);
-
-  if (marker == '?' && (final == 'h' || final == 'l')) {
-    SetMode(final == 'h');
-    return;
-  }
-  if (marker != 0) return;  // other private sequences: queries and settings without a picture
-
-  const int n = Param(0, 1);
-  switch (final) {
-    case 'A': y_ = std::max(y_ < top_ ? 0 : top_, y_ - n); break;
-    case 'B': y_ = std::min(y_ > bottom_ ? rows_ - 1 : bottom_, y_ + n); break;
-    case 'C': x_ = std::min(columns_ - 1, x_ + n); break;
-    case 'D': x_ = std::max(0, x_ - n); break;
-    case 'E': x_ = 0; y_ = std::min(rows_ - 1, y_ + n); break;
-    case 'F': x_ = 0; y_ = std::max(0, y_ - n); break;
-    case 'G': case '`': x_ = std::clamp(n - 1, 0, columns_ - 1); break;
-    case 'd': y_ = std::clamp(n - 1, 0, rows_ - 1); break;
-    case 'H': case 'f':
-      y_ = std::clamp(Param(0, 1) - 1, 0, rows_ - 1);
-      x_ = std::clamp(Param(1, 1) - 1, 0, columns_ - 1);
-      break;
-    case 'J': {
-      const int mode = params_.empty() ? 0 : params_[0];
-      if (mode == 0) {
-        EraseCells(y_, x_, columns_ - 1);
-        for (int y = y_ + 1; y < rows_; ++y) EraseCells(y, 0, columns_ - 1);
-      } else if (mode == 1) {
-        for (int y = 0; y < y_; ++y) EraseCells(y, 0, columns_ - 1);
-        EraseCells(y_, 0, x_);
-      } else {
-        for (int y = 0; y < rows_; ++y) EraseCells(y, 0, columns_ - 1);
-      }
-      break;
-    }
-    case 'K': {
-      const int mode = params_.empty() ? 0 : params_[0];
-      if (mode == 0) EraseCells(y_, x_, columns_ - 1);
-      else if (mode == 1) EraseCells(y_, 0, x_);
-      else EraseCells(y_, 0, columns_ - 1);
-      break;
-    }
-    case 'X': EraseCells(y_, x_, x_ + n - 1); break;
-    case '@':
-      for (int x = columns_ - 1; x >= x_; --x) At(x, y_) = x - n >= x_ ? At(x - n, y_) : Blank();
-      break;
-    case 'P':
-      for (int x = x_; x < columns_; ++x) At(x, y_) = x + n < columns_ ? At(x + n, y_) : Blank();
-      break;
-    case 'L':
-      if (y_ >= top_ && y_ <= bottom_) ScrollDown(y_, bottom_, n);
-      break;
-    case 'M':
-      if (y_ >= top_ && y_ <= bottom_) ScrollUp(y_, bottom_, n);
-      break;
-    case 'S': ScrollUp(top_, bottom_, n); break;
-    case 'T': ScrollDown(top_, bottom_, n); break;
-    case 'b':
-      for (int i = 0; i < n; ++i) Print(lastPrinted_);
-      break;
-    case 'm': Sgr(); break;
-    case 'r':
-      top_ = std::clamp(Param(0, 1) - 1, 0, rows_ - 1);
-      bottom_ = std::clamp(Param(1, rows_) - 1, top_, rows_ - 1);
-      x_ = 0;
-      y_ = 0;
-      break;
-    case 's':
-      savedX_ = x_;
-      savedY_ = y_;
-      break;
-    case 'u':
-      x_ = savedX_;
-      y_ = savedY_;
-      break;
-    case 'n':
-      if (Param(0, 0) == 6)
-        replies_ += "\x1b[" + std::to_string(y_ + 1) + ";" + std::to_string(x_ + 1) + "R";
-      break;
-    case 'c': replies_ += "\x1b[?1;2c"; break;
-    default: break;
-  }
-  if (final != 'b' && final != 'm') pendingWrap_ = false;
-}
-
-void VirtualScreen::Sgr() {
-  if (params_.empty()) params_.push_back(0);
-  for (size_t i = 0; i < params_.size(); ++i) {
-    const int p = params_[i];
-    if (p == 0) pen_ = ScreenCell{};
-    else if (p == 1) pen_.bold = true;
-    else if (p == 22) pen_.bold = false;
-    else if (p == 7) pen_.reverse = true;
-    else if (p == 27) pen_.reverse = false;
-    else if (p >= 30 && p <= 37) pen_.fg = p - 30;
-    else if (p == 39) pen_.fg = -1;
-    else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-    else if (p == 49) pen_.bg = -1;
-    else if (p >= 90 && p <= 97) pen_.fg = p - 90 + 8;
-    else if (p >= 100 && p <= 107) pen_.bg = p - 100 + 8;
-    else if ((p == 38 || p == 48) && i + 1 < params_.size()) {
-      if (params_[i + 1] == 5 && i + 2 < params_.size()) {
-        (p == 38 ? pen_.fg : pen_.bg) = params_[i + 2];
-        i += 2;
-      } else if (params_[i + 1] == 2) {
-        i += 4;  // direct colour: not used by the program
-      }
-    }
-  }
-}
-
-void VirtualScreen::SetMode(bool on) {
-  for (int mode : params_) {
-    if (mode == 25) {
-      cursorVisible_ = on;
-    } else if (mode == 1049 || mode == 1047 || mode == 47) {
-      if (on == alternate_) continue;
-      if (on && mode == 1049) {
-        savedX_ = x_;
-        savedY_ = y_;
-      }
-      std::swap(grid_, other_);
-      alternate_ = on;
-      if (on) std::fill(grid_.begin(), grid_.end(), ScreenCell{});
-      if (!on && mode == 1049) {
-        x_ = savedX_;
-        y_ = savedY_;
-      }
-      pendingWrap_ = false;
-    }
-  }
-}
+int VirtualScreen::CursorColumn() const { return emulator_->Cursor().col + 1; }
+int VirtualScreen::CursorRow() const { return emulator_->Cursor().row + 1; }
+bool VirtualScreen::CursorVisible() const { return emulator_->cursorVisible; }
+bool VirtualScreen::OnAlternateScreen() const { return emulator_->alternate; }
+MouseTracking VirtualScreen::Mouse() const { return emulator_->mouse; }
+int VirtualScreen::Bells() const { return emulator_->bells; }
+std::string VirtualScreen::TakeReplies() { return std::exchange(emulator_->replies, {}); }
 
 // ---- Session ----
 

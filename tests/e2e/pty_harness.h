@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,77 +42,56 @@ std::string Alt(char c);
 // One cell of the virtual screen. Colours are the terminal's numbers (0..255; bright colours
 // 8..15), -1 the terminal's default.
 struct ScreenCell {
-  char32_t ch = U' ';
+  char32_t ch = U' ';  // 0 in the right half of a double-width character
   int fg = -1;
   int bg = -1;
   bool bold = false;
   bool reverse = false;
+
+  // The DOS attribute the program drew the cell with (background << 4 | foreground), read back
+  // from the terminal's colours: curses numbers have red in bit 0 where DOS has blue; bold makes
+  // a dark foreground bright (eight-colour terminals draw bright colours so); the default colours
+  // are light grey on black; reverse swaps the two. -1 when a colour is none of the sixteen.
+  int DosAttribute() const;
 };
 
-// A small xterm: what ncurses sends with TERM=xterm-256color (cursor addressing, erasing with
-// the background colour, SGR colours, UTF-8, repeat, scroll regions, insert and delete, the
-// alternate screen, the DEC line-drawing set).
+// How the program asked the terminal to report the mouse.
+enum class MouseTracking : uint8_t { Off, Clicks, Drags, Motion };
+
+// The screen of an xterm-compatible terminal emulator (libvterm) fed with what the program
+// writes: cells and their colours, the cursor, and the modes the program sets.
 class VirtualScreen {
  public:
   VirtualScreen(int columns, int rows);
+  ~VirtualScreen();
+  VirtualScreen(VirtualScreen&&) noexcept;
+  VirtualScreen& operator=(VirtualScreen&&) noexcept;
 
   void Feed(std::string_view bytes);
   void Resize(int columns, int rows);
 
-  int Columns() const { return columns_; }
-  int Rows() const { return rows_; }
+  int Columns() const;
+  int Rows() const;
   // 1-based. A row as UTF-8 with trailing blanks cut.
   std::string Row(int row) const;
-  const ScreenCell& Cell(int column, int row) const;
+  // 1-based; throws std::out_of_range outside the screen.
+  ScreenCell Cell(int column, int row) const;
   // Every row, one per line, for failure messages.
   std::string Text() const;
   bool Contains(std::string_view text) const;
-  int CursorColumn() const { return x_ + 1; }
-  int CursorRow() const { return y_ + 1; }
-  bool CursorVisible() const { return cursorVisible_; }
-  bool OnAlternateScreen() const { return alternate_; }
-  int Bells() const { return bells_; }
-  // Answers the program asked for (cursor position reports); the session sends them back.
+  int CursorColumn() const;
+  int CursorRow() const;
+  bool CursorVisible() const;
+  bool OnAlternateScreen() const;
+  MouseTracking Mouse() const;
+  int Bells() const;
+  // Answers the program asked for (cursor position and device reports); the session sends them
+  // back.
   std::string TakeReplies();
 
  private:
-  using Grid = std::vector<ScreenCell>;
-  enum class State : uint8_t { Ground, Escape, EscapeSkip, Charset, Csi, String, StringEscape };
-
-  void Byte(uint8_t b);
-  void Control(uint8_t b);
-  void EscapeFinal(uint8_t b);
-  void CsiFinal(uint8_t final);
-  void Sgr();
-  void SetMode(bool on);
-  void Print(char32_t ch);
-  void LineFeed();
-  void ScrollUp(int top, int bottom, int n);
-  void ScrollDown(int top, int bottom, int n);
-  void EraseCells(int row, int from, int to);  // 0-based, inclusive
-  ScreenCell Blank() const;
-  ScreenCell& At(int x, int y) { return grid_[static_cast<size_t>(y * columns_ + x)]; }
-  int Param(size_t i, int fallback) const;
-
-  int columns_, rows_;
-  Grid grid_, other_;  // the screen shown, and the one switched away from
-  bool alternate_ = false;
-  int x_ = 0, y_ = 0;
-  bool pendingWrap_ = false;
-  int savedX_ = 0, savedY_ = 0;
-  int top_ = 0, bottom_;
-  ScreenCell pen_;
-  bool lineDrawing_ = false;
-  bool cursorVisible_ = true;
-  char32_t lastPrinted_ = U' ';
-  int bells_ = 0;
-  std::string replies_;
-
-  State state_ = State::Ground;
-  std::string csi_;  // parameters and intermediates of the sequence being read
-  std::vector<int> params_;
-  char32_t utf8_ = 0;
-  int utf8Left_ = 0;
+  struct Emulator;
+  std::unique_ptr<Emulator> emulator_;
 };
 
 struct PtyOptions {
