@@ -2,7 +2,9 @@
 #include "browser/listing.h"
 
 #include <string>
+#include <utility>
 
+#include "formats/file_kinds.h"
 #include "platform/files/directory.h"
 #include "screen/text_ops.h"
 
@@ -44,16 +46,30 @@ std::string TwoDigits(uint16_t v) {
 }  // namespace
 
 std::vector<ListedPattern> PatternsOf(BrowserMode mode) {
-  if (mode == kConvertMode)
-    return {{"*.92F", kThirdClass}, {"*.92P", kThirdClass}, {"*.92G", kThirdClass},
-            {"*.92@", kSecondClass}, {"*.TXT", kFirstClass}, {"*.92_", kListedOnly}};
-  return {{"*.85G", kFirstClass},  {"*.85N", kFirstClass},  {"*.85V", kFirstClass},
-          {"*.85L", kFirstClass},  {"*.85M", kFirstClass},  {"*.85K", kFirstClass},
-          {"*.85E", kFirstClass},  {"*.85R", kFirstClass},  {"*.85D", kFirstClass},
-          {"*.85I", kFirstClass},  {"*.85P", kFirstClass},  {"*.82_", kThirdClass},
-          {"*.85_", kFirstClass},  {"*.92_", kSecondClass}, {"*.92@", kSecondClass},
-          {"*.92F", kSecondClass}, {"*.92P", kSecondClass}, {"*.92G", kSecondClass},
-          {"*.TXT", kSecondClass}};
+  using formats::FileKind;
+  std::vector<ListedPattern> patterns;
+  if (mode == kConvertMode) {
+    // The files Convert takes, kind by kind: indexed TI-92 files red, records green, text blue;
+    // then its output, the TI-92 packet streams, shown but not to be chosen.
+    constexpr std::pair<FileKind, EntryKind> kInputs[] = {{FileKind::kTi92Indexed, kThirdClass},
+                                                          {FileKind::kTi92Record, kSecondClass},
+                                                          {FileKind::kText, kFirstClass}};
+    for (const auto& [kind, colour] : kInputs)
+      for (const formats::KnownExtension& known : formats::KnownExtensions())
+        if (known.kind == kind) patterns.push_back({known.pattern, colour});
+    patterns.push_back({"*.92_", kListedOnly});
+    return patterns;
+  }
+  // Every file Send takes, coloured by its calculator: TI-85 blue, TI-82 red, TI-92 and text
+  // green.
+  for (const formats::KnownExtension& known : formats::KnownExtensions()) {
+    const std::string_view extension = known.Extension();
+    const EntryKind kind = extension.starts_with(".85")   ? kFirstClass
+                           : extension.starts_with(".82") ? kThirdClass
+                                                          : kSecondClass;
+    patterns.push_back({known.pattern, kind});
+  }
+  return patterns;
 }
 
 Listing BuildListing(TextScreen& screen, BrowserMode mode) {

@@ -3,45 +3,31 @@
 #include "convert/convert.h"
 
 #include <array>
-#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "formats/file_kinds.h"
 #include "formats/packet_stream.h"
 #include "formats/text_variable.h"
 #include "formats/ti92_file.h"
 #include "formats/ti92_packets.h"
+#include "formats/variable_names.h"
 #include "link/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "screen/name_prompt.h"
 #include "screen/notice.h"
+#include "screen/text_ops.h"
 
 namespace calcport::convert {
 
 using formats::Ti92Variable;
 
 namespace {
-
-enum class InputKind { kNone, kIndexed, kRecord, kText };
-
-InputKind KindOf(std::string_view extension) {
-  std::string upper(extension);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == ".92P" || upper == ".92G" || upper == ".92F") return InputKind::kIndexed;
-  if (upper == ".92@") return InputKind::kRecord;
-  if (upper == ".TXT") return InputKind::kText;
-  return InputKind::kNone;
-}
-
-std::string Shown(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
 
 // Writes the stream of one transfer: per variable its header block, the empty block where the
 // sender waits for the clear-to-send, and its data block; then the end block. Every variable
@@ -86,31 +72,47 @@ class StreamWriter {
 
 void NotConverted(terminal::Console& console, const std::string& input, std::string first,
                   std::string second) {
-  screen::ShowNotice(console, {first, second, Shown(input) + " was not converted."});
+  screen::ShowNotice(console, {first, second, formats::ShownName(input) + " was not converted."});
 }
 
 bool TooLarge(terminal::Console& console, const std::string& input,
               const Ti92Variable& variable) {
   if (variable.Size() <= formats::kTi92MaxContents) return false;
   NotConverted(console, input,
-               "The variable " + Shown(variable.name) + " holds " +
+               "The variable " + formats::ShownName(variable.name) + " holds " +
                    std::to_string(variable.Size()) + " bytes.",
                "A TI-92 variable can carry at most " +
                    std::to_string(formats::kTi92MaxContents) + " bytes.");
   return true;
 }
 
+// Asked in the style of the browser's delete question when the output is there already: only
+// "y" replaces it.
+bool MayWrite(terminal::Console& console, const std::string& output) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(output, error))) return true;
+  terminal::TextScreen& screen = console.Screen();
+  screen::SetColors(screen, screen::kLightGrey, screen::kBlack);
+  screen.Clear();
+  screen::SetColors(screen, screen::kLightGrey, screen::kBlue);
+  screen.MoveTo(30, 11);
+  screen.WriteLine("Replace " + output);
+  return console.ReadKey() == 'y';
+}
+
+void Write(terminal::Console& console, const std::string& output,
+           const std::vector<Ti92Variable>& variables) {
+  if (!MayWrite(console, output)) return;
+  StreamWriter writer(output);
+  for (const Ti92Variable& variable : variables) writer.Add(variable);
+  writer.Finish();
+}
+
 void ConvertText(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, const std::string& output) {
+  // A name of any length the prompt takes (up to 255 characters) fits the header block.
   const std::string name = screen::AskVariableName(console);
-  const Ti92Variable variable = formats::EncodeTextFile(input, name);
-  if (name.size() > formats::kMaxTextVariableName) {
-    NotConverted(console, inputName,
-                 "The variable name has " + std::to_string(name.size()) + " characters.",
-                 "A text variable's name may have at most " +
-                     std::to_string(formats::kMaxTextVariableName) + ".");
-    return;
-  }
+  Ti92Variable variable = formats::EncodeTextFile(input, name);
   if (variable.Size() > formats::kTi92MaxContents) {
     NotConverted(console, inputName,
                  "The text encodes to " + std::to_string(variable.Size() - 5) + " bytes.",
@@ -118,46 +120,44 @@ void ConvertText(terminal::Console& console, files::ByteFile& input,
                      std::to_string(formats::kMaxEncodedText) + " bytes.");
     return;
   }
-  StreamWriter writer(output);
-  writer.Add(variable);
-  writer.Finish();
+  std::vector<Ti92Variable> variables;
+  variables.push_back(std::move(variable));
+  Write(console, output, variables);
 }
 
 void ConvertTi92(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, formats::Ti92Layout layout,
                  const std::string& output) {
-  // A first pass reads every variable, so that a damaged or oversized file fails before the
-  // output is created and an earlier conversion of the same name stays as it was.
-  {
-    const auto reader = formats::ReadTi92File(input, layout);
-    while (auto variable = reader->Next())
-      if (TooLarge(console, inputName, *variable)) return;
-  }
-  input.Seek(0);
+  // Every variable is read before the output is created, so that a damaged or oversized file
+  // fails with an earlier conversion of the same name as it was. The reader bounds what a file
+  // may hold.
+  std::vector<Ti92Variable> variables;
   const auto reader = formats::ReadTi92File(input, layout);
-  StreamWriter writer(output);
-  while (auto variable = reader->Next()) writer.Add(*variable);
-  writer.Finish();
+  while (auto variable = reader->Next()) {
+    if (TooLarge(console, inputName, *variable)) return;
+    variables.push_back(std::move(*variable));
+  }
+  Write(console, output, variables);
 }
 
 }  // namespace
 
 void ConvertFile(terminal::Console& console, const std::string& name) {
   const files::PathParts parts = files::SplitPath(name);
-  const InputKind kind = KindOf(parts.extension);
-  if (kind == InputKind::kNone) return;
+  const formats::FileKind kind = formats::FileKindOf(name);
+  if (!formats::Convertible(kind)) return;
   // The output goes into the current directory, under the input's whole base name.
   const std::string output = parts.base + ".92_";
   files::ByteFile input = files::ByteFile::OpenForReading(name);
   switch (kind) {
-    case InputKind::kText: ConvertText(console, input, name, output); break;
-    case InputKind::kIndexed:
+    case formats::FileKind::kText: ConvertText(console, input, name, output); break;
+    case formats::FileKind::kTi92Indexed:
       ConvertTi92(console, input, name, formats::Ti92Layout::kIndexed, output);
       break;
-    case InputKind::kRecord:
+    case formats::FileKind::kTi92Record:
       ConvertTi92(console, input, name, formats::Ti92Layout::kRecord, output);
       break;
-    case InputKind::kNone: break;
+    default: break;
   }
   input.Close();
 }

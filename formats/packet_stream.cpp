@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "formats/byte_order.h"
+#include "formats/damaged_file.h"
 #include "link/packets.h"
 #include "platform/os/errors.h"
 
@@ -30,6 +31,37 @@ void WriteStreamBlock(files::ByteFile& file, std::span<const uint8_t> block) {
                                                " bytes that one block may hold");
   WriteLe16(file, static_cast<uint16_t>(block.size()));
   file.Write(block);
+}
+
+namespace {
+
+bool IsVariableHeader(std::span<const uint8_t> block) {
+  return block.size() >= link::kHeaderSize && block[1] == link::CMD_VAR &&
+         block.size() >= link::kHeaderSize + Le16At(block, 2) + link::kChecksumSize;
+}
+
+bool IsEndBlock(std::span<const uint8_t> block) {
+  return block.size() == link::kHeaderSize && block[1] == link::CMD_EOT;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file) {
+  std::vector<std::vector<uint8_t>> blocks;
+  if (file.AtEnd()) return blocks;
+  std::vector<uint8_t> buffer(kMaxStreamBlock);
+  DataBudget budget;
+  for (;;) {
+    if (file.AtEnd()) throw DamagedFile(file.Path(), "the stream has no end block");
+    const size_t length = ReadStreamBlock(file, buffer);
+    // The two length bytes count too: a stream of empty blocks is bounded as well.
+    budget.Take(file.Path(), 2 + length);
+    const auto block = std::span<const uint8_t>(buffer).first(length);
+    if (blocks.empty() && !IsVariableHeader(block))
+      throw DamagedFile(file.Path(), "no variable header at the start");
+    blocks.emplace_back(block.begin(), block.end());
+    if (IsEndBlock(block)) return blocks;
+  }
 }
 
 std::string PacketStreamExtension(uint8_t machineId) {

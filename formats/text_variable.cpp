@@ -5,6 +5,7 @@ namespace calcport::formats {
 namespace {
 
 constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kLineMark = 0x20;
 constexpr uint8_t kBackslash = '\\';
 
@@ -32,6 +33,11 @@ Ti92Variable EncodeTextFile(files::ByteFile& file, std::string name) {
   std::vector<uint8_t> out = {0, 0, kLineMark};
   while (!file.AtEnd()) {
     uint8_t b = file.ReadByte();
+    if (b == kLineFeed) {  // a Linux line end
+      out.push_back(kCarriageReturn);
+      out.push_back(kLineMark);
+      continue;
+    }
     if (b == kCarriageReturn) {
       out.push_back(kCarriageReturn);
       out.push_back(kLineMark);

@@ -5,6 +5,7 @@
 //   - a carriage return is a line end, 0x0D 0x20 (the second byte opens the next line); the byte
 //     after it, the line feed of the pair, is dropped, unless it is a backslash, which then starts
 //     an escape as usual;
+//   - a line feed on its own (a Linux line end) is a line end too, 0x0D 0x20;
 //   - a backslash, any bytes and the next backslash give one byte: v = v * 10 + code - 48 for
 //     each byte between them, modulo 256, so "\65\" is 'A' and "\\" is 0x00; a backslash with no
 //     other backslash behind it is kept as a plain byte;

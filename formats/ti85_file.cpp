@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "formats/byte_order.h"
+#include "formats/variable_names.h"
 
 namespace calcport::formats {
 
@@ -20,17 +21,16 @@ const std::array<uint8_t, kTi85FrontLength>& Ti85FrontPart() {
 }
 
 std::vector<uint8_t> Ti85EntryHeader(std::span<const uint8_t> variableHeader) {
-  if (variableHeader.size() < 8 || variableHeader.size() < 8u + variableHeader[7])
-    throw std::invalid_argument("TI-85 variable header shorter than its name length says");
-  const uint8_t n = variableHeader[7];
-  const uint16_t length = Le16At(variableHeader, 4);
+  const link::VarHeader parsed = ParsePacketVarHeader(link::MID_TI85, variableHeader);
+  const auto n = static_cast<uint8_t>(parsed.name.size());
+  const auto length = static_cast<uint16_t>(parsed.size);
   std::vector<uint8_t> header;
   header.reserve(n + 8u);
   AppendLe16(header, static_cast<uint16_t>(n + 4));
   AppendLe16(header, length);
-  header.push_back(variableHeader[6]);
+  header.push_back(parsed.type);
   header.push_back(n);
-  header.insert(header.end(), variableHeader.begin() + 8, variableHeader.begin() + 8 + n);
+  header.insert(header.end(), parsed.name.begin(), parsed.name.end());
   AppendLe16(header, length);
   return header;
 }

@@ -5,27 +5,31 @@
 
 #include "formats/ti85_file.h"
 #include "platform/files/byte_file.h"
+#include "platform/os/errors.h"
 
 namespace calcport::formats {
 
-// Walks the entries of a TI-85 file. Only the first L of each entry is relied upon: the front
-// part, D, the repeated L and the checksum are skipped without being examined, so a file with a
-// wrong signature or checksum is read all the same. The two bytes behind an entry are either the
-// first field of the next entry or, when the file ends right after them, the checksum.
-// A file shorter than its entries say fails with FileError.
+// Walks the entries of a TI-85 file: those of the data section, whose length D stands at offset
+// 53 (every writer sets it). The signature, the comment, each entry's n + 4 and repeated L and
+// the checksum are not examined, so a file with a wrong signature or checksum is read all the
+// same; whatever follows the data section (the checksum, padding of a transfer program) is
+// ignored. A file shorter than D, or an entry that runs past the data section, fails with
+// FileError. A TI-85 file cannot hold more than 65535 bytes of entries, so no further bound is
+// needed.
 class Ti85Reader {
  public:
   // The file is open for reading at its start.
   explicit Ti85Reader(files::ByteFile& file) : file_(&file) {}
 
-  // The next entry, or nothing once the checksum has been reached. The bytes behind an entry are
-  // read on the following call, so an entry is handed over as soon as its data has been read.
+  // The next entry, or nothing once the data section has been read.
   std::optional<Ti85Entry> Next();
 
  private:
+  os::FileError EntryPastDataSection() const;
+
   files::ByteFile* file_;
   bool started_ = false;
-  bool done_ = false;
+  size_t left_ = 0;  // bytes of the data section not yet read
 };
 
 }  // namespace calcport::formats

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/byte_order.h"
+#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -14,6 +15,24 @@ constexpr size_t kCopyPiece = 32768;
 }  // namespace
 
 Ti85GroupWriter::Ti85GroupWriter(std::string workFile) : workFile_(std::move(workFile)) {}
+
+void Ti85GroupWriter::ReserveGroupFile(const std::string& groupName) {
+  group_.reset();
+  group_.emplace(files::ByteFile::Create(groupName + kTi85GroupExtension));
+}
+
+void Ti85GroupWriter::DropReservedGroupFile() {
+  if (!group_) return;
+  files::ByteFile group = std::move(*group_);
+  group_.reset();
+  const std::string path = group.Path();
+  group.Close();
+  files::DeleteFile(path);
+}
+
+void Ti85GroupWriter::Flush() {
+  if (work_) work_->Flush();
+}
 
 void Ti85GroupWriter::Begin() {
   work_.reset();
@@ -49,7 +68,9 @@ bool Ti85GroupWriter::WriteGroupFile(const std::string& groupName, const LineSin
     work_.reset();
     open.Close();
   }
-  files::ByteFile group = files::ByteFile::Create(groupName + kTi85GroupExtension);
+  files::ByteFile group = group_ ? std::move(*group_)
+                                 : files::ByteFile::Create(groupName + kTi85GroupExtension);
+  group_.reset();
   files::ByteFile work = files::ByteFile::OpenForReading(workFile_);
 
   std::vector<uint8_t> piece(kCopyPiece);
@@ -98,6 +119,10 @@ void Ti85SingleWriter::WriteData(std::span<const uint8_t> data) { Write(data); }
 void Ti85SingleWriter::Finish() {
   if (!file_) throw os::FileError(path_, "file is not open");
   WriteLe16(*file_, checksum_);
+}
+
+void Ti85SingleWriter::Flush() {
+  if (file_) file_->Flush();
 }
 
 void Ti85SingleWriter::Close() {

@@ -22,6 +22,11 @@ class Ti85GroupWriter {
  public:
   explicit Ti85GroupWriter(std::string workFile = kTi85WorkFile);
 
+  // Creates (or replaces) the group file "<groupName>.85G" at once and keeps it open for
+  // WriteGroupFile, so that a name that cannot be used fails before anything is received.
+  void ReserveGroupFile(const std::string& groupName);
+  // The transfer ended early: the reserved group file, still empty, is closed and removed.
+  void DropReservedGroupFile();
   // Creates (or replaces) the work file and writes its 53 bytes.
   void Begin();
   // Append to the work file and count the bytes in D. They return false once the data section
@@ -31,9 +36,12 @@ class Ti85GroupWriter {
   [[nodiscard]] bool AppendData(std::span<const uint8_t> data);
   // The calculator has ended the transfer: closes the work file and writes "Save All ...".
   void CloseWorkFile(const LineSink& lines);
-  // Writes "<groupName>.85G" from the work file, with "Calculate checksum ..." on the way.
-  // Returns false, and creates nothing, when the data section is too big for D.
+  // Writes "<groupName>.85G" (the reserved file, when there is one) from the work file, with
+  // "Calculate checksum ..." on the way. Returns false, and writes nothing, when the data
+  // section is too big for D.
   [[nodiscard]] bool WriteGroupFile(const std::string& groupName, const LineSink& lines);
+  // Hands what the work file holds to the system.
+  void Flush();
 
   size_t DataLength() const { return dataLength_; }
   bool TooBig() const { return dataLength_ > kTi85MaxDataSection; }
@@ -44,6 +52,7 @@ class Ti85GroupWriter {
 
   std::string workFile_;
   std::optional<files::ByteFile> work_;
+  std::optional<files::ByteFile> group_;
   size_t dataLength_ = 0;
 };
 
@@ -58,9 +67,10 @@ class Ti85SingleWriter {
   void WriteData(std::span<const uint8_t> data);
   // Writes the checksum.
   void Finish();
+  // Hands what the file holds to the system.
+  void Flush();
   // Closes the file; a file cut short stays as far as it was written.
   void Close();
-  bool IsOpen() const { return file_.has_value(); }
 
  private:
   void Write(std::span<const uint8_t> bytes);

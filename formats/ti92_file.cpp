@@ -1,6 +1,9 @@
 // The two readers of TI-92 variable files.
 #include "formats/ti92_file.h"
 
+#include <algorithm>
+#include <string>
+
 #include "formats/byte_order.h"
 
 namespace calcport::formats {
@@ -24,20 +27,21 @@ std::optional<Ti92Variable> Ti92IndexedReader::Next() {
     file_->Seek(kFirstEntry + kEntryLength * next_++);
     uint8_t entry[kEntryLength];
     file_->Read(entry);
-    const uint32_t offset = static_cast<uint32_t>(entry[0]) | static_cast<uint32_t>(entry[1]) << 8 |
-                            static_cast<uint32_t>(entry[2]) << 16 |
-                            static_cast<uint32_t>(entry[3]) << 24;
+    const uint32_t offset = Le32At(entry, 0);
     Ti92Variable variable;
     variable.typeCode = entry[12];
     if (variable.typeCode == kTi92FolderType) continue;
     // The first byte is always part of the name, even a zero; the name ends at the first zero
-    // among the other seven.
+    // among the other seven. A field of eight zeros holds no name at all.
     size_t length = 1;
     while (length < kIndexedNameLength && entry[4 + length] != 0) ++length;
+    if (std::all_of(entry + 4, entry + 4 + kIndexedNameLength, [](uint8_t b) { return b == 0; }))
+      throw DamagedFile(file_->Path(), "entry " + std::to_string(next_) + " has no name");
     variable.name.assign(entry + 4, entry + 4 + length);
     file_->Seek(offset);
     file_->Skip(4);
     const uint16_t size = ReadBe16(*file_);
+    budget_.Take(file_->Path(), size);
     variable.contents = file_->Read(size);
     return variable;
   }
@@ -62,10 +66,14 @@ std::optional<Ti92Variable> Ti92RecordReader::Next() {
   Ti92Variable variable;
   variable.typeCode = file_->ReadByte();
   const uint8_t nameLength = file_->ReadByte();
+  if (nameLength == 0)
+    throw DamagedFile(file_->Path(), "the record at byte " + std::to_string(file_->Position() - 2) +
+                                         " has no name");
   variable.name.resize(nameLength);
   for (char& c : variable.name) c = static_cast<char>(file_->ReadByte());
   file_->Skip(1);
   const uint16_t size = ReadBe16(*file_);
+  budget_.Take(file_->Path(), size);
   variable.contents = file_->Read(size);
   return variable;
 }

@@ -10,7 +10,8 @@
 //   when the file goes on behind the trailer and the fourth trailer byte is 0.
 //
 // Nothing else is examined: no signature, no checksum. A file that ends before a field the reader
-// needs fails with FileError.
+// needs fails with FileError, and so does a damaged one: an entry or record without a name, or
+// variables that together hold more than kMaxFileVariableData.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/damaged_file.h"
 #include "link/packets.h"
 #include "platform/files/byte_file.h"
 
@@ -61,6 +63,7 @@ class Ti92IndexedReader : public Ti92Reader {
   bool started_ = false;
   uint32_t count_ = 0;
   uint32_t next_ = 0;  // index of the next entry
+  DataBudget budget_;
 };
 
 // Records in file order; every record is a variable, whatever its type code.
@@ -73,15 +76,10 @@ class Ti92RecordReader : public Ti92Reader {
   files::ByteFile* file_;
   bool started_ = false;
   bool done_ = false;
+  DataBudget budget_;
 };
 
 // The readers by layout; the file is open for reading at any position.
 std::unique_ptr<Ti92Reader> ReadTi92File(files::ByteFile& file, Ti92Layout layout);
-inline Ti92IndexedReader ReadIndexedTi92File(files::ByteFile& file) {
-  return Ti92IndexedReader(file);
-}
-inline Ti92RecordReader ReadRecordTi92File(files::ByteFile& file) {
-  return Ti92RecordReader(file);
-}
 
 }  // namespace calcport::formats

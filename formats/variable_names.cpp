@@ -7,53 +7,34 @@
 #include "link/packets.h"
 
 namespace calcport::formats {
-namespace {
 
-constexpr size_t kTi82NameField = 7;
-constexpr size_t kTi82NameLength = 8;
-
-void RequireBytes(std::span<const uint8_t> header, size_t count) {
-  if (header.size() < count)
-    throw std::invalid_argument("variable header shorter than its name field");
+link::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet) {
+  const auto header = packet.size() < link::kHeaderSize
+                          ? std::nullopt
+                          : link::ParseVarHeader(machineId, packet.subspan(link::kHeaderSize));
+  if (!header) throw std::invalid_argument("variable header shorter than its name field");
+  return *header;
 }
 
-std::string Ti82Name(std::span<const uint8_t> header, const LineSink& echo) {
-  RequireBytes(header, kTi82NameField + kTi82NameLength);
-  std::string name(1, static_cast<char>(header[kTi82NameField]));
-  if (echo) echo(name);
-  while (name.size() < kTi82NameLength && header[kTi82NameField + name.size()] != 0) {
-    name.push_back(static_cast<char>(header[kTi82NameField + name.size()]));
-    if (echo) echo(name);
+std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> header,
+                                   const LineSink& echo) {
+  if (machineId != link::MID_TI82 && machineId != link::MID_TI85 && machineId != link::MID_TI92)
+    return {};
+  std::string name = ParsePacketVarHeader(machineId, header).name;
+  if (machineId == link::MID_TI82 && echo)
+    for (size_t n = 1; n <= name.size(); ++n) echo(std::string_view(name).substr(0, n));
+  if (machineId == link::MID_TI92) {
+    // The folder is dropped: only what follows the last backslash is the name.
+    const size_t slash = name.rfind('\\');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
   }
   return name;
 }
 
-std::string CountedName(std::span<const uint8_t> header, size_t lengthAt) {
-  RequireBytes(header, lengthAt + 1);
-  const size_t length = header[lengthAt];
-  RequireBytes(header, lengthAt + 1 + length);
-  const auto bytes = header.subspan(lengthAt + 1, length);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-}  // namespace
-
-std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> header,
-                                   const LineSink& echo) {
-  switch (machineId) {
-    case link::MID_TI82:
-      return Ti82Name(header, echo);
-    case link::MID_TI85:
-      return CountedName(header, 7);
-    case link::MID_TI92: {
-      // The folder is dropped: only what follows the last backslash is the name.
-      std::string full = CountedName(header, 9);
-      const size_t slash = full.rfind('\\');
-      return slash == std::string::npos ? full : full.substr(slash + 1);
-    }
-    default:
-      return {};
-  }
+std::string ShownName(std::string_view name) {
+  std::string shown = "\"";
+  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  return shown + "\"";
 }
 
 std::string Ti85Extension(uint8_t typeCode, bool& abortFlag) {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "formats/line_sink.h"
+#include "link/packets.h"
 
 namespace calcport::formats {
 
@@ -21,6 +23,13 @@ namespace calcport::formats {
 // The packet must hold the name field that its header says.
 std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> header,
                                    const LineSink& echo = {});
+
+// The variable header of a received CMD_VAR packet (offset 0 is the machine id) by
+// link::ParseVarHeader; throws std::invalid_argument when the packet is shorter than its layout.
+link::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet);
+
+// "NAME" as shown in notices: the calculator's bytes, control characters as '?'.
+std::string ShownName(std::string_view name);
 
 // The file extension of a TI-85 variable by its type code: ".85N" and the rest, four characters.
 // A code that no extension belongs to (20 to 24, 30 and above) sets `abortFlag` and gives "".

@@ -2,27 +2,9 @@
 #include "link/packets.h"
 
 namespace calcport::link {
-namespace {
-
-void PutLe16(std::span<uint8_t> out, size_t at, uint16_t value) {
-  out[at] = static_cast<uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t Le16(std::span<const uint8_t> in, size_t at) {
-  return static_cast<uint16_t>(in[at] | in[at + 1] << 8);
-}
-
-}  // namespace
 
 bool CarriesData(CommandId command) {
   return command == CMD_VAR || command == CMD_DATA || command == CMD_SKIP;
-}
-
-uint16_t Checksum(std::span<const uint8_t> bytes) {
-  uint16_t sum = 0;
-  for (uint8_t b : bytes) sum = static_cast<uint16_t>(sum + b);
-  return sum;
 }
 
 size_t FinishDataPacket(std::span<uint8_t> out, MachineId machineId, CommandId commandId,
@@ -68,8 +50,7 @@ size_t BuildTi92VarHeader(std::span<uint8_t> out, uint16_t contentsSize, uint8_t
   const size_t total = 6 + name.size();
   if (name.size() > 255 || total > out.size()) return 0;
   // The size counts the big-endian size word of the data packet and the contents.
-  const uint32_t size = uint32_t{contentsSize} + 2;
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(size >> (8 * i));
+  PutLe32(out, 0, uint32_t{contentsSize} + 2);
   out[4] = type;
   out[5] = static_cast<uint8_t>(name.size());
   for (size_t i = 0; i < name.size(); ++i) out[6 + i] = name[i];
@@ -79,8 +60,7 @@ size_t BuildTi92VarHeader(std::span<uint8_t> out, uint16_t contentsSize, uint8_t
 size_t BuildTi92DataPrefix(std::span<uint8_t> out, uint16_t contentsSize) {
   if (out.size() < kTi92DataPrefixSize) return 0;
   out[0] = out[1] = out[2] = out[3] = 0;
-  out[4] = static_cast<uint8_t>(contentsSize >> 8);
-  out[5] = static_cast<uint8_t>(contentsSize & 0xFF);
+  PutBe16(out, 4, contentsSize);
   return kTi92DataPrefixSize;
 }
 
@@ -92,24 +72,25 @@ std::optional<VarHeader> ParseVarHeader(MachineId model, std::span<const uint8_t
   switch (model) {
     case MID_TI85: {
       if (data.size() < 4 || data.size() < size_t{4} + data[3]) return std::nullopt;
-      header.size = Le16(data, 0);
+      header.size = Le16At(data, 0);
       header.type = data[2];
       name(4, data[3]);
       return header;
     }
     case MID_TI92: {
       if (data.size() < 6 || data.size() < size_t{6} + data[5]) return std::nullopt;
-      header.size = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
-                    uint32_t{data[3]} << 24;
+      header.size = Le32At(data, 0);
       header.type = data[4];
       name(6, data[5]);
       return header;
     }
     case MID_TI82: {
       if (data.size() < kTi82VarHeaderSize) return std::nullopt;
-      header.size = Le16(data, 0);
+      header.size = Le16At(data, 0);
       header.type = data[2];
-      size_t n = 0;
+      // The first byte is always part of the name, even a zero; the name ends at the first
+      // zero among the other seven.
+      size_t n = 1;
       while (n < 8 && data[3 + n] != 0) ++n;
       name(3, n);
       return header;

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "link/byte_order.h"
+
 namespace calcport::link {
 
 using MachineId = uint8_t;
@@ -44,9 +46,6 @@ struct LinkPacket {
 // real calculators send short packets with a non-zero length and no data.
 bool CarriesData(CommandId command);
 
-// The sum of the bytes, modulo 65536.
-uint16_t Checksum(std::span<const uint8_t> bytes);
-
 // Writes header, data and checksum at out[0]; returns 4 + L + 2, or 0 (nothing written) when
 // the packet does not fit `out` or L exceeds 65535.
 size_t BuildDataPacket(std::span<uint8_t> out, MachineId machineId, CommandId commandId,
@@ -72,8 +71,8 @@ size_t BuildTi92VarHeader(std::span<uint8_t> out, uint16_t contentsSize, uint8_t
 inline constexpr size_t kTi92DataPrefixSize = 6;
 size_t BuildTi92DataPrefix(std::span<uint8_t> out, uint16_t contentsSize);
 
-// TI-82 variable headers are 11 data bytes: three the program passes on unread, then the name in
-// 8 bytes, filled up with zero bytes.
+// TI-82 variable headers are 11 data bytes: size (LE16), type, then the name in 8 bytes, filled
+// up with zero bytes.
 inline constexpr size_t kTi82VarHeaderSize = 11;
 
 // A variable header as the receiving side reads it.
@@ -83,8 +82,9 @@ struct VarHeader {
   std::string name;    // the calculator's character codes; TI-92 with its folder, if any
 };
 
-// Parses the data of a CMD_VAR by the model's layout; nullopt when the bytes are too few for it
-// (or the model is not one of the three).
+// Parses the data of a CMD_VAR (the bytes behind its 4-byte packet header) by the model's
+// layout; nullopt when the bytes are too few for it (or the model is not one of the three).
+// The one reader of these layouts: the receive, the file writers and the name rules use it.
 std::optional<VarHeader> ParseVarHeader(MachineId model, std::span<const uint8_t> data);
 
 }  // namespace calcport::link

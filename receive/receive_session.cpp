@@ -1,9 +1,16 @@
 // Receiving into the packet buffer, replying, and the name window of a receive exchange.
 #include "receive/receive_session.h"
 
+#include <algorithm>
+
+#include "formats/variable_names.h"
+#include "link/packets.h"
 #include "link/transport.h"
 
 namespace calcport::receive {
+namespace {
+constexpr size_t kMaxFileName = 255;
+}  // namespace
 
 ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
                                const std::string& groupName, bool toGroupFile)
@@ -36,6 +43,60 @@ bool ReceiveSession::ReceiveData(uint16_t length, size_t start) {
 bool ReceiveSession::Reply(uint8_t command) {
   link::SendHeader(*link_, machineId_, command, 0);
   return !link_->AbortFlag;
+}
+
+bool ReceiveSession::ReplyWithData(uint8_t command, std::span<const uint8_t> data) {
+  std::vector<uint8_t> packet(link::kHeaderSize + data.size() + link::kChecksumSize);
+  const size_t length = link::BuildDataPacket(packet, machineId_, command, data);
+  link::SendBlock(*link_, std::span<const uint8_t>(packet).first(length));
+  return !link_->AbortFlag;
+}
+
+bool ReceiveSession::ChecksumMatches(size_t dataAt, size_t length) const {
+  const auto data = std::span<const uint8_t>(buffer_).subspan(dataAt, length);
+  return link::Checksum(data) == Le16(dataAt + length);
+}
+
+bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::string_view variable) {
+  if (++badCopies >= kMostBadCopies) {
+    StopWith({"The " + std::string(packet) + " of " + formats::ShownName(variable) + " came " +
+                  std::to_string(badCopies) + " times",
+              "with a checksum that does not match its data.",
+              "Nothing of it was stored; the files keep what came before."});
+    return false;
+  }
+  Observer().Fault("checksum error in the " + std::string(packet) + " of " + formats::ShownName(variable) +
+                   ", asked for it again");
+  return Reply(CMD_ERR);
+}
+
+bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announced,
+                                       size_t received) {
+  if (announced == received) return true;
+  StopWith({"The header of " + formats::ShownName(variable) + " announced " + std::to_string(announced) +
+                " bytes of data,",
+            "but its data packet brought " + std::to_string(received) + ".",
+            "Nothing of it was stored; the files keep what came before."});
+  return false;
+}
+
+std::string ReceiveSession::DistinctFileName(const std::string& base,
+                                             const std::string& extension) {
+  std::string name = base + extension;
+  for (int copy = 2; storedNames_.contains(name); ++copy) {
+    const std::string suffix = "~" + std::to_string(copy);
+    // Room for the suffix within a 255-byte file name, cut before an escape rather than in it.
+    size_t keep = std::min(base.size(), kMaxFileName - suffix.size() - extension.size());
+    if (keep >= 1 && base[keep - 1] == '%')
+      keep -= 1;
+    else if (keep >= 2 && base[keep - 2] == '%')
+      keep -= 2;
+    name = base.substr(0, keep) + suffix + extension;
+  }
+  if (name != base + extension)
+    Observer().Fault(base + extension + " was already stored in this transfer; stored as " + name);
+  storedNames_.insert(name);
+  return name;
 }
 
 void ReceiveSession::StopWith(Stop stop) {

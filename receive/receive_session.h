@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,12 @@
 #include "platform/terminal/console.h"
 
 namespace calcport::receive {
+
+// The receiving side's answer to a packet whose checksum does not match its data: the sending
+// calculator sends the same packet again.
+inline constexpr link::CommandId CMD_ERR = 0x5A;
+// How many copies of one packet may come with a wrong checksum before the exchange gives up.
+inline constexpr int kMostBadCopies = 3;
 
 // Why an exchange was ended by the program rather than by the user or the calculator; shown in
 // a notice once the files are closed.
@@ -42,9 +49,7 @@ class ReceiveSession {
     return std::span<const uint8_t>(buffer_).first(count);
   }
   uint8_t At(size_t offset) const { return buffer_[offset]; }
-  uint16_t Le16(size_t offset) const {
-    return static_cast<uint16_t>(buffer_[offset] | buffer_[offset + 1] << 8);
-  }
+  uint16_t Le16(size_t offset) const { return link::Le16At(buffer_, offset); }
 
   // The machine id of the calculator's first packet, echoed in every reply and built end block.
   uint8_t MachineId() const { return machineId_; }
@@ -57,6 +62,25 @@ class ReceiveSession {
   bool ReceiveData(uint16_t length, size_t start);
   // Sends the short packet machine id, `command`, 00 00; false once AbortFlag is set.
   bool Reply(uint8_t command);
+  // Sends a data packet of `command`, machine id echoed; false once AbortFlag is set.
+  bool ReplyWithData(uint8_t command, std::span<const uint8_t> data);
+
+  // Whether the `length` data bytes from `dataAt` add up to the two checksum bytes behind them.
+  bool ChecksumMatches(size_t dataAt, size_t length) const;
+  // A copy of a packet came with a wrong checksum and nothing of it is kept. Asks the calculator
+  // for the packet again and returns true; at the kMostBadCopies-th bad copy the exchange stops
+  // instead, with a notice naming the variable. `badCopies` counts the copies of this packet.
+  bool AskAgain(int& badCopies, std::string_view packet, std::string_view variable);
+  // Stops the exchange when a variable's data packet does not hold what its header announced.
+  bool LengthAsAnnounced(std::string_view variable, size_t announced, size_t received);
+
+  // The name under which a variable is stored in single-file mode: `base` + `extension`, or,
+  // when a variable of this transfer was already stored under that name, a distinct one
+  // ("v~2.92_", "v~3.92_", ...), which the observer hears of. Files that existed before the
+  // transfer are replaced as ever.
+  std::string DistinctFileName(const std::string& base, const std::string& extension);
+
+  link::TransferObserver& Observer() { return *link_->observer; }
 
   // The program ends the exchange: AbortFlag is set and the reason kept for the notice.
   void StopWith(Stop stop);
@@ -76,7 +100,9 @@ class ReceiveSession {
   uint8_t machineId_ = 0;
   std::optional<Stop> stop_;
   formats::LineSink lines_;
+  std::set<std::string> storedNames_;
 };
+
 
 // The model loops, entered once the first packet header stands at offsets 0 to 3.
 void ReceiveStreamVariables(ReceiveSession& session);  // TI-82 and TI-92: packet-stream files

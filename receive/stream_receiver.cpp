@@ -38,11 +38,31 @@ size_t ReceiveVariableHeader(ReceiveSession& s) {
   return kHeaderSize + kTi92FixedPart + n + kChecksumSize;
 }
 
+// The variable header's data, between its 4 header bytes and its checksum.
+VarHeader HeaderAt0(const ReceiveSession& s, size_t headerLength) {
+  const auto data = s.Bytes(headerLength).subspan(kHeaderSize, headerLength - kHeaderSize - kChecksumSize);
+  // The lengths received above always fit the model's layout.
+  return ParseVarHeader(s.MachineId(), data).value_or(VarHeader{});
+}
+
+// The data length that the header announces: the TI-92 counts the contents and their size word
+// in its header, and sends four zero bytes before them.
+size_t AnnouncedDataLength(uint8_t machineId, const VarHeader& header) {
+  return machineId == MID_TI92 ? size_t{header.size} + 4 : header.size;
+}
+
 // One variable whose header begins at 0, up to and including the header that follows its data
 // (at 0 again). False once AbortFlag is set.
 bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::string& extension) {
-  const size_t headerLength = ReceiveVariableHeader(s);
-  if (headerLength == 0) return false;
+  size_t headerLength = 0;
+  for (int badCopies = 0;;) {
+    headerLength = ReceiveVariableHeader(s);
+    if (headerLength == 0) return false;
+    if (s.ChecksumMatches(kHeaderSize, headerLength - kHeaderSize - kChecksumSize)) break;
+    if (!s.AskAgain(badCopies, "variable header", HeaderAt0(s, headerLength).name)) return false;
+    if (!s.Receive(kHeaderSize, 0)) return false;  // the copy's header
+  }
+  const VarHeader header = HeaderAt0(s, headerLength);
 
   const bool ti82 = s.MachineId() == MID_TI82;
   // The TI-82 name comes with its echo, one line per character; the name itself is then shown
@@ -53,27 +73,52 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
     s.Show(name);
   else
     s.ShowLine(name);
-  if (!s.ToGroupFile()) storage.Create(formats::FileNameForVariable(name) + extension);
+  std::string fileName;
+  if (!s.ToGroupFile()) {
+    const std::string own = formats::FileNameForVariable(name);
+    fileName = s.DistinctFileName(own, extension);
+    if (fileName != own + extension) s.ShowLine("  stored as " + fileName);
+    storage.Create(fileName);
+  }
+  const size_t announced = AnnouncedDataLength(s.MachineId(), header);
+  s.Observer().VariableStarted(
+      {header.name, header.type,
+       static_cast<uint32_t>(s.MachineId() == MID_TI92 && header.size >= 2 ? header.size - 2
+                                                                            : header.size)});
 
+  // Every block is with the system before the calculator hears that it arrived.
   storage.WriteBlock(s.Bytes(headerLength));
+  storage.Flush();
   if (!s.Reply(CMD_ACK)) return false;
   storage.WriteBlock({});
+  storage.Flush();
   if (!s.Reply(CMD_CTS)) return false;
 
-  // The acknowledgement and the data header are not examined; only the length counts.
+  // The acknowledgement and the data header's command are not examined; the length counts. A
+  // copy sent again after a checksum error is the data packet alone.
   if (!s.Receive(kHeaderSize, kAckAt)) return false;
-  if (!s.Receive(kHeaderSize, kDataHeaderAt)) return false;
-  const uint16_t length = s.Le16(kDataLengthAt);
-  if (!s.ReceiveData(length, kDataAt)) return false;
+  uint16_t length = 0;
+  for (int badCopies = 0;;) {
+    if (!s.Receive(kHeaderSize, kDataHeaderAt)) return false;
+    length = s.Le16(kDataLengthAt);
+    if (!s.ReceiveData(length, kDataAt)) return false;
+    if (s.ChecksumMatches(kDataAt, length)) break;
+    if (!s.AskAgain(badCopies, "data", name)) return false;
+  }
+  if (!s.LengthAsAnnounced(name, announced, length)) return false;
   storage.WriteBlock(s.Bytes(size_t{length} + kDataBlockExtra));
-  if (!s.Reply(CMD_ACK)) return false;
-
-  if (!s.Receive(kHeaderSize, 0)) return false;
-  if (!s.ToGroupFile()) {
+  if (s.ToGroupFile()) {
+    storage.Flush();
+  } else {
+    // A file of its own is whole once its variable is acknowledged.
     storage.WriteBuiltEndBlock(s.MachineId());
     storage.Close();
+    s.Observer().FileStored(fileName);
   }
-  return true;
+  if (!s.Reply(CMD_ACK)) return false;
+  s.Observer().VariableDone();
+
+  return s.Receive(kHeaderSize, 0);
 }
 
 }  // namespace
@@ -90,6 +135,7 @@ void ReceiveStreamVariables(ReceiveSession& s) {
       if (s.ToGroupFile()) {
         storage.WriteBlock(s.Bytes(kHeaderSize));
         storage.Close();
+        s.Observer().FileStored(s.GroupName() + extension);
       }
       s.Reply(CMD_ACK);
       return;

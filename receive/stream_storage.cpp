@@ -26,6 +26,8 @@ void StreamStorage::WriteBuiltEndBlock(uint8_t machineId) {
   WriteBlock(end);
 }
 
+void StreamStorage::Flush() { File().Flush(); }
+
 void StreamStorage::Close() {
   if (!file_) return;
   files::ByteFile file = std::move(*file_);

@@ -20,6 +20,8 @@ class StreamStorage {
   void WriteBlock(std::span<const uint8_t> block);
   // The end block of a file of its own: machine id, CMD_EOT, 00 00.
   void WriteBuiltEndBlock(uint8_t machineId);
+  // Hands the blocks written so far to the system, so that they outlive the program.
+  void Flush();
   // Closes the file with what it holds; nothing happens when none is open.
   void Close();
 

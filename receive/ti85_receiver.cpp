@@ -14,11 +14,10 @@ namespace {
 
 using namespace calcport::link;
 
-// PacketBuffer layout, TI-85: the variable header from 0 (data length at 4, type code at 6, name
-// length at 7, name from 8); the entry header is built over it from 0; then the calculator's
+// PacketBuffer layout, TI-85: the variable header from 0 (its data from 4, the name length at 7,
+// the name from 8); the entry header is built over it from 0; then the calculator's
 // acknowledgement at 0, the data packet's header at 4 and its data and checksum from 0.
-constexpr size_t kVarDataLengthAt = 4;
-constexpr size_t kTypeCodeAt = 6;
+constexpr size_t kVarDataAt = 4;
 constexpr size_t kNameLengthAt = 7;
 constexpr size_t kNameAt = 8;
 constexpr size_t kEntryHeaderExtra = 8;
@@ -26,89 +25,149 @@ constexpr size_t kDataHeaderAt = 4;
 constexpr size_t kDataLengthAt = 6;
 constexpr size_t kDataAt = 0;
 
-std::string Shown(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
+// The refusal code of a variable that the receiver skips; the calculator goes on with the next.
+constexpr uint8_t kSkipVariable = 2;
 
 class Ti85Receiver {
  public:
   explicit Ti85Receiver(ReceiveSession& session) : s_(session) {}
 
   void Run() {
-    if (s_.ToGroupFile()) group_.Begin();
-    for (;;) {
-      if (!ReceiveVariable()) break;
-      if (s_.At(1) == CMD_EOT) {
-        Finish();
-        return;
+    try {
+      if (s_.ToGroupFile()) {
+        // The group file is created before the calculator hears a word, so that a name that
+        // cannot be used fails while nothing has been received.
+        group_.ReserveGroupFile(s_.GroupName());
+        group_.Begin();
       }
+      for (;;) {
+        if (!ReceiveVariable()) break;
+        if (s_.At(1) == CMD_EOT) {
+          Finish();
+          return;
+        }
+      }
+    } catch (...) {
+      EndEarly();
+      throw;
     }
-    // Ended early: the file being written keeps what it holds; no group file is written.
-    if (s_.ToGroupFile())
-      group_.CloseWorkFile([](std::string_view) {});
-    else
-      single_.Close();
+    EndEarly();
   }
 
  private:
+  // Ended early: the file being written keeps what it holds; no group file is written.
+  void EndEarly() {
+    if (s_.ToGroupFile()) {
+      group_.CloseWorkFile([](std::string_view) {});
+      group_.DropReservedGroupFile();
+    } else {
+      single_.Close();
+    }
+  }
+
+  // The rest of a variable header whose first 4 bytes stand at 0, asked for again while its
+  // checksum does not match. Its name length, or nothing once AbortFlag is set.
+  std::optional<uint8_t> ReceiveVariableHeader() {
+    for (int badCopies = 0;;) {
+      if (!s_.Receive(4, kVarDataAt)) return std::nullopt;
+      const uint8_t n = s_.At(kNameLengthAt);
+      if (!s_.Receive(size_t{n} + kChecksumSize, kNameAt)) return std::nullopt;
+      if (s_.ChecksumMatches(kVarDataAt, size_t{n} + 4)) return n;
+      if (!s_.AskAgain(badCopies, "variable header", HeaderData(n).name)) return std::nullopt;
+      if (!s_.Receive(kHeaderSize, 0)) return std::nullopt;  // the copy's header
+    }
+  }
+
+  VarHeader HeaderData(uint8_t n) const {
+    return ParseVarHeader(MID_TI85, s_.Bytes(kNameAt + n).subspan(kVarDataAt)).value_or(VarHeader{});
+  }
+
+  // A type code that no file kind belongs to, in single-file mode: the variable is refused and
+  // the calculator goes on with the next one. Ends with the next header at 0.
+  bool Skip(uint8_t typeCode) {
+    s_.ShowLine("  skipped: no TI-85 file kind has type code " + std::to_string(typeCode));
+    const uint8_t code[] = {kSkipVariable};
+    if (!s_.Reply(CMD_ACK)) return false;
+    if (!s_.ReplyWithData(CMD_SKIP, code)) return false;
+    s_.Observer().VariableRefused(kSkipVariable);
+    if (!s_.Receive(kHeaderSize, 0)) return false;  // the calculator's acknowledgement
+    return s_.Receive(kHeaderSize, 0);
+  }
+
   // One variable whose header begins at 0, up to and including the header that follows its
   // data. False once AbortFlag is set.
   bool ReceiveVariable() {
-    if (!s_.Receive(4, kVarDataLengthAt)) return false;
-    const uint8_t n = s_.At(kNameLengthAt);
-    if (!s_.Receive(size_t{n} + kChecksumSize, kNameAt)) return false;
-    const uint16_t announced = s_.Le16(kVarDataLengthAt);
-
-    // The type table names the file, so it is asked in single-file mode alone; a code it refuses
-    // sets AbortFlag once the name is shown, and the variable gets no answer.
-    std::string extension;
-    if (!s_.ToGroupFile())
-      extension = formats::Ti85Extension(s_.At(kTypeCodeAt), s_.Link().AbortFlag);
+    const std::optional<uint8_t> nameLength = ReceiveVariableHeader();
+    if (!nameLength) return false;
+    const uint8_t n = *nameLength;
+    const VarHeader header = HeaderData(n);
+    const auto announced = static_cast<uint16_t>(header.size);
     const std::string name =
         formats::VariableNameFromHeader(MID_TI85, s_.Bytes(kNameAt + n + kChecksumSize));
-    const std::string fileName =
-        s_.ToGroupFile() ? name : formats::FileNameForVariable(name) + extension;
+
+    // The type table names the file, so it is asked in single-file mode alone.
+    std::string fileName = name;
+    if (!s_.ToGroupFile()) {
+      bool noFileKind = false;
+      const std::string extension = formats::Ti85Extension(header.type, noFileKind);
+      if (noFileKind) {
+        s_.ShowLine(name);
+        return Skip(header.type);
+      }
+      fileName = s_.DistinctFileName(formats::FileNameForVariable(name), extension);
+    }
     s_.ShowLine(fileName);
-    if (s_.Link().AbortFlag) return false;
+    s_.Observer().VariableStarted({header.name, header.type, header.size});
 
     if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced)) {
-      s_.StopWith({"The variable " + Shown(name) + " announces " + std::to_string(announced) +
+      s_.StopWith({"The variable " + formats::ShownName(name) + " announces " + std::to_string(announced) +
                        " bytes of data,",
                    "more than a TI-85 file can hold.", "Nothing was stored for it."});
       return false;
     }
 
-    // The entry header replaces the packet header and its checksum in the buffer.
+    // The entry header replaces the packet header and its checksum in the buffer. It is with
+    // the system before the header is acknowledged.
     const std::vector<uint8_t> entry = formats::Ti85EntryHeader(s_.Bytes(kNameAt + n));
     std::copy(entry.begin(), entry.end(), s_.Buffer().begin());
     const size_t entryLength = n + kEntryHeaderExtra;
-    if (!s_.Reply(CMD_ACK)) return false;
     if (s_.ToGroupFile()) {
       if (!group_.AppendEntryHeader(s_.Bytes(entryLength))) return GroupTooBig();
+      group_.Flush();
     } else {
       single_.WriteEntryHeader(s_.Bytes(entryLength));
-    }
-    if (!s_.Reply(CMD_CTS)) return false;
-
-    // The acknowledgement and the data header are not examined; only the length counts. The
-    // packet checksum is received with the data and dropped.
-    if (!s_.Receive(kHeaderSize, 0)) return false;
-    if (!s_.Receive(kHeaderSize, kDataHeaderAt)) return false;
-    const uint16_t length = s_.Le16(kDataLengthAt);
-    if (!s_.ReceiveData(length, kDataAt)) return false;
-    if (s_.ToGroupFile()) {
-      if (!group_.AppendData(s_.Bytes(length))) return GroupTooBig();
-    } else {
-      single_.WriteData(s_.Bytes(length));
-      single_.Finish();
+      single_.Flush();
     }
     if (!s_.Reply(CMD_ACK)) return false;
+    if (!s_.Reply(CMD_CTS)) return false;
 
+    // The acknowledgement and the data header's command are not examined; the length counts.
+    // The packet checksum is checked and dropped. A copy sent again after a checksum error is
+    // the data packet alone.
     if (!s_.Receive(kHeaderSize, 0)) return false;
-    if (!s_.ToGroupFile()) single_.Close();
-    return true;
+    uint16_t length = 0;
+    for (int badCopies = 0;;) {
+      if (!s_.Receive(kHeaderSize, kDataHeaderAt)) return false;
+      length = s_.Le16(kDataLengthAt);
+      if (!s_.ReceiveData(length, kDataAt)) return false;
+      if (s_.ChecksumMatches(kDataAt, length)) break;
+      if (!s_.AskAgain(badCopies, "data", name)) return false;
+    }
+    if (!s_.LengthAsAnnounced(name, announced, length)) return false;
+    if (s_.ToGroupFile()) {
+      if (!group_.AppendData(s_.Bytes(length))) return GroupTooBig();
+      group_.Flush();
+    } else {
+      // A file of its own is whole once its variable is acknowledged.
+      single_.WriteData(s_.Bytes(length));
+      single_.Finish();
+      single_.Close();
+      s_.Observer().FileStored(fileName);
+    }
+    if (!s_.Reply(CMD_ACK)) return false;
+    s_.Observer().VariableDone();
+
+    return s_.Receive(kHeaderSize, 0);
   }
 
   bool GroupTooBig() {
@@ -128,8 +187,12 @@ class Ti85Receiver {
     }
     group_.CloseWorkFile(s_.Lines());
     // The group file is written only once the end of transmission has been acknowledged.
-    if (!s_.Reply(CMD_ACK)) return;
-    if (!group_.WriteGroupFile(s_.GroupName(), s_.Lines())) GroupTooBig();
+    if (!s_.Reply(CMD_ACK)) return EndEarly();
+    if (!group_.WriteGroupFile(s_.GroupName(), s_.Lines())) {
+      GroupTooBig();
+      return EndEarly();
+    }
+    s_.Observer().FileStored(s_.GroupName() + formats::kTi85GroupExtension);
   }
 
   ReceiveSession& s_;

@@ -1,4 +1,4 @@
-// Replies, refusals and oversized variables, the same for every sender.
+// Replies, the exchange of one variable and refusals, the same for every sender.
 #include "send/exchange.h"
 
 #include "link/transport.h"
@@ -24,16 +24,42 @@ Reply ReadReply(Link& link) {
   return reply;
 }
 
-void RefuseVariable(Link& link, terminal::Console& console,
-                    std::initializer_list<std::string_view> lines) {
-  screen::ShowNotice(console, lines);
-  link.AbortFlag = true;
+VariableOutcome SendVariable(Link& link, const OutgoingVariable& variable) {
+  link.observer->VariableStarted(variable.info);
+  SendBlock(link, variable.headerPacket);
+  if (link.AbortFlag) return VariableOutcome::kAborted;
+  ReadReply(link);  // the acknowledgement, whatever its command
+  if (link.AbortFlag) return VariableOutcome::kAborted;
+  const Reply answer = ReadReply(link);
+  if (link.AbortFlag) return VariableOutcome::kAborted;
+  // Both answers are acknowledged; behind a clear-to-send the data follows at once.
+  SendHeader(link, variable.machineId, CMD_ACK, 0);
+  if (link.AbortFlag) return VariableOutcome::kAborted;
+  if (answer.IsRefusal()) {
+    link.observer->VariableRefused(answer.code);
+    return answer.EndsTransfer() ? VariableOutcome::kTransferEnded : VariableOutcome::kRefused;
+  }
+  const size_t total = variable.dataPacket.size();
+  link.observer->BlockProgress(0, total);
+  SendBlock(link, variable.dataPacket);
+  if (link.AbortFlag) return VariableOutcome::kAborted;
+  link.observer->BlockProgress(total, total);
+  ReadReply(link);
+  if (link.AbortFlag) return VariableOutcome::kAborted;
+  link.observer->VariableDone();
+  return VariableOutcome::kSent;
 }
 
-std::string ShownName(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
+void EndTransmission(Link& link, MachineId machineId) {
+  SendHeader(link, machineId, CMD_EOT, 0);
+  if (link.AbortFlag) return;
+  ReadReply(link);
+}
+
+void RefuseFile(Link& link, terminal::Console& console,
+                std::initializer_list<std::string_view> lines) {
+  screen::ShowNotice(console, lines);
+  link.AbortFlag = true;
 }
 
 }  // namespace calcport::send

@@ -1,17 +1,22 @@
-// The steps every sender shares: reading a reply of the calculator whole, and turning down a
-// variable that is too large for one packet.
+// The steps every sender shares: reading a reply of the calculator whole, the exchange of one
+// variable, the end of transmission, and turning down a file that cannot be sent.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "formats/variable_names.h"
 #include "link/link.h"
 #include "link/packets.h"
+#include "link/transfer_observer.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::send {
+
+using formats::ShownName;
 
 // One reply of the calculator. Whether data follows its header is decided by its command:
 // calculators send acknowledgements with a non-zero length and no data (85 56 05 00), and a
@@ -31,12 +36,33 @@ struct Reply {
 // not compared. Meaningless when AbortFlag is set afterwards.
 Reply ReadReply(link::Link& link);
 
-// A variable that cannot be sent: shows why in a framed notice and sets AbortFlag, so that the
-// transfer ends here and the main loop reports it as failed.
-void RefuseVariable(link::Link& link, terminal::Console& console,
-                    std::initializer_list<std::string_view> lines);
+// One variable, its packets built before anything goes on the link.
+struct OutgoingVariable {
+  link::MachineId machineId = 0;
+  link::VariableInfo info;                 // what the observer is told
+  std::span<const uint8_t> headerPacket;   // the CMD_VAR packet
+  std::span<const uint8_t> dataPacket;     // the CMD_DATA packet
+};
 
-// "NAME" as shown in notices: the calculator's bytes, control characters as '?'.
-std::string ShownName(std::string_view name);
+enum class VariableOutcome {
+  kSent,           // the calculator acknowledged the data
+  kRefused,        // refused with a code that refuses this variable alone
+  kTransferEnded,  // refused with code 1: the calculator's user ended the transfer
+  kAborted,        // AbortFlag is set
+};
+
+// The exchange of one variable: its header; the calculator's acknowledgement and its answer,
+// clear-to-send or refusal; the PC's acknowledgement of that answer; then, when cleared, the
+// data packet and the calculator's acknowledgement of it. Tells link.observer of the start, the
+// refusal (with its code) and the end.
+VariableOutcome SendVariable(link::Link& link, const OutgoingVariable& variable);
+
+// The end of transmission and the calculator's acknowledgement of it.
+void EndTransmission(link::Link& link, link::MachineId machineId);
+
+// A file that cannot be sent: shows why in a framed notice and sets AbortFlag, so that the main
+// loop reports the send as failed. Nothing has gone on the link.
+void RefuseFile(link::Link& link, terminal::Console& console,
+                std::initializer_list<std::string_view> lines);
 
 }  // namespace calcport::send

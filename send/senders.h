@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "formats/file_kinds.h"
 #include "formats/ti92_file.h"
 #include "link/link.h"
 #include "platform/files/byte_file.h"
@@ -13,8 +14,8 @@
 namespace calcport::send {
 
 // The kinds of file SendFile knows, by extension without regard to letter case.
-enum class SendKind { kNone, kPacketStream, kTi85, kTi92Record, kTi92Indexed, kText };
-SendKind SendKindOf(std::string_view fileName);
+using SendKind = formats::FileKind;
+inline SendKind SendKindOf(std::string_view fileName) { return formats::FileKindOf(fileName); }
 
 // Plays a packet-stream file back block by block, reading one reply after each block.
 void ReplayPacketStream(link::Link& link, files::ByteFile& file);

@@ -5,7 +5,6 @@
 #include "formats/text_variable.h"
 #include "formats/ti92_packets.h"
 #include "link/packets.h"
-#include "link/transport.h"
 #include "screen/name_prompt.h"
 #include "send/exchange.h"
 #include "send/senders.h"
@@ -20,7 +19,7 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
   // The whole variable is built before the link is used, so a text that cannot be sent is
   // turned down with nothing sent for it.
   if (name.size() > formats::kMaxTextVariableName) {
-    RefuseVariable(link, console,
+    RefuseFile(link, console,
                    {"The variable name has " + std::to_string(name.size()) + " characters.",
                     "A text variable's name may have at most " +
                         std::to_string(formats::kMaxTextVariableName) + ".",
@@ -28,7 +27,7 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
     return;
   }
   if (variable.Size() > formats::kTi92MaxContents) {
-    RefuseVariable(link, console,
+    RefuseFile(link, console,
                    {"The text of " + ShownName(file.Path()) + " encodes to " +
                         std::to_string(variable.Size() - 5) + " bytes.",
                     "A text variable can hold at most " +
@@ -38,30 +37,17 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
   }
   std::array<uint8_t, formats::Ti92HeaderPacketSize(formats::kMaxTextVariableName)> header;
   const size_t headerSize = formats::BuildTi92HeaderPacket(header, variable);
-  std::array<uint8_t, kPacketBufferSize> buffer;
-  const size_t blockSize = formats::BuildTi92DataBlock(buffer, variable);
+  std::array<uint8_t, kPacketBufferSize> block;
+  const size_t blockSize = formats::BuildTi92DataBlock(block, variable);
 
-  for (size_t i = 0; i < headerSize; ++i) {
-    SendByte(link, header[i]);
-    if (link.AbortFlag) return;
-  }
-  ReadReply(link);  // the acknowledgement
-  if (link.AbortFlag) return;
-  const Reply answer = ReadReply(link);
-  if (link.AbortFlag) return;
-  if (answer.IsRefusal()) {
-    // The one variable is refused, whatever the code: the transfer still ends properly.
-    SendHeader(link, MID_TI92, CMD_ACK, 0);
-    if (link.AbortFlag) return;
-  } else {
-    SendBlock(link, std::span<const uint8_t>(buffer).first(blockSize));
-    if (link.AbortFlag) return;
-    ReadReply(link);
-    if (link.AbortFlag) return;
-  }
-  SendHeader(link, MID_TI92, CMD_EOT, 0);
-  if (link.AbortFlag) return;
-  ReadReply(link);
+  // The one variable may be refused, whatever the code: the transfer still ends properly.
+  const VariableOutcome outcome = SendVariable(
+      link, {MID_TI92,
+             {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
+             std::span<const uint8_t>(header).first(headerSize),
+             std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
+  if (outcome == VariableOutcome::kAborted) return;
+  EndTransmission(link, MID_TI92);
 }
 
 }  // namespace calcport::send

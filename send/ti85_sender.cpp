@@ -6,7 +6,6 @@
 #include "formats/ti85_file.h"
 #include "formats/ti85_reader.h"
 #include "link/packets.h"
-#include "link/transport.h"
 #include "screen/text_ops.h"
 #include "send/exchange.h"
 #include "send/senders.h"
@@ -32,51 +31,45 @@ void ShowProgress(terminal::TextScreen& screen, const std::string& name) {
 void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file) {
   terminal::TextScreen& screen = console.Screen();
   screen::SetColors(screen, screen::kWhite, screen::kBlue);
-  std::array<uint8_t, kPacketBufferSize> buffer;
+  // The whole file is read and checked first: a damaged file, or one with a variable too large
+  // for the packet buffer, is turned down before anything goes on the link.
+  std::vector<formats::Ti85Entry> entries;
   formats::Ti85Reader reader(file);
-  // The reader hands over an entry with its data, so a variable too large for the packet buffer
-  // is turned down before any of its packets goes out, and a file that ends inside an entry
-  // fails before that entry's header is sent.
   while (auto entry = reader.Next()) {
     if (entry->data.size() > formats::kTi85MaxVariableData) {
-      RefuseVariable(link, console,
-                     {"The variable " + ShownName(entry->name) + " holds " +
-                          std::to_string(entry->data.size()) + " bytes of data.",
-                      "A TI-85 variable can carry at most " +
-                          std::to_string(formats::kTi85MaxVariableData) + " bytes.",
-                      "The transfer ends here."});
+      RefuseFile(link, console,
+                 {"The variable " + ShownName(entry->name) + " holds " +
+                      std::to_string(entry->data.size()) + " bytes of data.",
+                  "A TI-85 variable can carry at most " +
+                      std::to_string(formats::kTi85MaxVariableData) + " bytes.",
+                  "Nothing was sent."});
       return;
     }
-    const auto size = static_cast<uint16_t>(entry->data.size());
-    const std::vector<uint8_t> name(entry->name.begin(), entry->name.end());
-    const size_t headerLength =
-        BuildTi85VarHeader(std::span(buffer).subspan(kHeaderSize), size, entry->typeCode, name);
-    const size_t headerPacket =
-        FinishDataPacket(buffer, MID_TI85, CMD_VAR, static_cast<uint16_t>(headerLength));
-
-    ShowProgress(screen, entry->name);
-    SendBlock(link, std::span<const uint8_t>(buffer).first(headerPacket));
-    if (link.AbortFlag) return;
-    ReadReply(link);  // the acknowledgement, whatever its command
-    if (link.AbortFlag) return;
-    const Reply answer = ReadReply(link);
-    if (link.AbortFlag) return;
-    SendHeader(link, MID_TI85, CMD_ACK, 0);
-    if (link.AbortFlag) return;
-    if (answer.IsRefusal()) {
-      if (answer.EndsTransfer()) return;  // no end of transmission either
-      continue;
-    }
-    std::copy(entry->data.begin(), entry->data.end(), buffer.begin() + kHeaderSize);
-    const size_t dataPacket = FinishDataPacket(buffer, MID_TI85, CMD_DATA, size);
-    SendBlock(link, std::span<const uint8_t>(buffer).first(dataPacket));
-    if (link.AbortFlag) return;
-    ReadReply(link);
-    if (link.AbortFlag) return;
+    entries.push_back(std::move(*entry));
   }
-  SendHeader(link, MID_TI85, CMD_EOT, 0);
-  if (link.AbortFlag) return;
-  ReadReply(link);
+
+  std::array<uint8_t, kHeaderSize + 4 + 255 + kChecksumSize> header;
+  std::array<uint8_t, kPacketBufferSize> data;
+  for (const formats::Ti85Entry& entry : entries) {
+    const auto size = static_cast<uint16_t>(entry.data.size());
+    const std::vector<uint8_t> name(entry.name.begin(), entry.name.end());
+    const size_t headerLength =
+        BuildTi85VarHeader(std::span(header).subspan(kHeaderSize), size, entry.typeCode, name);
+    const size_t headerPacket =
+        FinishDataPacket(header, MID_TI85, CMD_VAR, static_cast<uint16_t>(headerLength));
+    std::copy(entry.data.begin(), entry.data.end(), data.begin() + kHeaderSize);
+    const size_t dataPacket = FinishDataPacket(data, MID_TI85, CMD_DATA, size);
+
+    ShowProgress(screen, entry.name);
+    const VariableOutcome outcome =
+        SendVariable(link, {MID_TI85,
+                            {entry.name, entry.typeCode, size},
+                            std::span<const uint8_t>(header).first(headerPacket),
+                            std::span<const uint8_t>(data).first(dataPacket)});
+    // Refused with code 1, the transfer has ended: no end of transmission either.
+    if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
+  }
+  EndTransmission(link, MID_TI85);
 }
 
 }  // namespace calcport::send

@@ -2,10 +2,10 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/ti92_packets.h"
 #include "link/packets.h"
-#include "link/transport.h"
 #include "send/exchange.h"
 #include "send/senders.h"
 
@@ -15,42 +15,39 @@ using namespace calcport::link;
 
 void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout) {
-  std::array<uint8_t, kPacketBufferSize> buffer;
+  // The whole file is read and checked first: a damaged file, or one with a variable too large
+  // for one packet, is turned down before anything goes on the link.
+  std::vector<formats::Ti92Variable> variables;
   const std::unique_ptr<formats::Ti92Reader> reader = formats::ReadTi92File(file, layout);
   while (auto variable = reader->Next()) {
     if (variable->Size() > formats::kTi92MaxContents) {
-      RefuseVariable(link, console,
-                     {"The variable " + ShownName(variable->name) + " holds " +
-                          std::to_string(variable->Size()) + " bytes.",
-                      "A TI-92 variable can carry at most " +
-                          std::to_string(formats::kTi92MaxContents) + " bytes.",
-                      "The transfer ends here."});
+      RefuseFile(link, console,
+                 {"The variable " + ShownName(variable->name) + " holds " +
+                      std::to_string(variable->Size()) + " bytes.",
+                  "A TI-92 variable can carry at most " +
+                      std::to_string(formats::kTi92MaxContents) + " bytes.",
+                  "Nothing was sent."});
       return;
     }
-    const size_t headerSize = formats::BuildTi92HeaderPacket(buffer, *variable);
-    SendBlock(link, std::span<const uint8_t>(buffer).first(headerSize));
-    if (link.AbortFlag) return;
-    ReadReply(link);  // the acknowledgement
-    if (link.AbortFlag) return;
-    const Reply answer = ReadReply(link);
-    if (link.AbortFlag) return;
-    if (answer.IsRefusal()) {
-      // Answered as the TI-85 sender answers one: code 1 ends the transfer, any other code
-      // refuses this variable alone.
-      SendHeader(link, MID_TI92, CMD_ACK, 0);
-      if (link.AbortFlag || answer.EndsTransfer()) return;
-      continue;
-    }
-    const size_t blockSize = formats::BuildTi92DataBlock(buffer, *variable);
-    SendBlock(link, std::span<const uint8_t>(buffer).first(blockSize));
-    if (link.AbortFlag) return;
-    ReadReply(link);
-    if (link.AbortFlag) return;
+    variables.push_back(std::move(*variable));
   }
-  const size_t endSize = formats::BuildTi92EndPacket(buffer);
-  SendBlock(link, std::span<const uint8_t>(buffer).first(endSize));
-  if (link.AbortFlag) return;
-  ReadReply(link);
+
+  std::array<uint8_t, formats::Ti92HeaderPacketSize(255)> header;
+  std::array<uint8_t, kPacketBufferSize> block;
+  for (const formats::Ti92Variable& variable : variables) {
+    const size_t headerSize = formats::BuildTi92HeaderPacket(header, variable);
+    const size_t blockSize = formats::BuildTi92DataBlock(block, variable);
+    // The data block begins with the acknowledgement of the clear-to-send, which the exchange
+    // sends itself.
+    const VariableOutcome outcome = SendVariable(
+        link, {MID_TI92,
+               {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
+               std::span<const uint8_t>(header).first(headerSize),
+               std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
+    // Code 1 ends the transfer; any other code refuses this variable alone.
+    if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
+  }
+  EndTransmission(link, MID_TI92);
 }
 
 }  // namespace calcport::send

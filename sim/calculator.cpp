@@ -18,6 +18,7 @@ constexpr uint8_t kData = 0x15;
 constexpr uint8_t kSkip = 0x36;
 constexpr uint8_t kAck = 0x56;
 constexpr uint8_t kEot = 0x92;
+constexpr uint8_t kChecksumError = 0x5A;  // the receiver's "send that packet again"
 
 bool CarriesData(uint8_t command) { return command == kVar || command == kData || command == kSkip; }
 
@@ -96,13 +97,30 @@ class Calculator::Exchange {
     return Send(bytes);
   }
 
-  bool SendData(uint8_t command, const std::vector<uint8_t>& data) {
+  bool SendData(uint8_t command, const std::vector<uint8_t>& data, bool spoilChecksum = false) {
     const Behaviour& b = calc_.behaviour_;
     std::vector<uint8_t> bytes = {Mid(), command};
     PutLe16(bytes, command == kData && b.oversizeData ? 0xFFFF : static_cast<uint16_t>(data.size()));
     bytes.insert(bytes.end(), data.begin(), data.end());
-    PutLe16(bytes, static_cast<uint16_t>(Sum(data) + (b.corruptChecksum ? 1 : 0)));
+    const bool spoil = b.corruptChecksum || spoilChecksum;
+    PutLe16(bytes, static_cast<uint16_t>(Sum(data) + (spoil ? 1 : 0)));
     return Send(bytes);
+  }
+
+  // Sends a packet with data and reads the answer, which must be an acknowledgement. A checksum
+  // error has the packet sent again, as often as the receiver asks.
+  std::optional<SeenPacket> SendAcknowledged(uint8_t command, const std::vector<uint8_t>& data) {
+    for (int copy = 0;; ++copy) {
+      const Behaviour& b = calc_.behaviour_;
+      const bool spoil = copy < b.badCopies && (b.badCopiesOf == 0 || b.badCopiesOf == command);
+      if (!SendData(command, data, spoil)) return std::nullopt;
+      auto answer = Read();
+      if (!answer || answer->commandId != kChecksumError) {
+        if (answer && answer->commandId != kAck)
+          calc_.Error("expected packet " + Hex(kAck) + ", got " + Hex(answer->commandId));
+        return answer;
+      }
+    }
   }
 
   // Reads one packet; `first` is its first byte when that has already arrived. Checks the
@@ -203,12 +221,14 @@ std::vector<uint8_t> HeaderData(Model model, const Variable& v) {
   return out;
 }
 
-std::vector<uint8_t> DataOf(Model model, const Variable& v) {
-  if (model != Model::Ti92) return v.contents;
-  // Four zero bytes, the size big-endian, the contents.
-  std::vector<uint8_t> out = {0, 0, 0, 0, static_cast<uint8_t>(v.contents.size() >> 8),
-                              static_cast<uint8_t>(v.contents.size() & 0xFF)};
+std::vector<uint8_t> DataOf(Model model, const Variable& v, int extraBytes) {
+  std::vector<uint8_t> out;
+  if (model == Model::Ti92)  // four zero bytes, the size big-endian, the contents
+    out = {0, 0, 0, 0, static_cast<uint8_t>(v.contents.size() >> 8),
+           static_cast<uint8_t>(v.contents.size() & 0xFF)};
   out.insert(out.end(), v.contents.begin(), v.contents.end());
+  const auto length = static_cast<long>(out.size()) + extraBytes;
+  out.resize(static_cast<size_t>(std::max(0L, length)), 0);
   return out;
 }
 
@@ -394,8 +414,7 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
 void Calculator::SendAll(std::stop_token stop) {
   Exchange x(*this, stop);
   for (const Variable& v : Memory()) {
-    if (!x.SendData(kVar, HeaderData(model_, v))) return EndTransfer();
-    if (!x.Expect(kAck)) return EndTransfer();
+    if (!x.SendAcknowledged(kVar, HeaderData(model_, v))) return EndTransfer();
     auto answer = x.Read();
     if (!answer) return EndTransfer();
     if (answer->commandId == kSkip) {
@@ -408,8 +427,8 @@ void Calculator::SendAll(std::stop_token stop) {
       return EndTransfer();
     }
     if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return EndTransfer();
-    if (!x.SendData(kData, DataOf(model_, v))) return EndTransfer();
-    if (!x.Expect(kAck)) return EndTransfer();
+    if (!x.SendAcknowledged(kData, DataOf(model_, v, behaviour_.extraDataBytes)))
+      return EndTransfer();
   }
   if (x.SendShort(kEot, 0)) x.Expect(kAck);
   EndTransfer();

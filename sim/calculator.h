@@ -43,6 +43,13 @@ struct Behaviour {
   std::optional<uint8_t> machineId;        // sends this machine id instead of its model's
   bool oversizeData = false;               // data packets claim 65535 bytes
   bool corruptChecksum = false;            // every checksum it sends is off by one
+  // As a sender: the first badCopies copies of each packet with data go out with a checksum
+  // off by one; the receiver's checksum error (0x5A) asks for the next copy.
+  int badCopies = 0;
+  uint8_t badCopiesOf = 0;  // only packets of this command (0x06, 0x15); 0: every one
+  // As a sender: its data packets carry this many bytes more than the variable header
+  // announces (fewer when negative).
+  int extraDataBytes = 0;
   size_t randomBytes = 0;                  // its first transmission is this many random bytes
   uint32_t randomSeed = 1;
 };

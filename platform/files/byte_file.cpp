@@ -10,29 +10,22 @@
 #include <utility>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
 
 namespace calcport::files {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw os::FileErrorFromErrno(path, errno);
-  return fd;
-}
-
 }  // namespace
 
 ByteFile ByteFile::OpenForReading(const std::string& path) {
-  return ByteFile(OpenRetrying(path, O_RDONLY), path, Mode::kRead);
+  return ByteFile(os::OpenFile(path, O_RDONLY).Release(), path, Mode::kRead);
 }
 
 ByteFile ByteFile::Create(const std::string& path) {
-  return ByteFile(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0666), path, Mode::kWrite);
+  return ByteFile(os::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666).Release(), path,
+                  Mode::kWrite);
 }
 
 ByteFile::ByteFile(int fd, std::string path, Mode mode)
@@ -77,13 +70,9 @@ void ByteFile::RequireMode(Mode mode) const {
 }
 
 bool ByteFile::Refill() {
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) FailWith(errno);
+  const size_t got = os::ReadSome(fd_, buffer_, path_);
   start_ = 0;
-  end_ = static_cast<size_t>(got);
+  end_ = got;
   return got > 0;
 }
 
@@ -152,17 +141,16 @@ void ByteFile::Write(std::span<const uint8_t> bytes) {
 }
 
 void ByteFile::Flush() {
+  RequireOpen();
+  if (mode_ != Mode::kWrite) return;
   size_t done = 0;
-  while (done < end_) {
-    const ssize_t put = ::write(fd_, buffer_.data() + done, end_ - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      // What could not be written is lost either way; keep the buffer consistent.
-      end_ = 0;
-      FailWith(error);
-    }
-    done += static_cast<size_t>(put);
+  try {
+    while (done < end_)
+      done += os::WriteSome(fd_, std::span<const uint8_t>(buffer_).subspan(done, end_ - done), path_);
+  } catch (const os::FileError&) {
+    // What could not be written is lost either way; keep the buffer consistent.
+    end_ = 0;
+    throw;
   }
   end_ = 0;
 }
@@ -192,12 +180,11 @@ void ByteFile::Close() {
     try {
       Flush();
     } catch (...) {
-      ::close(std::exchange(fd_, -1));
+      os::UniqueFd closed(std::exchange(fd_, -1));
       throw;
     }
   }
-  // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
-  if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) FailWith(errno);
+  if (const int error = os::UniqueFd(std::exchange(fd_, -1)).Close(); error != 0) FailWith(error);
 }
 
 void ByteFile::CloseQuietly() noexcept {

@@ -43,6 +43,9 @@ class ByteFile {
   // Writing.
   void WriteByte(uint8_t byte);
   void Write(std::span<const uint8_t> bytes);
+  // Hands every written byte still in the buffer to the system, so that it survives the
+  // process; a file open for reading has nothing to flush.
+  void Flush();
 
   // Moves to an absolute offset from the start of the file. Moving past the end is allowed;
   // the next read there fails.
@@ -60,7 +63,6 @@ class ByteFile {
   void RequireOpen() const;
   void RequireMode(Mode mode) const;
   bool Refill();
-  void Flush();
   void CloseQuietly() noexcept;
 
   int fd_ = -1;

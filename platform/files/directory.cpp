@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
 
 namespace calcport::files {
 namespace {
@@ -84,20 +85,6 @@ std::string LastComponent(const std::string& path) {
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Opens the directory `name` under `parentFd` without following a symbolic link. A directory that
 // its owner may not read or enter is given those permissions first, since it is about to go.
 int OpenDirectoryNoFollow(int parentFd, const char* name) {
@@ -148,8 +135,8 @@ void RemoveContents(int dirFd, const std::string& path) {
     const int childFd = OpenDirectoryNoFollow(dirFd, name.c_str());
     if (childFd >= 0) {
       {
-        Fd child(childFd);
-        RemoveContents(child.get(), childPath);
+        os::UniqueFd child(childFd);
+        RemoveContents(child.Get(), childPath);
       }
       if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0) throw os::FileErrorFromErrno(childPath, errno);
     } else if (errno == ENOTDIR || errno == ELOOP) {
@@ -310,8 +297,8 @@ void DeleteTree(const std::string& name) {
     throw os::FileErrorFromErrno(path, errno);
   }
   {
-    Fd dir(fd);
-    RemoveContents(dir.get(), path);
+    os::UniqueFd dir(fd);
+    RemoveContents(dir.Get(), path);
   }
   if (rmdir(path.c_str()) != 0) throw os::FileErrorFromErrno(path, errno);
 }

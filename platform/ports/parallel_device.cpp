@@ -11,12 +11,11 @@
 #include <cstring>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
 
 namespace calcport::ports {
 namespace {
-constexpr const char* kLpHint = "Join the lp group (sudo usermod -aG lp $USER) and log in again.";
-
-std::string PermissionHint(int error) { return error == EACCES || error == EPERM ? kLpHint : ""; }
+std::string PermissionHint(int error) { return os::PermissionHint(error, "lp"); }
 }  // namespace
 
 ParallelDevice::~ParallelDevice() { Close(); }
@@ -35,14 +34,10 @@ void ParallelDevice::Fail(const std::string& what, int error) {
 }
 
 void ParallelDevice::Open() {
-  int fd;
-  do fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int error = errno;
-    throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
-  }
-  fd_ = fd;
+  int error = 0;
+  os::UniqueFd fd = os::TryOpen(path_, O_RDWR, 0, error);
+  if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
+  fd_ = fd.Release();
   if (::ioctl(fd_, PPEXCL) != 0) Fail("cannot get the port for itself: ", errno);
   if (::ioctl(fd_, PPCLAIM) != 0) Fail("cannot claim the port: ", errno);
   claimed_ = true;

@@ -12,16 +12,12 @@
 #include <cstring>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
 
 namespace calcport::ports {
 namespace {
 
-constexpr const char* kDialoutHint =
-    "Join the dialout group (sudo usermod -aG dialout $USER) and log in again.";
-
-std::string PermissionHint(int error) {
-  return error == EACCES || error == EPERM ? kDialoutHint : "";
-}
+std::string PermissionHint(int error) { return os::PermissionHint(error, "dialout"); }
 
 speed_t SpeedFor(uint32_t baud) {
   struct Entry {
@@ -60,14 +56,10 @@ void SerialDevice::Fail(const std::string& what, int error) {
 }
 
 void SerialDevice::Open() {
-  int fd;
-  do fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int error = errno;
-    throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
-  }
-  fd_ = fd;
+  int error = 0;
+  os::UniqueFd fd = os::TryOpen(path_, O_RDWR | O_NOCTTY | O_NONBLOCK, 0, error);
+  if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
+  fd_ = fd.Release();
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) Fail("not a serial device: ", errno);
   ::cfmakeraw(&tio);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "browser_fixture.h"
+#include "formats/file_kinds.h"
+#include "formats/variable_names.h"
 #include "support/utc.h"
 #include "platform/files/directory.h"
 
@@ -58,6 +61,28 @@ TEST_F(Listings, SendModeListsDirectoriesFirstThenPatternByPattern) {
                                   {"g.85g", 1}, {"PROG.85P", 1}, {"z.82_", 3}, {"y.92_", 2},
                                   {"n.92@", 2}, {"x.92p", 2},
                                   {".t.txt", 2}, {"A.TXT", 2}, {"b.txt", 2}}));
+}
+
+// Whatever a receive writes can be chosen again for Send: every TI-85 file kind, .85S strings
+// included, and the packet streams.
+TEST_F(BrowserTest, EveryKindOfFileAReceiveWritesIsListedForSend) {
+  std::vector<std::string> written = {"v.82_", "v.92_", "group.85G"};
+  for (int type = 0; type < 256; ++type) {
+    bool unknown = false;
+    const std::string extension = formats::Ti85Extension(static_cast<uint8_t>(type), unknown);
+    if (!unknown) written.push_back("v" + extension);
+  }
+  for (const std::string& name : written)
+    if (!fs::exists(name)) MakeFile(name.c_str());
+  const Listing listing = BuildListing(screen, kSendMode);
+  for (const std::string& name : written) {
+    EXPECT_NE(formats::FileKindOf(name), formats::FileKind::kNone) << name;
+    const auto listed = std::find_if(listing.begin(), listing.end(),
+                                     [&](const DirEntry& e) { return e.name == name; });
+    ASSERT_NE(listed, listing.end()) << name;
+    EXPECT_NE(listed->kind, kListedOnly) << name;
+  }
+  EXPECT_NE(std::find(written.begin(), written.end(), "v.85S"), written.end());
 }
 
 TEST_F(Listings, ConvertModeListsTi92AndTextFilesAndGreyPacketStreams) {

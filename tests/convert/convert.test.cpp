@@ -97,12 +97,52 @@ TEST(ConvertFile, NamesTheOutputAfterTheInputInTheCurrentDirectory) {
   }
   EXPECT_FALSE(fs::exists("sub/INSIDE.92_"));
 
-  // A.92G and A.92P both give A.92_: the later conversion replaces the earlier one.
+  // A.92G and A.92P both give A.92_: the later conversion replaces the earlier one once the
+  // user says so.
   WriteFile("A.92G", Ti92Indexed({}));
   WriteFile("A.92P", Ti92Indexed({Var("p", 0x12, Bytes(2, 1))}));
   ConvertFile(rig.console, "A.92G");
+  rig.terminal.Type("y");
   ConvertFile(rig.console, "A.92P");
   EXPECT_EQ(ReadFile("A.92_").size(), 1 + 2 + 34 + 6u);
+}
+
+TEST(ConvertFile, AnExistingOutputIsReplacedOnlyAfterAY) {
+  const Bytes received = Hex("04 00 89 92 00 00");
+  for (const char* answer : {"n", "Y", "\x1b", "\r", "y"}) {
+    ConvertRig rig;
+    WriteFile("notes.92_", received);  // another variable, received earlier
+    WriteFile("notes.txt", kTwoLines);
+    rig.terminal.Type(std::string("t\r") + answer);
+    ConvertFile(rig.console, "notes.txt");
+    EXPECT_EQ(rig.console.Screen().RowTrimmed(11), std::string(29, ' ') + "Replace notes.92_")
+        << answer;
+    EXPECT_EQ(rig.console.Screen().At(30, 11).attr, 0x17) << answer;
+    if (std::string_view(answer) == "y")
+      EXPECT_EQ(ReadFile("notes.92_").size(), 53u);
+    else
+      EXPECT_EQ(ReadFile("notes.92_"), received) << answer;
+  }
+}
+
+TEST(ConvertFile, AnOutputThatCannotBeWrittenLeavesNoFile) {
+  ConvertRig rig;
+  fs::create_symlink("/dev/full", "PROG.92_");
+  WriteFile("PROG.92G", Ti92Indexed({Var("a", 0x12, Bytes(3, 1))}));
+  rig.terminal.Type("y");
+  EXPECT_THROW(ConvertFile(rig.console, "PROG.92G"), os::FileError);
+  EXPECT_FALSE(fs::exists(fs::symlink_status("PROG.92_")));
+}
+
+TEST(ConvertFile, TextNamesOfUpTo255CharactersAreConverted) {
+  for (size_t length : {size_t{89}, size_t{255}}) {
+    ConvertRig rig;
+    WriteFile("NOTES.TXT", kTwoLines);
+    rig.terminal.Type(std::string(length, 'n') + "\r");
+    ConvertFile(rig.console, "NOTES.TXT");
+    // n + s + 34 for the variable (s = 12), 6 for the end block.
+    EXPECT_EQ(ReadFile("NOTES.92_").size(), length + 12 + 34 + 6) << length;
+  }
 }
 
 TEST(ConvertFile, AFileOfAnotherKindIsLeftAlone) {
@@ -131,7 +171,9 @@ TEST(ConvertFile, AnInputThatCannotBeConvertedLeavesAnEarlierOutputAlone) {
        Ti92Records({Var("fits", 0x0C, Bytes(32752, 1)), Var("huge", 0x0C, Bytes(32753, 1))}), "x",
        "\"huge\" holds 32753 bytes"},
       {"a text too large", "PROG.TXT", Bytes(32748, 'x'), "t\rx", "at most 32747 bytes"},
-      {"a name too long", "PROG.TXT", kTwoLines, std::string(89, 'n') + "\rx", "at most 88"},
+      {"nameless records", "PROG.92@", Bytes(1000, 0), "", ""},
+      {"variables over what a calculator holds", "PROG.92G",
+       Ti92Indexed(std::vector<sim::Variable>(200, Var("v", 0x12, Bytes(30000, 1)))), "", ""},
   };
   for (const Case& c : cases) {
     ConvertRig rig;

@@ -57,7 +57,10 @@ TEST_F(TextVariableTest, EncodingTable) {
       {"unclosed backslash stays a plain byte", Text("x\\65"), Text("x\\65")},
       {"unclosed backslash, line ends behind it", Text("\\a\r\nb"), Hex("5C 61 0D 20 62")},
       {"closed escape, then an unclosed one", Text("\\66\\\\7"), Hex("42 5C 37")},
-      {"tab, lone line feed and high bytes stay", Hex("09 0A 80 FF"), Hex("09 0A 80 FF")},
+      {"tab and high bytes stay", Hex("09 80 FF"), Hex("09 80 FF")},
+      {"a bare LF is a line end", Text("AB\nC\n"), Hex("41 42 0D 20 43 0D 20")},
+      {"CR LF then a bare LF are two line ends", Text("A\r\n\nB"), Hex("41 0D 20 0D 20 42")},
+      {"a bare LF then an escape", Text("A\n\\65\\"), Hex("41 0D 20 41")},
   };
   for (const Case& c : cases) EXPECT_EQ(EncodedText(c.text), c.encoded) << c.what;
 }

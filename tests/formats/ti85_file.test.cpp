@@ -211,9 +211,9 @@ TEST_F(Ti85FileTest, ReaderWalksEveryEntryOfAGroup) {
   EXPECT_EQ(entries[2].data, c);
 }
 
-TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureLengthAndChecksum) {
+TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureEntryLengthAndChecksum) {
   Bytes file = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
-  std::fill(file.begin(), file.begin() + 55, 0x00);  // signature, comment and D
+  std::fill(file.begin(), file.begin() + 53, 0x00);  // signature and comment
   file[file.size() - 1] ^= 0xFF;
   file[55] = 0x77;  // the first entry's n + 4
   file[55 + 8] = 0x55;  // the repeated L
@@ -223,38 +223,53 @@ TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureLengthAndChecksum) {
   EXPECT_EQ(entries[0].data, DataOf(10, 1));
 }
 
-TEST_F(Ti85FileTest, EveryTruncationEndsInFileErrorOrAtAnEntryBoundary) {
-  const Bytes first = Entry(0x00, "AB", DataOf(4, 1));
-  const Bytes whole = Ti85FileOf(Concat({first, Entry(0x01, "C", DataOf(3, 2))}));
-  // Cut two bytes behind the first entry, the walk takes the next entry's first field for the
-  // checksum: the file reads as one variable. Every other cut runs into a missing byte.
-  const size_t boundary = 55 + first.size() + 2;
-  for (size_t length = 0; length < whole.size(); ++length) {
+TEST_F(Ti85FileTest, EveryTruncationEndsInFileError) {
+  const Bytes whole =
+      Ti85FileOf(Concat({Entry(0x00, "AB", DataOf(4, 1)), Entry(0x01, "C", DataOf(3, 2))}));
+  // The data length says where the entries end, so a cut between two entries is found too.
+  // Only the checksum is never read.
+  for (size_t length = 0; length < whole.size() - 2; ++length) {
     WriteAll(dir.File("t"), Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
-    if (length == boundary) {
-      EXPECT_EQ(ReadEntries(dir.File("t")).size(), 1u);
-      continue;
-    }
     EXPECT_THROW(ReadEntries(dir.File("t")), os::FileError) << "length " << length;
   }
   WriteAll(dir.File("t"), whole);
   EXPECT_EQ(ReadEntries(dir.File("t")).size(), 2u);
 }
 
-TEST_F(Ti85FileTest, OversizedLengthsAndTrailingBytesEndInFileError) {
-  Bytes oversized = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
-  oversized[57] = 0xFF;  // L
-  oversized[58] = 0xFF;
-  WriteAll(dir.File("l"), oversized);
-  EXPECT_THROW(ReadEntries(dir.File("l")), os::FileError);
+TEST_F(Ti85FileTest, AnEntryRunningPastTheDataLengthEndsInFileError) {
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"L", 58, 0x01},              // 266 data bytes announced
+      {"n", 60, 0xFF},
+      {"D shorter", 53, 0x0D},      // one byte short of the entry
+      {"D too short for a field", 53, 0x03},
+  };
+  for (const Case& c : cases) {
+    Bytes file = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
+    file[c.at] = c.value;
+    WriteAll(dir.File("l"), file);
+    EXPECT_THROW(ReadEntries(dir.File("l")), os::FileError) << c.what;
+  }
+}
 
-  Bytes name = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
-  name[60] = 0xFF;  // n
-  WriteAll(dir.File("n"), name);
-  EXPECT_THROW(ReadEntries(dir.File("n")), os::FileError);
+TEST_F(Ti85FileTest, BytesBehindTheChecksumAreIgnored) {
+  const Bytes file = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
+  const Bytes trailers[] = {Bytes(8, 0x00), Bytes(100, 0x1A), Hex("05 00"), Hex("00")};
+  for (const Bytes& trailer : trailers) {
+    WriteAll(dir.File("x"), Concat({file, trailer}));
+    const auto entries = ReadEntries(dir.File("x"));
+    ASSERT_EQ(entries.size(), 1u) << ToHex(trailer);
+    EXPECT_EQ(entries[0].name, "A");
+  }
+}
 
-  WriteAll(dir.File("x"), Concat({Ti85FileOf(Entry(0x00, "A", DataOf(10, 1))), Hex("00")}));
-  EXPECT_THROW(ReadEntries(dir.File("x")), os::FileError);
+TEST_F(Ti85FileTest, AZeroFilledFileHoldsNoEntries) {
+  WriteAll(dir.File("z.85G"), Bytes(4096, 0x00));
+  EXPECT_TRUE(ReadEntries(dir.File("z.85G")).empty());
 }
 
 }  // namespace

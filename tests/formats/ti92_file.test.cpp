@@ -1,5 +1,6 @@
 #include "formats/ti92_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,7 +124,7 @@ TEST_F(Ti92FileTest, IndexedNameFieldEndsAtItsFirstZeroAfterTheFirstByte) {
       {"AB", "AB"},
       {std::string("AB\0CD", 5), "AB"},
       {std::string("\0X", 2), std::string("\0X", 2)},
-      {std::string(1, '\0'), std::string(1, '\0')},
+      {std::string("\0\0\0\0\0\0\0X", 8), std::string(1, '\0')},
   };
   for (const Case& c : cases) {
     const auto got = ReadAllVariables(Indexed({{c.field, 0x12, Hex("01")}}), Ti92Layout::kIndexed);
@@ -215,6 +216,42 @@ TEST_F(Ti92FileTest, RecordFileTruncationsEndInFileErrorUnlessInTheTrailer) {
     } else {
       EXPECT_THROW(ReadAllVariables(cut, Ti92Layout::kRecord), os::FileError)
           << "length " << length;
+    }
+  }
+}
+
+TEST_F(Ti92FileTest, DamagedFilesAreRefusedQuickly) {
+  // An indexed table of 4096 entries that all point at one 32000-byte block: 128 MB of
+  // variables from a file of 96 KB.
+  Bytes repeating = Indexed({{"a", 1, Contents(32000, 1)}});
+  const Bytes entry(repeating.begin() + 60, repeating.begin() + 76);
+  const Bytes block(repeating.begin() + 76, repeating.end());
+  Bytes table(58, 0);
+  table.push_back(0x00);
+  table.push_back(0x10);
+  for (int i = 0; i < 4096; ++i) table.insert(table.end(), entry.begin(), entry.end());
+  const auto blockAt = static_cast<uint32_t>(table.size());
+  for (int i = 0; i < 4096; ++i) PutLe32(table, 60 + 16 * i, blockAt);
+  table.insert(table.end(), block.begin(), block.end());
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    Ti92Layout layout;
+  };
+  const Case cases[] = {
+      {"zero-filled records", Bytes(1 << 20, 0x00), Ti92Layout::kRecord},
+      {"a record without a name", RecordFile({{0x12, "", Contents(3, 1), {}}}), Ti92Layout::kRecord},
+      {"a nameless entry behind a good one",
+       Indexed({{"a", 1, Contents(5, 1)}, {"", 2, Contents(5, 2)}}), Ti92Layout::kIndexed},
+      {"self-repeating table", table, Ti92Layout::kIndexed},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadAllVariables(c.file, c.layout);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const os::FileError& error) {
+      EXPECT_THAT(error.Reason(), ::testing::StartsWith("damaged file: ")) << c.what;
     }
   }
 }

@@ -106,18 +106,24 @@ TEST(ReceiveExchange, AKeyDuringTheSecondOfThreeTi92VariablesKeepsWhatArrivedInT
             Append(VariableBlocks(Model::Ti92, memory[0]), {second[0], second[1]}));
 }
 
-TEST(ReceiveExchange, ARefusedTi85TypeCodeIsShownAndLeftUnanswered) {
+TEST(ReceiveExchange, ATi85TypeCodeWithoutAFileKindIsSkippedAndTheReceiveGoesOn) {
   const std::vector<Variable> memory = {{"A", 0x00, Bytes(10, 1)},
                                         {"BAD", 21, Bytes(4, 2)},
                                         {"C", 0x00, Bytes(3, 3)}};
   ReceiveRig rig(Model::Ti85, 1, memory);
   rig.Receive(false);
-  EXPECT_TRUE(rig.link.AbortFlag);
-  EXPECT_THAT(rig.NameLines(), ElementsAre("A.85N", "BAD"));
-  // The answers to A, and none to BAD.
-  EXPECT_EQ(rig.Calc().Packets().size(), 3u);
-  EXPECT_THAT(rig.Files(), ElementsAre("A.85N"));
-  EXPECT_EQ(rig.File("A.85N"), Ti85FileOf({memory[0]}));
+  EXPECT_FALSE(rig.link.AbortFlag);
+  EXPECT_THAT(rig.NameLines(),
+              ElementsAre("A.85N", "BAD", "  skipped: no TI-85 file kind has type code 21", "C.85N"));
+  const Bytes ack = {0x85, 0x56, 0, 0}, cts = {0x85, 0x09, 0, 0}, skip = {0x85, 0x36, 1, 0};
+  EXPECT_THAT(rig.PacketsFromPc(), ElementsAre(ack, cts, ack, ack, skip, ack, cts, ack, ack));
+  EXPECT_EQ(rig.Calc().Packets()[4].data, Bytes{2});  // skip this one, go on
+  EXPECT_THAT(rig.Calc().Errors(), IsEmpty());
+  EXPECT_THAT(rig.Files(), ElementsAre("A.85N", "C.85N"));
+  EXPECT_EQ(rig.File("C.85N"), Ti85FileOf({memory[2]}));
+  EXPECT_THAT(rig.observer.Events(),
+              ElementsAre("started A type 0 size 10", "stored A.85N", "done", "refused 2",
+                          "started C type 0 size 3", "stored C.85N", "done"));
 }
 
 TEST(ReceiveExchange, AnOversizedDataPacketEndsItBeforeAnyOfItIsRead) {

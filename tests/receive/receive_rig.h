@@ -103,6 +103,12 @@ inline std::vector<Bytes> VariableBlocks(sim::Model model, const sim::Variable& 
           Concat({Short(mid, 0x56), Packet(mid, 0x15, VarDataOf(model, v))})};
 }
 
+// The bytes that one whole variable moves on the link, both ways: the calculator's header
+// packet, the program's ACK and CTS, the calculator's ACK and data packet, the program's ACK.
+inline size_t BytesPerVariable(sim::Model model, const sim::Variable& v) {
+  return 6 + VarHeaderOf(model, v).size() + 8 + 4 + 6 + VarDataOf(model, v).size() + 4;
+}
+
 // Splits a packet-stream file into its blocks; a file that does not split evenly gives a last
 // block that says so.
 inline std::vector<Bytes> Blocks(const Bytes& file) {
@@ -158,6 +164,31 @@ inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// What the receive tells its observer, one line per call.
+class RecordingObserver : public link::TransferObserver {
+ public:
+  void VariableStarted(const link::VariableInfo& v) override {
+    Note("started " + v.name + " type " + std::to_string(v.typeCode) + " size " + std::to_string(v.size));
+  }
+  void VariableDone() override { Note("done"); }
+  void VariableRefused(uint8_t code) override { Note("refused " + std::to_string(code)); }
+  void FileStored(const std::string& fileName) override { Note("stored " + fileName); }
+  void Fault(const std::string& what) override { Note("fault " + what); }
+
+  std::vector<std::string> Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+
+ private:
+  void Note(std::string event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
 // The program with the virtual calculator on every port, in a scratch working directory.
 struct ReceiveRig {
   ReceiveRig(sim::Model calcModel, uint8_t portType, std::vector<sim::Variable> memory = {},
@@ -168,6 +199,7 @@ struct ReceiveRig {
     for (int i = 0; i < 4; ++i) bus.AttachCom(i, sim::VirtualCalculator::SerialPort(calc));
     bus.AttachLpt(sim::VirtualCalculator::ParallelPort(calc));
     link.PortType = portType;
+    link.observer = &observer;
     link::SetupPort(link);
   }
 
@@ -222,6 +254,7 @@ struct ReceiveRig {
   link::Link link{bus, host};
   std::shared_ptr<sim::VirtualCalculator> calc;
   sim::Model model;
+  RecordingObserver observer;
   // A safety net: a wait that never ends still ends, with a key the test does not expect.
   std::jthread watchdog{[this](std::stop_token stop) {
     std::mutex m;

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
 #include "platform/os/errors.h"
 #include "receive/receive_rig.h"
 
@@ -77,17 +80,61 @@ TEST(ReceiveStorage, Ti92GroupFileEndsWithTheCalculatorsOwnEndBlock) {
   expected.push_back({0x89, 0x92, 0x00, 0x00});
   EXPECT_EQ(Blocks(rig.File("grp.92_")), expected);
   EXPECT_THAT(rig.Files(), ElementsAre("grp.92_"));
+  EXPECT_THAT(rig.observer.Events(),
+              ElementsAre("started a type 0 size 11", "done", "started main\\b type 18 size 3", "done",
+                          "stored grp.92_"));
 }
 
-TEST(ReceiveStorage, Ti92VariablesOfOneNameInTwoFoldersEndInOneFile) {
-  const std::vector<Variable> memory = {{"main\\a", 0x00, Bytes(6, 1)}, {"other\\a", 0x00, Bytes(8, 2)}};
-  ReceiveRig rig(Model::Ti92, 1, memory);
-  rig.Receive(false);
-  ASSERT_FALSE(rig.link.AbortFlag);
-  EXPECT_THAT(rig.Files(), ElementsAre("a.92_"));
-  std::vector<Bytes> expected = VariableBlocks(Model::Ti92, memory[1]);
-  expected.push_back({0x89, 0x92, 0x00, 0x00});
-  EXPECT_EQ(Blocks(rig.File("a.92_")), expected);
+TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
+  struct Case {
+    Model model;
+    std::vector<Variable> memory;
+    std::vector<std::string> files;  // one per variable, in order
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      // The same name in two folders, and a name that looks like a made-up one.
+      {Model::Ti92,
+       {{"main\\a", 0x00, Bytes(6, 1)}, {"other\\a", 0x00, Bytes(8, 2)}, {"a~2", 0x00, Bytes(3, 3)}},
+       {"a.92_", "a~2.92_", "a~2~2.92_"},
+       {"a", "a", "  stored as a~2.92_", "a~2", "  stored as a~2~2.92_"}},
+      {Model::Ti85,
+       {{"A", 0x00, Bytes(10, 1)}, {"A", 0x00, Bytes(4, 2)}, {"A", 0x00, Bytes(2, 3)}},
+       {"A.85N", "A~2.85N", "A~3.85N"},
+       {"A.85N", "A~2.85N", "A~3.85N"}},
+      // The longest file name a variable gets: the suffix takes the place of its last bytes.
+      {Model::Ti92,
+       {{std::string(251, 'n'), 0x00, Bytes(2, 1)}, {std::string(251, 'n'), 0x00, Bytes(3, 2)}},
+       {std::string(251, 'n') + ".92_", std::string(249, 'n') + "~2.92_"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    ReceiveRig rig(c.model, 1, c.memory);
+    // A file from before the transfer is replaced, as ever.
+    WriteFile(rig.directory.Path() / c.files[0], Bytes(50, 0xEE));
+    rig.Receive(false);
+    ASSERT_FALSE(rig.link.AbortFlag) << sim::ModelName(c.model);
+    std::vector<std::string> files = c.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(rig.Files(), files) << sim::ModelName(c.model);
+    for (size_t i = 0; i < c.memory.size(); ++i) {
+      if (c.model == Model::Ti85) {
+        EXPECT_EQ(rig.File(c.files[i]), Ti85FileOf({c.memory[i]})) << c.files[i];
+      } else {
+        std::vector<Bytes> expected = VariableBlocks(c.model, c.memory[i]);
+        expected.push_back({0x89, 0x92, 0x00, 0x00});
+        EXPECT_EQ(Blocks(rig.File(c.files[i])), expected) << c.files[i];
+      }
+    }
+    if (!c.lines.empty()) {
+      EXPECT_EQ(rig.NameLines(), c.lines) << sim::ModelName(c.model);
+    }
+    const auto events = rig.observer.Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.find("fault") == 0; }),
+              static_cast<long>(c.memory.size() - 1))
+        << sim::ModelName(c.model);
+  }
 }
 
 TEST(ReceiveStorage, HostileVariableNamesGiveFilesInsideTheDirectory) {
@@ -150,6 +197,91 @@ TEST(ReceiveStorage, AFileThatCannotBeCreatedStopsTheReceiveAndKeepsEarlierFiles
       EXPECT_THAT(error.what(), ::testing::HasSubstr("missing/grp.82_"));
     }
     EXPECT_THAT(rig.Files(), IsEmpty());
+  }
+}
+
+TEST(ReceiveStorage, EveryAcknowledgedVariableIsWholeOnDiskWhileTheReceiveStillRuns) {
+  struct Case {
+    Model model;
+    bool group;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {Model::Ti82, false, {"A.82_", "B.82_"}},
+      {Model::Ti85, false, {"A.85N", "B.85N"}},
+      {Model::Ti92, false, {"A.92_", "B.92_"}},
+      {Model::Ti92, true, {"g.92_"}},
+      {Model::Ti85, true, {"File.tmp"}},
+  };
+  const std::vector<Variable> memory = {
+      {"A", 0x00, Bytes(100, 1)}, {"B", 0x00, Bytes(3000, 2)}, {"C", 0x00, Bytes(10, 3)}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(sim::ModelName(c.model)) + (c.group ? " group" : " single");
+    sim::Behaviour b;
+    // Silent once the second variable's data is acknowledged: the program waits for the next
+    // header, with two variables stored.
+    b.silentAfterBytes = BytesPerVariable(c.model, memory[0]) + BytesPerVariable(c.model, memory[1]);
+    ReceiveRig rig(c.model, 6, memory, b);
+    std::map<std::string, Bytes> seen;
+    std::jthread user([&] {
+      Eventually([&] { return rig.Calc().Silent(); });
+      for (const std::string& name : c.files) seen[name] = rig.File(name);
+      rig.terminal.Push(terminal::KeyEvent::Char('q'));
+    });
+    rig.Receive(c.group, "g");
+    user.join();
+    EXPECT_TRUE(rig.link.AbortFlag) << what;
+    const uint8_t mid = rig.Mid();
+    std::vector<Bytes> expected;
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      Bytes file;
+      if (c.model == Model::Ti85 && c.group) {
+        file = Concat({Ti85Front(), Ti85Entries({memory[0], memory[1]})});
+      } else if (c.model == Model::Ti85) {
+        file = Ti85FileOf({memory[i]});
+      } else {
+        std::vector<Bytes> blocks = VariableBlocks(c.model, memory[i]);
+        if (c.group)
+          for (const Bytes& block : VariableBlocks(c.model, memory[1])) blocks.push_back(block);
+        else
+          blocks.push_back({mid, 0x92, 0x00, 0x00});
+        for (const Bytes& block : blocks)
+          file = Concat({file, {static_cast<uint8_t>(block.size()), static_cast<uint8_t>(block.size() >> 8)}, block});
+      }
+      // On disk before the program heard of the end, and the same once it has ended.
+      EXPECT_EQ(seen[c.files[i]], file) << what << " " << c.files[i];
+      EXPECT_EQ(rig.File(c.files[i]), file) << what << " " << c.files[i];
+    }
+    EXPECT_EQ(rig.Files(), c.files) << what << ": no group file is left by a receive cut short";
+  }
+}
+
+TEST(ReceiveStorage, AGroupNameThatCannotBeUsedFailsBeforeTheCalculatorIsAnswered) {
+  for (Model model : {Model::Ti85, Model::Ti92}) {
+    for (const std::string& name : {std::string("nodir/grp"), std::string(253, 'g')}) {
+      ReceiveRig rig(model, 1);
+      WriteFile(rig.directory.Path() / "File.tmp", Bytes(9, 0xEE));
+      EXPECT_THROW(rig.Receive(true, name), os::FileError) << sim::ModelName(model) << " " << name;
+      EXPECT_THAT(rig.Calc().Packets(), IsEmpty()) << sim::ModelName(model) << " " << name;
+      // The work file of an earlier group is left alone.
+      EXPECT_THAT(rig.Files(), ElementsAre("File.tmp"));
+      EXPECT_EQ(rig.File("File.tmp"), Bytes(9, 0xEE));
+    }
+  }
+}
+
+TEST(ReceiveStorage, TheEndOfTransmissionIsAcknowledgedInEveryModelAndMode) {
+  for (Model model : {Model::Ti82, Model::Ti85, Model::Ti92}) {
+    for (bool group : {false, true}) {
+      ReceiveRig rig(model, 7);  // the sample memory: three variables
+      rig.Receive(group, "g");
+      const std::string what = std::string(sim::ModelName(model)) + (group ? " group" : " single");
+      ASSERT_FALSE(rig.link.AbortFlag) << what;
+      const auto packets = rig.PacketsFromPc();
+      ASSERT_EQ(packets.size(), 3 * sim::SampleVariables(model).size() + 1) << what;
+      EXPECT_EQ(packets.back(), (Bytes{rig.Mid(), 0x56, 0, 0})) << what;
+      EXPECT_THAT(rig.Calc().Errors(), IsEmpty()) << what;
+    }
   }
 }
 

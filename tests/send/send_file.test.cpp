@@ -94,39 +94,92 @@ TEST(SendFile, AFileThatCannotBeReadFailsWithItsName) {
   EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
 }
 
-TEST(SendFile, ATruncatedFileFailsAndWhatWasSentStaysSent) {
+// A file is read whole before its first byte goes on the link: a damaged file fails with
+// nothing sent, and the calculator is never left waiting inside a transfer.
+TEST(SendFile, ADamagedFileFailsWithNothingSent) {
   const sim::Variable first = Var("A", 0x00, Bytes(10, 1));
   const sim::Variable second = Var("B", 0x00, Bytes(40, 2));
+  const Bytes header = DataPacket(0x89, 0x06, Hex("0C 00 00 00 00 01 41"));
+  const Bytes data = Concat({Hex("89 56 00 00"),
+                             DataPacket(0x89, 0x15, Concat({Hex("00 00 00 00 00 0A"), first.contents}))});
+  const Bytes stream = Stream({header, {}, data, DataPacket(0x89, 0x06, Hex("2A 00 00 00 00 01 42"))});
+  auto cut = [](const Bytes& bytes, size_t count) {
+    return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(count));
+  };
+  Bytes zeroTi92Name = Ti92Indexed({first, second});
+  std::fill(zeroTi92Name.begin() + 76 + 4, zeroTi92Name.begin() + 76 + 12, 0);  // entry 2's name
   struct Case {
     const char* name;
     Model model;
     Bytes file;
-    size_t cut;  // bytes taken off the end
   };
   const Case cases[] = {
       // The second entry's data ends early.
-      {"GROUP.85G", Model::Ti85, Ti85File({first, second}), 20},
+      {"GROUP.85G", Model::Ti85, cut(Ti85File({first, second}), 20)},
       // The second data block ends early.
-      {"GROUP.92G", Model::Ti92, Ti92Indexed({first, second}), 20},
-      {"GROUP.92@", Model::Ti92, Ti92Records({first, second}), 24},
+      {"GROUP.92G", Model::Ti92, cut(Ti92Indexed({first, second}), 20)},
+      {"GROUP.92@", Model::Ti92, cut(Ti92Records({first, second}), 24)},
       // The second stored block runs past the end of the file.
-      {"GROUP.92_", Model::Ti92,
-       Stream({DataPacket(0x89, 0x06, Hex("0C 00 00 00 00 01 41")), {},
-               Concat({Hex("89 56 00 00"), DataPacket(0x89, 0x15, Concat({Hex("00 00 00 00 00 0A"), first.contents}))}),
-               DataPacket(0x89, 0x06, Hex("2A 00 00 00 00 01 42"))}),
-       3},
+      {"GROUP.92_", Model::Ti92, cut(stream, 3)},
+      // Every block whole, but the end block is missing.
+      {"NOEND.92_", Model::Ti92, Stream({header, {}, data})},
+      // Zero-filled files.
+      {"ZERO.92_", Model::Ti92, Bytes(4096, 0)},
+      {"ZERO.92@", Model::Ti92, Bytes(4096, 0)},
+      // Blocks of some other file.
+      {"DATA.92_", Model::Ti92, Stream({data, header, {}, data, Hex("89 92 00 00")})},
+      {"NONAME.92P", Model::Ti92, zeroTi92Name},
   };
   for (const Case& c : cases) {
     SendRig rig(c.model, 6);
-    Bytes file = c.file;
-    file.resize(file.size() - c.cut);
-    WriteFile(c.name, file);
+    WriteFile(c.name, c.file);
     EXPECT_THROW(SendFile(rig.pc.link, rig.pc.console, c.name), os::FileError) << c.name;
-    ASSERT_TRUE(rig.Done()) << c.name;  // the calculator gives up waiting
-    EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{first}) << c.name;
-    // Nothing of the second variable went out: its header would be the fourth packet.
-    EXPECT_EQ(rig.Calc().Packets().size(), 3u) << c.name;
+    EXPECT_EQ(rig.pc.terminal.Polls(), 0u) << c.name;
+    EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty()) << c.name;
   }
+}
+
+TEST(SendFile, FilesWhoseVariablesExceedWhatACalculatorHoldsAreRefusedWithNothingSent) {
+  // 200 entries of 30000 bytes: 6 MB of variables, each one of a size that fits a packet.
+  std::vector<sim::Variable> many(200, Var("V", 0x12, Bytes(30000, 7)));
+  // A stream of one variable header followed by two and a half million empty blocks.
+  Bytes empties = Stream({DataPacket(0x89, 0x06, Hex("0C 00 00 00 00 01 41"))});
+  empties.resize(empties.size() + 5'000'000, 0);
+  struct Case {
+    const char* name;
+    Model model;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"MANY.92G", Model::Ti92, Ti92Indexed(many)},
+      {"MANY.92@", Model::Ti92, Ti92Records(many)},
+      {"EMPTIES.92_", Model::Ti92, empties},
+  };
+  for (const Case& c : cases) {
+    SendRig rig(c.model, 6);
+    WriteFile(c.name, c.file);
+    try {
+      SendFile(rig.pc.link, rig.pc.console, c.name);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const os::FileError& error) {
+      EXPECT_THAT(error.Reason(), ::testing::HasSubstr("4194304 bytes")) << c.name;
+    }
+    EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty()) << c.name;
+  }
+}
+
+TEST(SendFile, StraysBehindTheEndBlockAreNotRead) {
+  const sim::Variable real = Var("ABC", 0x00, Bytes(10, 0x42));
+  const Bytes stream = Stream({DataPacket(0x85, 0x06, Hex("0A 00 00 03 41 42 43")), {},
+                               Concat({Hex("85 56 00 00"), DataPacket(0x85, 0x15, real.contents)}),
+                               Hex("85 92 00 00")});
+  SendRig rig(Model::Ti85, 6);
+  WriteFile("PROG.85_", Concat({stream, Hex("1A 1A 1A")}));
+  SendFile(rig.pc.link, rig.pc.console, "PROG.85_");
+  EXPECT_FALSE(rig.pc.link.AbortFlag);
+  ASSERT_TRUE(rig.Done());
+  EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{real});
+  EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -43,6 +43,19 @@ TEST(SendTi85File, SendsTheVariableAsATi85Would) {
   }
 }
 
+TEST(SendTi85File, BytesBehindTheChecksumAreNotSent) {
+  const sim::Variable abc = Var("ABC", 0x00, Counting(10));
+  // Zero padding, XMODEM padding and two stray bytes: none of them is one more variable.
+  for (const Bytes& trailer : {Bytes(8, 0x00), Bytes(128, 0x1A), Hex("05 00")}) {
+    SendRig rig(Model::Ti85, 6);
+    Send(rig, "ABC.85N", Concat({Ti85File({abc}), trailer}));
+    ASSERT_FALSE(rig.pc.link.AbortFlag) << ToHex(trailer);
+    ASSERT_TRUE(rig.Done());
+    EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{abc}) << ToHex(trailer);
+    EXPECT_THAT(Commands(rig.Calc()), ::testing::ElementsAre(0x06, 0x56, 0x15, 0x92)) << ToHex(trailer);
+  }
+}
+
 TEST(SendTi85File, ShowsTheNameOfEachVariableWhiteOnBlue) {
   SendRig rig(Model::Ti85, 6);
   Send(rig, "GROUP.85G",
@@ -96,6 +109,8 @@ TEST(SendTi85File, ARefusedVariableIsSkippedOrEndsTheTransfer) {
   };
   const Case cases[] = {
       {2, {group[1], group[2]}, {0x06, 0x56, 0x06, 0x56, 0x15, 0x06, 0x56, 0x15, 0x92}},
+      // Memory full: the calculator may still take the smaller variables behind.
+      {3, {group[1], group[2]}, {0x06, 0x56, 0x06, 0x56, 0x15, 0x06, 0x56, 0x15, 0x92}},
       {1, {}, {0x06, 0x56}},
   };
   for (const Case& c : cases) {
@@ -113,20 +128,29 @@ TEST(SendTi85File, ARefusedVariableIsSkippedOrEndsTheTransfer) {
   }
 }
 
-TEST(SendTi85File, AVariableTooLargeForOnePacketIsTurnedDownBeforeItsHeader) {
+TEST(SendTi85File, AVariableTooLargeForOnePacketTurnsTheFileDownWithNothingSent) {
   SendRig rig(Model::Ti85, 6);
-  const sim::Variable fits = Var("FITS", 0x12, Bytes(32762, 1));
   AnswerTheNotice(rig);
-  Send(rig, "GROUP.85G", Ti85File({fits, Var("HUGE", 0x12, Bytes(32763, 2)), Var("C", 0, {})}));
+  Send(rig, "GROUP.85G",
+       Ti85File({Var("A", 0x12, Bytes(10, 1)), Var("HUGE", 0x12, Bytes(32763, 2)), Var("C", 0, {})}));
   EXPECT_TRUE(rig.pc.link.AbortFlag);
   EXPECT_FALSE(rig.pc.console.KeyPressed());  // the notice took its key
-  ASSERT_TRUE(rig.Done());                    // the calculator gives up waiting
-  EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{fits});
-  EXPECT_THAT(Commands(rig.Calc()), ::testing::ElementsAre(0x06, 0x56, 0x15));
+  EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
   std::string screen;
   for (int row = 1; row <= 25; ++row) screen += rig.pc.console.Screen().RowTrimmed(row) + "\n";
   EXPECT_THAT(screen, ::testing::HasSubstr("\"HUGE\" holds 32763 bytes"));
   EXPECT_THAT(screen, ::testing::HasSubstr("at most 32762 bytes"));
+  EXPECT_THAT(screen, ::testing::HasSubstr("Nothing was sent."));
+}
+
+TEST(SendTi85File, TheLargestVariableThatFitsOnePacketIsSent) {
+  SendRig rig(Model::Ti85, 6);
+  const sim::Variable fits = Var("FITS", 0x12, Bytes(32762, 1));
+  Send(rig, "FITS.85P", Ti85File({fits}));
+  EXPECT_FALSE(rig.pc.link.AbortFlag);
+  ASSERT_TRUE(rig.Done());
+  EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{fits});
+  EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty());
 }
 
 TEST(SendTi85File, AKeyPressStopsTheTransferWithNothingMoreSent) {

@@ -98,6 +98,8 @@ TEST(SendTi92File, ARefusedVariableIsSkippedOrEndsTheTransfer) {
   const Case cases[] = {
       {2, 5, {group[0], group[2]}, {0x06, 0x56, 0x15, 0x06, 0x56, 0x06, 0x56, 0x15, 0x92}},
       {2, 1, {group[0], group[2]}, {0x06, 0x56, 0x15, 0x06, 0x56, 0x06, 0x56, 0x15, 0x92}},
+      // Memory full: the calculator may still take the smaller variables behind.
+      {3, 5, {group[0], group[2]}, {0x06, 0x56, 0x15, 0x06, 0x56, 0x06, 0x56, 0x15, 0x92}},
       {1, 5, {group[0]}, {0x06, 0x56, 0x15, 0x06, 0x56}},
   };
   for (const Case& c : cases) {
@@ -114,18 +116,27 @@ TEST(SendTi92File, ARefusedVariableIsSkippedOrEndsTheTransfer) {
   }
 }
 
-TEST(SendTi92File, AVariableTooLargeForOnePacketIsTurnedDownBeforeItsHeader) {
+TEST(SendTi92File, AVariableTooLargeForOnePacketTurnsTheFileDownWithNothingSent) {
   SendRig rig(Model::Ti92, 6);
   const sim::Variable fits = Var("fits", 0x0C, Bytes(32752, 1));
   AnswerTheNotice(rig);
   Send(rig, "BIG.92@", Ti92Records({fits, Var("huge", 0x0C, Bytes(32753, 2))}), Ti92Layout::kRecord);
   EXPECT_TRUE(rig.pc.link.AbortFlag);
-  ASSERT_TRUE(rig.Done());
-  EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{fits});
-  EXPECT_THAT(Commands(rig.Calc()), ::testing::ElementsAre(0x06, 0x56, 0x15));
+  EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
   std::string screen;
   for (int row = 1; row <= 25; ++row) screen += rig.pc.console.Screen().RowTrimmed(row) + "\n";
   EXPECT_THAT(screen, ::testing::HasSubstr("\"huge\" holds 32753 bytes"));
+  EXPECT_THAT(screen, ::testing::HasSubstr("Nothing was sent."));
+}
+
+TEST(SendTi92File, TheLargestVariableThatFitsOnePacketIsSent) {
+  SendRig rig(Model::Ti92, 6);
+  const sim::Variable fits = Var("fits", 0x0C, Bytes(32752, 1));
+  Send(rig, "BIG.92@", Ti92Records({fits}), Ti92Layout::kRecord);
+  EXPECT_FALSE(rig.pc.link.AbortFlag);
+  ASSERT_TRUE(rig.Done());
+  EXPECT_EQ(rig.Calc().Received(), std::vector<sim::Variable>{fits});
+  EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty());
 }
 
 TEST(SendTi92File, AKeyPressStopsTheTransferWithNothingMoreSent) {

@@ -1,0 +1,102 @@
+// Fuzzes the receive exchange: the program's side of a receive fed calculator bytes through a
+// Graph Link UART in memory, in group or single-file mode, in a scratch working directory. When
+// the bytes run out the link sees a key, as if the user gave up on a silent calculator.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "link/link.h"
+#include "link/link_host.h"
+#include "platform/os/errors.h"
+#include "platform/ports/io_bus.h"
+#include "platform/ports/port_uart.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/headless_terminal.h"
+#include "receive/receive.h"
+
+namespace {
+
+using namespace calcport;
+
+// The calculator's end of the cable: every fuzz byte arrives once the port is set up; what the
+// program sends goes nowhere.
+class FuzzUart : public ports::UartRegisters {
+ public:
+  void Arm(std::span<const uint8_t> bytes) { bytes_ = bytes; }
+  bool Drained() const { return bytes_.empty(); }
+
+ protected:
+  void ApplyLineSettings(uint32_t, uint8_t) override {}
+  void SetModemLines(bool, bool) override {}
+  uint8_t ModemInputs() override { return ports::kMsrCts | ports::kMsrDsr; }
+  void Transmit(uint8_t) override {}
+  bool TransmitterEmpty() override { return true; }
+  bool DataReady() override { return !bytes_.empty(); }
+  uint8_t ReceiveData() override {
+    const uint8_t b = bytes_.front();
+    bytes_ = bytes_.subspan(1);
+    return b;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+// A key is pending once the calculator has nothing more to say.
+class DrainedHost : public link::LinkHost {
+ public:
+  explicit DrainedHost(const FuzzUart& uart) : uart_(&uart) {}
+  bool KeyPending() override { return uart_->Drained(); }
+  void DelayMs(int) override {}
+
+ private:
+  const FuzzUart* uart_;
+};
+
+std::filesystem::path g_scratch;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "calcport-fuzz-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) std::abort();
+  g_scratch = pattern;
+  if (::chdir(g_scratch.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratch, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const bool toGroupFile = data[0] & 1;
+
+  auto device = std::make_unique<FuzzUart>();
+  FuzzUart& uart = *device;
+  ports::IoBus bus;
+  bus.AttachCom(0, std::move(device));
+  DrainedHost host(uart);
+  link::Link link(bus, host);
+  link.PortType = 6;  // Graph Link on COM1
+  link::SetupPort(link);
+  uart.Arm(std::span<const uint8_t>(data + 1, size - 1));
+
+  terminal::HeadlessTerminal screen;
+  terminal::Console console(screen);
+  // A notice waits for a key: it gets one, the link never does.
+  screen.PushAfterPolls(uint64_t{1} << 60, terminal::KeyEvent::Char(' '));
+  try {
+    receive::ReceiveVariables(link, console, "group", toGroupFile);
+  } catch (const os::FileError&) {
+    // A variable name the file system refuses ends the receive with that error; no more.
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(g_scratch))
+    std::filesystem::remove_all(entry.path());
+  return 0;
+}
