@@ -5,6 +5,7 @@
 
 #include "ui/application.h"
 #include "ui/frame.h"
+#include "ui/scroll_bar.h"
 
 namespace calcport::ui {
 
@@ -25,6 +26,13 @@ const Window* Window::Around(const View& view) {
   for (const View* v = &view; v; v = v->Owner())
     if (const auto* w = dynamic_cast<const Window*>(v)) return w;
   return nullptr;
+}
+
+ScrollBar* Window::StandardScrollBar(bool vertical) {
+  const Point size = Size();
+  const Rect r = vertical ? Rect{size.x - 1, 1, size.x, size.y - 1}
+                          : Rect{2, size.y - 1, size.x - 2, size.y};
+  return Add(std::make_unique<ScrollBar>(r));
 }
 
 void Window::DrawBackground(Surface& surface) { surface.Fill(' ', colours_.text); }

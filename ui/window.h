@@ -11,6 +11,7 @@
 namespace calcport::ui {
 
 class Frame;
+class ScrollBar;
 
 enum WindowFlag : uint8_t {
   kWindowMove = 1,
@@ -37,6 +38,10 @@ class Window : public Group {
   Frame& GetFrame() const { return *frame_; }
   // The window whose colours a view inside it draws in, or none.
   static const Window* Around(const View& view);
+
+  // A scroll bar on the right edge (vertical) or the bottom edge of the frame, owned by the
+  // window and following its size.
+  ScrollBar* StandardScrollBar(bool vertical);
 
   // Fills the desktop, or goes back to where it was.
   void Zoom();

@@ -8,6 +8,7 @@
 #include "ui/frame.h"
 #include "ui/menu_bar.h"
 #include "ui/palette.h"
+#include "ui/scroll_bar.h"
 #include "ui/status_line.h"
 #include "ui/ui_test_support.h"
 
@@ -140,6 +141,20 @@ TEST_F(WindowTest, QuitWaitsForEveryWindowToAgree) {
   content->refuse = false;
   app.PutEvent(Event::OfCommand(kQuit));
   EXPECT_EQ(app.Run(), kQuit);
+}
+
+TEST_F(WindowTest, StandardScrollBarsSitOnTheFrameAndFollowAResize) {
+  Window* w = Open({10, 4, 40, 14}, "W");
+  ScrollBar* v = w->StandardScrollBar(true);
+  ScrollBar* h = w->StandardScrollBar(false);
+  EXPECT_EQ(v->Bounds(), (Rect{29, 1, 30, 9}));
+  EXPECT_EQ(h->Bounds(), (Rect{2, 9, 28, 10}));
+  w->Locate({10, 4, 50, 20});
+  EXPECT_EQ(v->Bounds(), (Rect{39, 1, 40, 15}));
+  EXPECT_EQ(h->Bounds(), (Rect{2, 15, 38, 16}));
+  RunScript();
+  EXPECT_EQ(Char(49, 6), 0x1E);
+  EXPECT_EQ(Attr(49, 6), palette::kBlueWindow.scrollBar);
 }
 
 TEST_F(WindowTest, WindowCommandsAreEnabledOnlyWhileAWindowIsSelected) {
