@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "browser/listing.h"
+#include "editor/dos_shell.h"
 #include "editor/editor_test_support.h"
 #include "platform/terminal/text_screen.h"
 #include "ui/calculator.h"
@@ -417,6 +418,51 @@ TEST_F(EditorTest, TheFoundTextIsScrolledIntoView) {
   EXPECT_EQ(io.Screen().At(1 + w->GetEditor().CursorLocation().x - 6 - w->GetEditor().Delta().x,
                            2 + w->GetEditor().CursorLocation().y - w->GetEditor().Delta().y).attr,
             0x71);
+}
+
+}  // namespace
+}  // namespace calcport::editor
+
+namespace calcport::editor {
+namespace {
+
+class DosShellTest : public testing::EditorTest {
+ protected:
+  DosShellTest() : EditorTest(80, 25, RunDosShell) {}
+};
+
+TEST_F(DosShellTest, TheShellRunsOnTheTerminalGivenBackAndTheScreenIsDrawnAgain) {
+  const std::filesystem::path work = Work(scratch);
+  const std::filesystem::path shell = work / "shell.sh";
+  testing::WriteAll(shell, "#!/bin/sh\necho ran > shell-ran\n");
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  const char* previous = std::getenv("SHELL");
+  const std::string saved = previous ? previous : "";
+  setenv("SHELL", shell.c_str(), 1);
+  Run();
+  const int presents = io.Presents();
+  Keys("{A-f}d");
+  Run();
+  if (previous) setenv("SHELL", saved.c_str(), 1);
+  else unsetenv("SHELL");
+  EXPECT_EQ(testing::ReadAll(work / "shell-ran"), "ran\n");
+  EXPECT_FALSE(io.Suspended());
+  EXPECT_GT(io.Presents(), presents);
+  EXPECT_TRUE(Shows("F10 Menu"));
+}
+
+TEST_F(EditorTest, WithoutAShellTheDosShellCommandIsOff) {
+  EXPECT_FALSE(Enabled(ui::kDosShell));
+}
+
+TEST(UserShell, IsShellOrElseBinSh) {
+  const char* previous = std::getenv("SHELL");
+  const std::string saved = previous ? previous : "";
+  setenv("SHELL", "/bin/zsh", 1);
+  EXPECT_EQ(UserShell(), "/bin/zsh");
+  unsetenv("SHELL");
+  EXPECT_EQ(UserShell(), "/bin/sh");
+  if (previous) setenv("SHELL", saved.c_str(), 1);
 }
 
 }  // namespace
