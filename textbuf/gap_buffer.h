@@ -55,14 +55,17 @@ class GapBuffer::Iterator {
 
   size_t Position() const { return pos_; }
   char operator*() const { return buffer_->At(pos_); }
-  char operator[](difference_type n) const { return buffer_->At(size_t(difference_type(pos_) + n)); }
+  char operator[](difference_type n) const { return *(*this + n); }
 
   Iterator& operator++() { ++pos_; return *this; }
   Iterator operator++(int) { Iterator old = *this; ++pos_; return old; }
   Iterator& operator--() { --pos_; return *this; }
   Iterator operator--(int) { Iterator old = *this; --pos_; return old; }
-  Iterator& operator+=(difference_type n) { pos_ = size_t(difference_type(pos_) + n); return *this; }
-  Iterator& operator-=(difference_type n) { pos_ = size_t(difference_type(pos_) - n); return *this; }
+  Iterator& operator+=(difference_type n) {
+    pos_ = size_t(difference_type(pos_) + n);
+    return *this;
+  }
+  Iterator& operator-=(difference_type n) { return *this += -n; }
   friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
   friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
   friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }

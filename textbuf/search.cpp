@@ -20,7 +20,8 @@ struct ByteEqual {
   bool fold;
   bool operator()(char a, char b) const { return fold ? FoldAscii(a) == FoldAscii(b) : a == b; }
 };
-using Searcher = std::boyer_moore_horspool_searcher<std::string::const_iterator, ByteHash, ByteEqual>;
+using Searcher =
+    std::boyer_moore_horspool_searcher<std::string::const_iterator, ByteHash, ByteEqual>;
 
 bool IsWholeWord(const TextBuffer& text, Range match) {
   return (match.begin == 0 || !IsWordByte(text.At(match.begin - 1))) &&

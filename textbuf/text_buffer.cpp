@@ -197,8 +197,9 @@ void TextBuffer::EndGroup() {
   runOpen_ = false;
 }
 
+// Inside a group the open step is still growing, so it can be neither undone nor redone.
 bool TextBuffer::Undo() {
-  if (done_ == 0) return false;
+  if (done_ == 0 || groupDepth_ > 0) return false;
   const Step& step = steps_[--done_];
   for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit)
     Apply(edit->pos, edit->inserted.size(), edit->removed);
@@ -208,7 +209,7 @@ bool TextBuffer::Undo() {
 }
 
 bool TextBuffer::Redo() {
-  if (done_ == steps_.size()) return false;
+  if (done_ == steps_.size() || groupDepth_ > 0) return false;
   const Step& step = steps_[done_++];
   for (const Edit& edit : step.edits) Apply(edit.pos, edit.removed.size(), edit.inserted);
   selection_ = step.after;

@@ -66,7 +66,6 @@ void Cluster::HandleEvent(Event& event) {
       return;
     const int item = ItemAt(MakeLocal(event.Where()));
     if (item >= 0) {
-      focused_ = item;
       Move(item);
       Press(item);
     }
@@ -107,6 +106,7 @@ void Cluster::HandleEvent(Event& event) {
 }
 
 void CheckBoxes::Press(int item) {
+  if (item < 0 || item >= kMaxItems) return;
   value_ ^= 1u << item;
   DrawView();
 }

@@ -39,7 +39,9 @@ class Cluster : public View {
 class CheckBoxes : public Cluster {
  public:
   using Cluster::Cluster;
-  bool On(int item) const override { return (value_ >> item) & 1u; }
+  // One bit each: the first 32 items can be checked.
+  static constexpr int kMaxItems = 32;
+  bool On(int item) const override { return item < kMaxItems && ((value_ >> item) & 1u); }
   void Press(int item) override;
 
  protected:

@@ -2,6 +2,7 @@
 // bar; ListBox holds its items as strings and jumps to an item by its first letter.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ class ListViewer : public View {
   void HandleEvent(Event& event) override;
 
  protected:
-  int Rows() const { return Size().y; }
+  int Rows() const { return std::max(1, Size().y); }
   int PerPage() const { return Rows() * columns_; }
   // The item at a cell of the view, or -1.
   int ItemAt(Point local) const;

@@ -93,11 +93,15 @@ class MenuSession {
     } else if (dropDown) {
       OpenBarItem(false);
     }
+    // Commands that arrive while the menu is open wait until it is closed.
+    std::vector<Event> later;
     while (!done_) {
       Event e = app_.GetEvent();
       if (e.type == EventType::Key) OnKey(e);
       else if (e.type == EventType::Mouse) OnMouse(e);
+      else if (e.type == EventType::Command) later.push_back(e);
     }
+    for (const Event& e : later) app_.PutEvent(e);
     return result_;
   }
 

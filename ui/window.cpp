@@ -2,6 +2,7 @@
 #include "ui/window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/application.h"
 #include "ui/frame.h"
@@ -85,8 +86,11 @@ void Window::MoveByKeyboard() {
   Application* app = App();
   if (!app || !Owner()) return;
   SetState(kDragging, true);
+  // Commands that arrive meanwhile wait until the window is in place; the mouse is ignored.
+  std::vector<Event> later;
   for (;;) {
     Event e = app->GetEvent();
+    if (e.type == EventType::Command) later.push_back(e);
     if (e.type != EventType::Key) continue;
     if (e.IsKey(Key::Enter) || e.IsKey(Key::Esc)) break;
     const bool grow = e.key.modifiers == terminal::kShift;
@@ -110,6 +114,7 @@ void Window::MoveByKeyboard() {
     }
   }
   SetState(kDragging, false);
+  for (const Event& e : later) app->PutEvent(e);
 }
 
 void Window::HandleEvent(Event& event) {

@@ -133,50 +133,56 @@ struct EditCase {
   const char* name;
   std::string text;
   Selection selection;
-  std::function<void(TextBuffer&)> edit;
+  std::function<void(TextBuffer&)> key;
   std::string result;
   size_t cursor;
 };
 
+// The keys of the editor, as edits to put in a table.
+using Key = std::function<void(TextBuffer&)>;
+Key Typed(char c, bool overwrite = false) {
+  return [=](TextBuffer& b) { b.Type(c, overwrite); };
+}
+Key NewLine(bool autoIndent = true) {
+  return [=](TextBuffer& b) { b.InsertNewLine(autoIndent); };
+}
+Key Paste(std::string text) {
+  return [=](TextBuffer& b) { b.InsertText(text); };
+}
+const Key kBackspace = [](TextBuffer& b) { b.DeleteLeft(); };
+const Key kDel = [](TextBuffer& b) { b.DeleteRight(); };
+const Key kDeleteLine = [](TextBuffer& b) { b.DeleteLine(); };
+const Key kDeleteToLineEnd = [](TextBuffer& b) { b.DeleteToLineEnd(); };
+
 TEST(TextBufferEditing, KeysChangeTheTextAroundTheCursor) {
   const EditCase cases[] = {
-      {"type inserts", "ac", {1, 1}, [](TextBuffer& b) { b.Type('b'); }, "abc", 2},
-      {"type replaces the selection", "aXYc", {3, 1}, [](TextBuffer& b) { b.Type('b'); }, "abc", 2},
-      {"overwrite replaces a byte", "aXc", {1, 1}, [](TextBuffer& b) { b.Type('b', true); }, "abc", 2},
-      {"overwrite inserts at a line end", "a\r\nc", {1, 1}, [](TextBuffer& b) { b.Type('b', true); },
-       "ab\r\nc", 2},
-      {"overwrite inserts at the end", "a", {1, 1}, [](TextBuffer& b) { b.Type('b', true); }, "ab", 2},
-      {"new line is CR LF", "ab", {1, 1}, [](TextBuffer& b) { b.InsertNewLine(); }, "a\r\nb", 3},
-      {"new line copies the indent", "x\r\n \tfoo", {8, 8}, [](TextBuffer& b) { b.InsertNewLine(); },
-       "x\r\n \tfoo\r\n \t", 12},
-      {"new line inside the indent copies only what is before the cursor", " \tfoo", {1, 1},
-       [](TextBuffer& b) { b.InsertNewLine(); }, " \r\n \tfoo", 4},
-      {"new line without auto-indent", "  a", {3, 3}, [](TextBuffer& b) { b.InsertNewLine(false); },
-       "  a\r\n", 5},
-      {"new line replaces the selection", "  abc", {3, 4}, [](TextBuffer& b) { b.InsertNewLine(); },
-       "  a\r\n  c", 7},
-      {"backspace joins a CR LF line as one", "a\r\nb", {3, 3}, [](TextBuffer& b) { b.DeleteLeft(); },
-       "ab", 1},
-      {"backspace takes a bare LF", "a\nb", {2, 2}, [](TextBuffer& b) { b.DeleteLeft(); }, "ab", 1},
-      {"backspace at the start does nothing", "ab", {0, 0}, [](TextBuffer& b) { b.DeleteLeft(); },
-       "ab", 0},
-      {"del takes a CR LF as one", "a\r\nb", {1, 1}, [](TextBuffer& b) { b.DeleteRight(); }, "ab", 1},
-      {"del at the end does nothing", "ab", {2, 2}, [](TextBuffer& b) { b.DeleteRight(); }, "ab", 2},
-      {"del with a selection deletes it", "abcd", {3, 1}, [](TextBuffer& b) { b.DeleteRight(); },
-       "ad", 1},
-      {"paste replaces the selection", "abcd", {1, 3}, [](TextBuffer& b) { b.InsertText("XYZ"); },
-       "aXYZd", 4},
-      {"delete line takes its line end", "ab\r\ncd\r\nef", {5, 5}, [](TextBuffer& b) { b.DeleteLine(); },
-       "ab\r\nef", 4},
-      {"delete the last line", "ab\r\ncd", {5, 5}, [](TextBuffer& b) { b.DeleteLine(); }, "ab\r\n", 4},
-      {"delete to the line end", "abc\r\nd", {1, 1}, [](TextBuffer& b) { b.DeleteToLineEnd(); },
-       "a\r\nd", 1},
+      {"type inserts", "ac", {1, 1}, Typed('b'), "abc", 2},
+      {"type replaces the selection", "aXYc", {3, 1}, Typed('b'), "abc", 2},
+      {"overwrite replaces a byte", "aXc", {1, 1}, Typed('b', true), "abc", 2},
+      {"overwrite inserts at a line end", "a\r\nc", {1, 1}, Typed('b', true), "ab\r\nc", 2},
+      {"overwrite inserts at the end", "a", {1, 1}, Typed('b', true), "ab", 2},
+      {"new line is CR LF", "ab", {1, 1}, NewLine(), "a\r\nb", 3},
+      {"new line copies the indent", "x\r\n \tfoo", {8, 8}, NewLine(), "x\r\n \tfoo\r\n \t", 12},
+      {"new line in the indent copies what is before the cursor", " \tfoo", {1, 1}, NewLine(),
+       " \r\n \tfoo", 4},
+      {"new line without auto-indent", "  a", {3, 3}, NewLine(false), "  a\r\n", 5},
+      {"new line replaces the selection", "  abc", {3, 4}, NewLine(), "  a\r\n  c", 7},
+      {"backspace joins a CR LF line as one", "a\r\nb", {3, 3}, kBackspace, "ab", 1},
+      {"backspace takes a bare LF", "a\nb", {2, 2}, kBackspace, "ab", 1},
+      {"backspace at the start does nothing", "ab", {0, 0}, kBackspace, "ab", 0},
+      {"del takes a CR LF as one", "a\r\nb", {1, 1}, kDel, "ab", 1},
+      {"del at the end does nothing", "ab", {2, 2}, kDel, "ab", 2},
+      {"del with a selection deletes it", "abcd", {3, 1}, kDel, "ad", 1},
+      {"paste replaces the selection", "abcd", {1, 3}, Paste("XYZ"), "aXYZd", 4},
+      {"delete line takes its line end", "ab\r\ncd\r\nef", {5, 5}, kDeleteLine, "ab\r\nef", 4},
+      {"delete the last line", "ab\r\ncd", {5, 5}, kDeleteLine, "ab\r\n", 4},
+      {"delete to the line end", "abc\r\nd", {1, 1}, kDeleteToLineEnd, "a\r\nd", 1},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
     TextBuffer buffer(c.text);
     buffer.Select(c.selection.anchor, c.selection.cursor);
-    c.edit(buffer);
+    c.key(buffer);
     EXPECT_EQ(buffer.Bytes(), c.result);
     EXPECT_EQ(buffer.CurrentSelection(), (Selection{c.cursor, c.cursor}));
     EXPECT_EQ(buffer.Modified(), c.result != c.text);
@@ -217,9 +223,11 @@ TEST(TextBufferUndo, StepsGroupAsAUserSeesThem) {
       {"typing over a selection restores it", "a12d",
        [](TextBuffer& b) { b.Select(3, 1); TypeText(b, "bc"); }, {{"a12d", {3, 1}}}},
       {"overwriting a word is one step", "abcd",
-       [](TextBuffer& b) { b.SetCursor(1); b.Type('X', true); b.Type('Y', true); }, {{"abcd", {1, 1}}}},
+       [](TextBuffer& b) { b.SetCursor(1); b.Type('X', true); b.Type('Y', true); },
+       {{"abcd", {1, 1}}}},
       {"each paste is a step", "",
-       [](TextBuffer& b) { b.InsertText("ab"); b.InsertText("cd"); }, {{"ab", {2, 2}}, {"", {0, 0}}}},
+       [](TextBuffer& b) { b.InsertText("ab"); b.InsertText("cd"); },
+       {{"ab", {2, 2}}, {"", {0, 0}}}},
       {"a group is one step", "abc",
        [](TextBuffer& b) {
          b.SetCursor(1);

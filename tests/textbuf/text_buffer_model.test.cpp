@@ -1,6 +1,7 @@
 // The text buffer against a plain string under random edits, undo and redo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ void ExpectSame(const TextBuffer& buffer, const std::string& text, std::mt19937&
   }
   for (int probe = 0; probe < 8; ++probe) {
     const size_t pos = std::uniform_int_distribution<size_t>(0, text.size())(random);
-    const size_t line = size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+    const size_t line =
+        size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
     ASSERT_EQ(buffer.LineOf(pos), line) << "position " << pos;
   }
 }

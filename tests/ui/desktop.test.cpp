@@ -62,14 +62,37 @@ TEST_F(DesktopTest, TileLeavesOutWindowsThatCannotBeTiled) {
   EXPECT_EQ(windows[1]->Bounds(), (Rect{40, 0, 80, 25}));
 }
 
-TEST_F(DesktopTest, CascadeStacksEachWindowOneCellFurtherThanTheOneBehind) {
-  std::vector<Window*> windows = OpenWindows(3);
+struct CascadeCase {
+  int windows;
+  std::vector<Rect> backFirst;
+};
+
+class Cascade : public DesktopTest, public ::testing::WithParamInterface<CascadeCase> {};
+
+TEST_P(Cascade, StacksEachWindowOneCellFurtherThanTheOneBehind) {
+  std::vector<Window*> windows = OpenWindows(GetParam().windows);
   app.PutEvent(Event::OfCommand(kCascade));
   RunScript();
-  EXPECT_EQ(windows[0]->Bounds(), (Rect{0, 0, 80, 25}));
-  EXPECT_EQ(windows[1]->Bounds(), (Rect{1, 1, 80, 25}));
-  EXPECT_EQ(windows[2]->Bounds(), (Rect{2, 2, 80, 25}));
-  EXPECT_TRUE(windows[2]->GetState(kFocused));
+  for (size_t i = 0; i < windows.size(); ++i)
+    EXPECT_EQ(windows[i]->Bounds(), GetParam().backFirst[i]) << GetParam().windows << " windows";
+  EXPECT_TRUE(windows.back()->GetState(kSelected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, Cascade,
+    ::testing::Values(
+        CascadeCase{1, {{0, 0, 80, 25}}},
+        CascadeCase{2, {{0, 0, 80, 25}, {1, 1, 80, 25}}},
+        CascadeCase{3, {{0, 0, 80, 25}, {1, 1, 80, 25}, {2, 2, 80, 25}}},
+        CascadeCase{4, {{0, 0, 80, 25}, {1, 1, 80, 25}, {2, 2, 80, 25}, {3, 3, 80, 25}}},
+        CascadeCase{5, {{0, 0, 80, 25}, {1, 1, 80, 25}, {2, 2, 80, 25}, {3, 3, 80, 25},
+                        {4, 4, 80, 25}}}));
+
+TEST_F(DesktopTest, CascadeStopsShiftingWhereTheWindowsWouldGetTooSmall) {
+  std::vector<Window*> windows = OpenWindows(25);
+  app.GetDesktop().Cascade();
+  EXPECT_EQ(windows[19]->Bounds(), (Rect{19, 19, 80, 25}));
+  EXPECT_EQ(windows[24]->Bounds(), (Rect{19, 19, 80, 25})) << "6 rows is the least a window has";
 }
 
 TEST_F(DesktopTest, NextAndPreviousGoRoundTheWindows) {

@@ -143,6 +143,15 @@ TEST_F(MenuBarTest, TheMenuCommandOpensTheBar) {
   EXPECT_EQ(Commands(), (std::vector<int>{kMenu, kNew}));
 }
 
+TEST_F(MenuBarTest, ACommandThatArrivesWhileTheMenuIsOpenWaitsForItToClose) {
+  app.PutEvent(Event::OfCommand(kMenu));
+  app.PutEvent(Event::OfCommand(150));
+  io.Push(K(Key::Down));
+  io.Push(C('n'));
+  RunScript();
+  EXPECT_EQ(Commands(), (std::vector<int>{kMenu, 150, kNew}));
+}
+
 TEST_F(MenuBarTest, MousePressOpensDragOverItemsReleaseChooses) {
   io.Mouse(MouseAction::Press, 2, 0);      // on "File"
   io.Mouse(MouseAction::Drag, 8, 0);       // over "Edit": its box drops instead

@@ -5,6 +5,7 @@
 
 #include "ui/commands.h"
 #include "ui/dialog.h"
+#include "ui/static_text.h"
 #include "ui/ui_test_support.h"
 
 namespace calcport::ui {
@@ -59,6 +60,28 @@ TEST_F(MessageBoxTest, ShortTextIsOneCentredRow) {
   const Point text = Find("Search string not found.");
   EXPECT_EQ(text.x, 23 + (34 - 24) / 2);
 }
+
+struct WrapCase {
+  std::string text;
+  int width;
+  std::vector<std::string> lines;
+};
+
+class WrapTextCases : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapTextCases, BreaksAtSpacesWithinTheWidth) {
+  EXPECT_EQ(WrapText(GetParam().text, GetParam().width), GetParam().lines) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StaticText, WrapTextCases,
+    ::testing::Values(
+        WrapCase{"one two three", 7, {"one two", "three"}},
+        WrapCase{"one  two", 3, {"one", "two"}},
+        WrapCase{"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        WrapCase{"line\n\nafter", 10, {"line", "", "after"}},
+        WrapCase{"\x03" "centred text\nplain", 8, {"\x03" "centred", "\x03" "text", "plain"}},
+        WrapCase{"", 5, {""}}));
 
 struct ChoiceCase {
   const char* name;

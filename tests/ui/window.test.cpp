@@ -185,6 +185,11 @@ TEST_F(WindowTest, ATerminalResizeMovesTheDesktopZoomedWindowsFollowOthersStayRe
   EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 120, 38}));
   EXPECT_EQ(Char(119, 0), ' ') << "the menu bar spans the new width";
   EXPECT_EQ(Attr(119, 0), palette::kMenu.normal);
+  io.ResizeTo(8, 3);  // smaller than any window: drawn clipped, nothing lost
+  io.ResizeTo(80, 25);
+  RunScript();
+  EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 80, 23}));
+  EXPECT_EQ(far->Bounds().Size(), (Point{20, 8}));
 }
 
 }  // namespace
