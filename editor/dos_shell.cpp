@@ -21,7 +21,7 @@ std::string UserShell() {
 
 bool RunDosShell() {
   const std::string shell = UserShell();
-  std::fputs("Type EXIT to return to Calcport...\n", stdout);
+  std::fputs("Type exit to return to Calcport.\n", stdout);
   std::fflush(stdout);
 
   struct sigaction ignore {}, oldInt{}, oldQuit{};

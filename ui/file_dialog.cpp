@@ -179,9 +179,10 @@ void FileDialog::FocusedEntry(int index) {
 std::string FileDialog::FileName() const {
   if (chosen_.empty()) return {};
   std::error_code ec;
-  const std::string cwd = Normal(fs::current_path(ec));
-  const fs::path chosen(chosen_);
-  if (Normal(chosen.parent_path()) == cwd) return chosen.filename().string();
+  const fs::path cwd = Normal(fs::current_path(ec));
+  // Below the current directory the name is given from there, which keeps it short.
+  const fs::path relative = fs::path(chosen_).lexically_relative(cwd);
+  if (!ec && !relative.empty() && *relative.begin() != "..") return relative.string();
   return chosen_;
 }
 

@@ -34,7 +34,7 @@ class FileDialog : public Dialog {
   FileDialog(std::string wildcard, std::string title, std::string inputLabel, Buttons buttons,
              int historyId);
 
-  // The file chosen: a name in the current directory as it is, any other with its directory.
+  // The file chosen: below the current directory its path from there, any other whole.
   std::string FileName() const;
   const std::string& Directory() const { return directory_; }
   const std::string& Wildcard() const { return wildcard_; }

@@ -185,7 +185,7 @@ TEST_F(EditorTest, TheOpenDialogListsByATypedWildcardAndWalksIntoADirectory) {
   Keys("{F3}*.DAT{Enter}SUB{Enter}INNER.TXT{Enter}");
   Run();
   ASSERT_NE(Front(app), nullptr);
-  EXPECT_EQ(Front(app)->GetEditor().FileName(), (scratch.Path() / "work/SUB/INNER.TXT").string());
+  EXPECT_EQ(Front(app)->GetEditor().FileName(), "SUB/INNER.TXT");
   EXPECT_EQ(Front(app)->GetEditor().Buffer().Bytes(), "inner");
 }
 
@@ -358,6 +358,9 @@ TEST_F(EditorTest, ReplaceFollowsItsOptions) {
       {"replace all, whole words", "cat{Tab}dog{A-p}{A-r}{A-w}{Enter}", "dog dog concat dog."},
       {"replace all, both", "cat{Tab}dog{A-p}{A-r}{A-w}{A-c}{Enter}", "Cat dog concat dog."},
       {"cancel changes nothing", "cat{Tab}dog{Esc}", "Cat cat concat cat."},
+      {"replace all is one undo step", "cat{Tab}dog{A-p}{A-r}{Enter}{C-u}", "Cat cat concat cat."},
+      {"search again replaces the next place", "cat{Tab}dog{A-p}{Enter}{C-l}", "dog dog concat cat."},
+      {"text not there", "cow{Tab}dog{A-p}{A-r}{Enter}{Enter}", "Cat cat concat cat."},
   };
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -371,7 +374,7 @@ TEST_F(EditorTest, ReplaceFollowsItsOptions) {
     Keys(c.keys);
     Run();
     EXPECT_EQ(w->GetEditor().Buffer().Bytes(), c.expected);
-    EXPECT_FALSE(Shows("Search string not found."));
+    EXPECT_EQ(WasShown("Search string not found."), std::string_view(c.keys).starts_with("cow"));
   }
 }
 
@@ -463,6 +466,31 @@ TEST(UserShell, IsShellOrElseBinSh) {
   unsetenv("SHELL");
   EXPECT_EQ(UserShell(), "/bin/sh");
   if (previous) setenv("SHELL", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace calcport::editor
+
+namespace calcport::editor {
+namespace {
+
+class LargeScreenTest : public testing::EditorTest {
+ protected:
+  LargeScreenTest() : EditorTest(132, 43) {}
+};
+
+TEST_F(LargeScreenTest, TheEditorUsesTheWholeScreenAndFollowsItsSize) {
+  Keys("{A-f}n");
+  Run();
+  EXPECT_NE(Row(42).find("F10 Menu"), std::string::npos);
+  ui::EditWindow* w = app.OpenEditor("", true);
+  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 132, 41}));
+  EXPECT_EQ(io.Screen().At(131, 1).ch, 0xBB);
+  io.ResizeTo(100, 30);
+  Run();
+  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 100, 28}));
+  EXPECT_NE(Row(29).find("F10 Menu"), std::string::npos);
+  EXPECT_EQ(io.Screen().At(99, 1).ch, 0xBB);
 }
 
 }  // namespace

@@ -57,7 +57,11 @@ TEST_F(FileDialogTest, AWildcardListsByItADirectoryIsEnteredAndANameEndsTheDialo
 
   dialog.SetName("../zdir/NEW.TXT");
   EXPECT_TRUE(dialog.Valid(kOk));
-  EXPECT_EQ(dialog.FileName(), (scratch.Path() / "work/zdir/NEW.TXT").string());
+  EXPECT_EQ(dialog.FileName(), "zdir/NEW.TXT");
+
+  dialog.SetName("../../OUTSIDE.TXT");
+  EXPECT_TRUE(dialog.Valid(kOk));
+  EXPECT_EQ(dialog.FileName(), (scratch.Path() / "OUTSIDE.TXT").string());
 
   dialog.SetName("   ");
   EXPECT_FALSE(dialog.Valid(kOk));
