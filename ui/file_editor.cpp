@@ -53,7 +53,14 @@ os::UniqueFd CreateTemporary(const std::string& fileName, std::string& tempName)
 
 }  // namespace
 
-void WriteFileSafely(const std::string& fileName, const std::string& bytes, bool backup) {
+void WriteFileSafely(const std::string& name, const std::string& bytes, bool backup) {
+  // A link is followed: the file it names gets the new text, and the link stays a link.
+  std::error_code linkError;
+  std::string fileName = name;
+  if (fs::is_symlink(name, linkError)) {
+    const fs::path target = fs::weakly_canonical(name, linkError);
+    if (!linkError) fileName = target.string();
+  }
   std::string tempName;
   os::UniqueFd fd = CreateTemporary(fileName, tempName);
   auto discard = [&] {

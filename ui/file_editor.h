@@ -28,8 +28,9 @@ class SaveError : public std::runtime_error {
 
 // Writes the bytes to a new file in the same directory and renames it into place, so that a
 // failed write leaves the old file as it was. With `backup`, an existing file is kept under its
-// backup name (an older backup is replaced) just before the new one takes its place. Throws
-// SaveError; nothing is changed then, and no temporary file is left.
+// backup name (an older backup is replaced) just before the new one takes its place; a symbolic
+// link is followed to the file it names. Throws SaveError; nothing is changed then, and no
+// temporary file is left.
 void WriteFileSafely(const std::string& fileName, const std::string& bytes, bool backup);
 
 class FileEditor : public Editor {

@@ -135,6 +135,18 @@ TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsOverTheWholeDesktop) {
   EXPECT_FALSE(app.ClipboardWindow()->GetState(ui::kVisible));
 }
 
+TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
+  Run();
+  try {
+    app.OutOfMemory();
+  } catch (const ui::ScriptEnded&) {
+  }
+  EXPECT_TRUE(WasShown("Not enough memory for this"));
+  EXPECT_TRUE(WasShown("operation."));
+  EXPECT_TRUE(WasShown(" Error "));
+  EXPECT_TRUE(WasShown("OK"));
+}
+
 TEST_F(EditorTest, AFileNameIsCutTo79Characters) {
   Work(scratch);
   const std::string name(100, 'n');

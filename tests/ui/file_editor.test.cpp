@@ -115,6 +115,16 @@ TEST_F(FileEditorTest, SavingOverAFileKeepsTheOldTextInTheBackupAndLeavesNoTempo
   EXPECT_EQ(Names(), (std::vector<std::string>{"NOTES.BAK", "NOTES.TXT"}));
 }
 
+TEST_F(FileEditorTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
+  fs::create_directory("real");
+  WriteAll("real/TEXT.TXT", "old");
+  fs::create_symlink("real/TEXT.TXT", "LINK.TXT");
+  WriteFileSafely("LINK.TXT", "new", true);
+  EXPECT_TRUE(fs::is_symlink("LINK.TXT"));
+  EXPECT_EQ(ReadAll("real/TEXT.TXT"), "new");
+  EXPECT_EQ(ReadAll("real/TEXT.BAK"), "old");
+}
+
 TEST_F(FileEditorTest, AFileThatCannotBeCreatedIsReportedAndNothingChanges) {
   FileEditor& e = Open("missing/NOTES.TXT");
   e.Buffer().InsertText("text");
