@@ -468,8 +468,9 @@ void Editor::HandleKey(Event& event) {
           default: return;
         }
       } else if ((k.modifiers & ~kShift) == 0) {
-        // A typed character the code page lacks arrives as byte 0: it cannot be stored.
-        if (k.ch == 0 || k.ch < 0x20) {
+        // A typed character the code page lacks arrives as byte 0: it cannot be stored. The
+        // other control bytes come only as Ctrl+letter.
+        if (k.ch < 0x20) {
           Beep();
         } else {
           InsertByte(k.ch);

@@ -38,9 +38,8 @@ std::string ErrorText(int error) { return os::FileErrorFromErrno("", error).Reas
 // A new file next to the final one, opened exclusively, so that no other file is touched.
 os::UniqueFd CreateTemporary(const std::string& fileName, std::string& tempName) {
   const std::string dir = DirectoryOf(fileName);
-  const std::string base = fileName.substr(fileName.rfind('/') == std::string::npos
-                                               ? 0
-                                               : fileName.rfind('/') + 1);
+  const size_t slash = fileName.rfind('/');
+  const std::string base = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
   for (int attempt = 0;; ++attempt) {
     tempName = dir + "/." + base + "." + std::to_string(::getpid()) + "-" +
                std::to_string(attempt) + ".tmp";
@@ -185,8 +184,7 @@ void FileEditor::HandleEvent(Event& event) {
   event.Clear();
 }
 
-bool FileEditor::Valid(int command) {
-  (void)command;
+bool FileEditor::Valid(int /*command*/) {
   if (IsClipboard() || !Modified()) return true;
   EditorDialogData data{fileName_};
   const int answer = Ask(Untitled() ? EditorDialog::kSaveUntitled : EditorDialog::kSaveModified, data);
