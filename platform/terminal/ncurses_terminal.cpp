@@ -219,6 +219,29 @@ void NcursesTerminal::Restore() {
   guard_.Disarm();
 }
 
+void NcursesTerminal::Suspend() {
+  if (restored_ || suspended_) return;
+  suspended_ = true;
+  speaker_.Tone(0);
+  curs_set(1);
+  if (buttonMotionOn_) WriteAll(kButtonMotionOff);
+  buttonMotionOn_ = false;
+  def_prog_mode();
+  endwin();
+  std::fflush(stdout);
+}
+
+void NcursesTerminal::Resume() {
+  if (restored_ || !suspended_) return;
+  suspended_ = false;
+  reset_prog_mode();
+  // Whatever the other program left on the screen is not what we showed.
+  clearok(curscr, TRUE);
+  shownValid_ = false;
+  std::fill(dirty_.begin(), dirty_.end(), 1);
+  if (havePicture_) Draw();
+}
+
 std::string NcursesTerminal::TooSmallMessage(int columns, int rows) {
   return "Calcport needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
          "x" + std::to_string(rows) + ".";
@@ -233,7 +256,7 @@ ScreenSize NcursesTerminal::Size() const {
 }
 
 void NcursesTerminal::Present(const CellGrid& cells, const CursorState& cursor) {
-  if (restored_) return;
+  if (restored_ || suspended_) return;
   const bool whole = lastGrid_ != &cells || wanted_.Columns() != cells.Columns() ||
                      wanted_.Rows() != cells.Rows() || !havePicture_;
   if (whole) {
@@ -290,7 +313,7 @@ void NcursesTerminal::Draw() {
   }
   shownValid_ = true;
   if (cursor_.visible && cursor_.column < columns && cursor_.row < rows) {
-    curs_set(1);
+    curs_set(cursor_.block ? 2 : 1);
     move(cursor_.row, cursor_.column);
   } else {
     curs_set(0);

@@ -50,6 +50,8 @@ class NcursesTerminal : public Terminal {
 
   // Leaves full-screen mode and puts the terminal settings back; later calls do nothing.
   void Restore() override;
+  void Suspend() override;
+  void Resume() override;
 
   // The message shown on a terminal of `columns` x `rows` that is too small.
   static std::string TooSmallMessage(int columns, int rows);
@@ -78,6 +80,7 @@ class NcursesTerminal : public Terminal {
   TerminalGuard guard_;
   Speaker speaker_;
   bool restored_ = false;
+  bool suspended_ = false;  // lent to another program (Suspend)
   bool utf8_ = true;
   bool linuxConsole_ = false;
   bool colours16_ = false;

@@ -19,6 +19,7 @@ struct ScreenSize {
 struct CursorState {
   int column = 0, row = 0;
   bool visible = true;
+  bool block = false;  // a block (the editor's overwrite mode) rather than a line
   bool operator==(const CursorState&) const = default;
 };
 
@@ -73,6 +74,10 @@ class Terminal : public Display, public InputSource, public Sound, public Clock 
   using Display::Present;
   // Gives the terminal back to the shell; further calls may do nothing.
   virtual void Restore() {}
+  // Lends the terminal to another program (a shell) and takes it back; Resume redraws the whole
+  // picture on the next Present.
+  virtual void Suspend() {}
+  virtual void Resume() {}
 };
 
 // A terminal that shows nothing and never delivers a key: before set-up and after tear-down.

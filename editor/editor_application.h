@@ -1,0 +1,58 @@
+// The editor application: its menus, status line and commands over the toolkit's application,
+// the hidden clipboard window, and the windows it opens.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/application.h"
+#include "ui/editor_view.h"
+
+namespace calcport::ui {
+class EditWindow;
+}
+
+namespace calcport::editor {
+
+// The application's own command.
+inline constexpr int kCalculator = 101;
+// File names are cut to this length before a window is opened on them.
+inline constexpr size_t kMaxFileName = 79;
+// History list of the "Open file" dialog's name line.
+inline constexpr int kOpenHistory = 100;
+
+// Runs the user's shell while the terminal is given back; false when it could not be started.
+using ShellRunner = std::function<bool()>;
+
+class EditorApplication : public ui::Application {
+ public:
+  // Without a shell runner, the DOS shell command stays disabled.
+  explicit EditorApplication(ui::ScreenIo& io, ShellRunner shell = {});
+  ~EditorApplication() override;
+
+  // A window on the file (empty: untitled) over the whole desktop; hidden when not visible.
+  // None when the file could not be read (already reported) or memory ran out.
+  ui::EditWindow* OpenEditor(const std::string& fileName, bool visible);
+  ui::EditWindow* ClipboardWindow() const { return clipboardWindow_; }
+  ui::EditorShared& Shared() { return shared_; }
+
+  void HandleEvent(ui::Event& event) override;
+  // The report when a window or a calculator cannot be had.
+  void OutOfMemory();
+
+ private:
+  void InitMenuBar();
+  void InitStatusLine();
+  void Open();
+  void ChangeDir();
+  void SaveAll();
+  void DosShell();
+  void NewCalculator();
+
+  ui::EditorShared shared_;
+  ui::EditWindow* clipboardWindow_ = nullptr;
+  ShellRunner shell_;
+};
+
+}  // namespace calcport::editor

@@ -1,0 +1,250 @@
+// The file dialog: listing a directory by wildcard, walking directories, choosing a name.
+#include "ui/file_dialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
+#include "ui/button.h"
+#include "ui/commands.h"
+#include "ui/history.h"
+#include "ui/input_line.h"
+#include "ui/list_viewer.h"
+#include "ui/scroll_bar.h"
+#include "ui/static_text.h"
+
+namespace calcport::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+std::string Normal(const fs::path& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(path, ec);
+  if (ec) p = path.lexically_normal();
+  std::string text = p.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::string DateText(long long seconds) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const time_t t = static_cast<time_t>(seconds);
+  tm local{};
+  localtime_r(&t, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s %2d, %4d  %2d:%02d", kMonths[local.tm_mon % 12],
+                local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min);
+  return text;
+}
+
+}  // namespace
+
+std::vector<FileEntry> ListDirectory(const std::string& directory, const std::string& wildcard) {
+  const files::DirectorySnapshot snapshot(directory);
+  std::vector<FileEntry> dirs, plain;
+  for (const std::string& name : snapshot.Names()) {
+    if (name.empty() || name[0] == '.') continue;
+    std::error_code ec;
+    const fs::path path = fs::path(directory) / name;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) continue;
+    FileEntry entry;
+    entry.name = name;
+    if (fs::is_directory(status)) {
+      entry.directory = true;
+      dirs.push_back(entry);
+      continue;
+    }
+    if (!fs::is_regular_file(status) || !files::MatchesWildcard(wildcard, name)) continue;
+    entry.size = static_cast<long long>(fs::file_size(path, ec));
+    const auto written = fs::last_write_time(path, ec);
+    if (!ec) {
+      const auto system = std::chrono::file_clock::to_sys(written);
+      entry.modified = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+    }
+    plain.push_back(entry);
+  }
+  auto byName = [](const FileEntry& a, const FileEntry& b) { return LessIgnoringCase(a.name, b.name); };
+  std::sort(dirs.begin(), dirs.end(), byName);
+  std::sort(plain.begin(), plain.end(), byName);
+  std::vector<FileEntry> entries;
+  if (Normal(directory) != "/") entries.push_back({"..", true, 0, 0});
+  entries.insert(entries.end(), dirs.begin(), dirs.end());
+  entries.insert(entries.end(), plain.begin(), plain.end());
+  return entries;
+}
+
+// The list of the dialog: it tells the dialog which entry is highlighted.
+class FileList : public ListBox {
+ public:
+  FileList(Rect bounds, ScrollBar* bar, FileDialog& dialog) : ListBox(bounds, 2, bar), dialog_(dialog) {}
+  void HandleEvent(Event& event) override {
+    const int before = Focused();
+    ListBox::HandleEvent(event);
+    if (Focused() != before && GetState(kFocused)) dialog_.FocusedEntry(Focused());
+  }
+  void SetState(uint16_t flag, bool on) override {
+    const bool gained = (flag & kFocused) && on && !GetState(kFocused);
+    ListBox::SetState(flag, on);
+    if (gained) dialog_.FocusedEntry(Focused());
+  }
+
+ private:
+  FileDialog& dialog_;
+};
+
+FileDialog::FileDialog(std::string wildcard, std::string title, std::string inputLabel,
+                       Buttons buttons, int historyId)
+    : Dialog(Rect::Sized(0, 0, 49, 20), std::move(title)), wildcard_(std::move(wildcard)) {
+  std::error_code ec;
+  directory_ = Normal(fs::current_path(ec));
+  name_ = Add(std::make_unique<InputLine>(Rect{3, 3, 34, 4}, 255));
+  Add(std::make_unique<Label>(Rect{2, 2, 3 + 12, 3}, std::move(inputLabel), name_));
+  Add(std::make_unique<History>(Rect{34, 3, 37, 4}, name_, historyId));
+  ScrollBar* bar = Add(std::make_unique<ScrollBar>(Rect{3, 14, 34, 15}));
+  list_ = Add(std::make_unique<FileList>(Rect{3, 6, 34, 14}, bar, *this));
+  Add(std::make_unique<Label>(Rect{2, 5, 10, 6}, "~F~iles", list_));
+  Add(std::make_unique<Button>(Rect{36, 3, 46, 5}, buttons == kOpenButton ? "~O~pen" : "O~K~", kOk, true));
+  Add(std::make_unique<Button>(Rect{36, 6, 46, 8}, "Cancel", kCancel));
+  path_ = Add(std::make_unique<StaticText>(Rect{2, 16, 47, 17}, ""));
+  info_ = Add(std::make_unique<StaticText>(Rect{2, 17, 47, 18}, ""));
+  ReadDirectory();
+  name_->SetData(wildcard_);
+  name_->Select();
+}
+
+void FileDialog::SetName(const std::string& name) { name_->SetData(name); }
+
+void FileDialog::ReadDirectory() {
+  try {
+    entries_ = ListDirectory(directory_, wildcard_);
+  } catch (const os::FileError&) {
+    entries_.clear();
+  }
+  std::vector<std::string> texts;
+  for (const FileEntry& e : entries_) texts.push_back(e.directory ? e.name + "/" : e.name);
+  list_->SetItems(std::move(texts));
+  path_->SetText(Join(directory_, wildcard_));
+  ShowInfo(entries_.empty() ? nullptr : &entries_.front());
+}
+
+void FileDialog::ShowInfo(const FileEntry* entry) {
+  if (!entry) {
+    info_->SetText("");
+    return;
+  }
+  if (entry->directory) {
+    info_->SetText(entry->name + "/");
+    return;
+  }
+  char size[24];
+  std::snprintf(size, sizeof size, "%10lld", entry->size);
+  std::string name = entry->name;
+  if (name.size() < 14) name.resize(14, ' ');
+  info_->SetText(name + " " + size + "  " + DateText(entry->modified));
+}
+
+void FileDialog::FocusedEntry(int index) {
+  if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+  const FileEntry& e = entries_[static_cast<size_t>(index)];
+  name_->SetData(e.directory ? e.name + "/" + wildcard_ : e.name);
+  ShowInfo(&e);
+}
+
+std::string FileDialog::FileName() const {
+  if (chosen_.empty()) return {};
+  std::error_code ec;
+  const fs::path cwd = Normal(fs::current_path(ec));
+  // Below the current directory the name is given from there, which keeps it short.
+  const fs::path relative = fs::path(chosen_).lexically_relative(cwd);
+  if (!ec && !relative.empty() && *relative.begin() != "..") return relative.string();
+  return chosen_;
+}
+
+bool FileDialog::Valid(int command) {
+  if (command == kCancel) return true;
+  std::string text = name_->Data();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  if (text.empty()) {
+    Beep();
+    return false;
+  }
+  const fs::path typed = text[0] == '/' ? fs::path(text) : fs::path(directory_) / text;
+  std::error_code ec;
+  const std::string last = typed.filename().string();
+  if (HasWildcard(last)) {
+    const std::string dir = Normal(typed.parent_path());
+    if (!fs::is_directory(dir, ec)) {
+      Beep();
+      return false;
+    }
+    directory_ = dir;
+    wildcard_ = last;
+    ReadDirectory();
+    name_->SetData(wildcard_);
+    name_->SelectAll();
+    return false;
+  }
+  if (fs::is_directory(typed, ec)) {
+    directory_ = Normal(typed);
+    ReadDirectory();
+    name_->SetData(wildcard_);
+    name_->SelectAll();
+    return false;
+  }
+  // A name that differs from an existing file's only in case means that file.
+  const std::string dir = Normal(typed.parent_path());
+  std::string name = last;
+  if (!fs::exists(typed, ec)) {
+    try {
+      const files::DirectorySnapshot snapshot(dir);
+      for (const std::string& existing : snapshot.Names())
+        if (EqualIgnoringCase(existing, last)) {
+          name = existing;
+          break;
+        }
+    } catch (const os::FileError&) {
+    }
+  }
+  chosen_ = Join(dir, name);
+  return true;
+}
+
+void FileDialog::HandleEvent(Event& event) {
+  // A double click (or Enter) on a directory walks into it rather than ending the dialog.
+  if (event.IsBroadcast(kListItemSelected) && event.info == list_) {
+    FocusedEntry(list_->Focused());
+    event.Clear();
+    if (Button* b = DefaultButton()) b->Press();
+    return;
+  }
+  Dialog::HandleEvent(event);
+}
+
+}  // namespace calcport::ui
