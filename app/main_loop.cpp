@@ -10,18 +10,61 @@
 #include "editor/editor.h"
 #include "platform/files/directory.h"
 #include "receive/receive.h"
+#include "screen/name_prompt.h"
+#include "screen/notice.h"
 #include "screen/text_ops.h"
+#include "screen/transfer_view.h"
 #include "send/send.h"
 
 namespace calcport::app {
 
 using namespace screen;
 using terminal::TextScreen;
+using screen::TransferDirection;
+using screen::TransferView;
 
 namespace {
 
 void WholeScreen(TextScreen& screen) {
   screen.SetWindow(1, 1, TextScreen::kColumns, TextScreen::kRows);
+}
+
+// The last transfer's summary sits under the function-key box, in line with it.
+constexpr int kResultColumn = 6, kResultRow = 8;
+constexpr size_t kResultWidth = 72;
+
+void DrawLastResult(TextScreen& screen, const std::vector<std::string>& lines) {
+  int row = kResultRow;
+  for (const std::string& line : lines) {
+    if (row > TextScreen::kRows) break;
+    WriteAt(screen, kLightGrey, kBlack, kResultColumn, row++, line);
+  }
+}
+
+// What the user learns once a transfer has ended. A failed one keeps the "Transmit Error !"
+// window and shows why beside it; the key that closes it goes nowhere else. A send with a
+// refusal or a fault says so in a notice; anything else needs no key: the summary waits on the
+// main screen.
+void ReportTransfer(AppState& state, const TransferView& view, const std::string& directory) {
+  terminal::Console& console = state.console;
+  const bool failed = state.link.AbortFlag;
+  std::string stopped;
+  // The key that aborted a transfer is still pending here.
+  if (failed)
+    stopped = console.KeyPressed() ? "The transfer was stopped by a key press."
+                                   : "The transfer ended early.";
+  state.LastResult =
+      SummaryLines(view.Direction(), view.Record(), directory, stopped, kResultWidth);
+  const std::vector<std::string> notice =
+      SummaryLines(view.Direction(), view.Record(), directory, stopped, kNoticeWidth);
+  if (failed) {
+    DrawNoticeBox(console, notice, 15);
+    ShowTransmitError(console);
+    console.DropPendingKeys();
+  } else if (view.Direction() == TransferDirection::kSend &&
+             (!view.Record().refused.empty() || !view.Record().faults.empty())) {
+    ShowNotice(console, notice);
+  }
 }
 
 }  // namespace
@@ -47,14 +90,18 @@ uint8_t ReadCommandKey(terminal::Console& console) {
 bool IsQuitKey(uint8_t key) { return key == 0x44 || key == 0x1B; }
 
 void RunSendLoop(AppState& state) {
-  do {
+  for (;;) {
     link::SetupPort(state.link);
     state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode);
     state.link.AbortFlag = false;
-    if (!state.TransferName.empty())
+    if (state.TransferName.empty()) break;
+    TransferView view(state.console, TransferDirection::kSend);
+    {
+      ObserverScope watching(state.link.observer, view);
       send::SendFile(state.link, state.console, state.TransferName);
-    if (state.link.AbortFlag) ShowTransmitError(state.console);
-  } while (!state.TransferName.empty());
+    }
+    ReportTransfer(state, view, files::CurrentDirectory());
+  }
 }
 
 void RunReceive(AppState& state) {
@@ -67,15 +114,23 @@ void RunReceive(AppState& state) {
   screen.WriteLine(" 2 - to Individual file");
   state.CommandKey = ReadCommandKey(state.console);
   state.link.AbortFlag = false;
+  bool toGroupFile = false;
   if (state.CommandKey == '1' || state.CommandKey == 'g') {
     OpenFramedWindow(screen, 30, 11, 50, 14, kWhite, kBlue);
     screen.WriteLine("Group Name ");
-    state.TransferName = state.console.ReadLine(255);
-    receive::ReceiveVariables(state.link, state.console, state.TransferName, true);
-  } else if (state.CommandKey == '2' || state.CommandKey == 'i') {
-    receive::ReceiveVariables(state.link, state.console, state.TransferName, false);
+    // Esc on the empty line or Enter on an empty name: no receive, no file.
+    state.TransferName = ReadName(state.console, 255);
+    if (state.TransferName.empty()) return;
+    toGroupFile = true;
+  } else if (state.CommandKey != '2' && state.CommandKey != 'i') {
+    return;
   }
-  if (state.link.AbortFlag) ShowTransmitError(state.console);
+  TransferView view(state.console, TransferDirection::kReceive);
+  {
+    ObserverScope watching(state.link.observer, view);
+    receive::ReceiveVariables(state.link, state.console, state.TransferName, toGroupFile);
+  }
+  ReportTransfer(state, view, receive::StoreDirectory(state.TransferName, toGroupFile));
 }
 
 void RunConvertLoop(AppState& state) {
@@ -112,6 +167,7 @@ void RunCommand(AppState& state, uint8_t key) {
 void RunMainLoop(AppState& state) {
   for (;;) {
     DrawMainScreen(state.console.Screen());
+    DrawLastResult(state.console.Screen(), state.LastResult);
     state.CommandKey = ReadCommandKey(state.console);
     RunCommand(state, state.CommandKey);
     WholeScreen(state.console.Screen());

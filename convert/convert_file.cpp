@@ -103,6 +103,7 @@ bool TooLarge(terminal::Console& console, const std::string& input,
 void ConvertText(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, const std::string& output) {
   const std::string name = screen::AskVariableName(console);
+  if (name.empty()) return;  // the prompt was cancelled: no file is written
   const Ti92Variable variable = formats::EncodeTextFile(input, name);
   if (name.size() > formats::kMaxTextVariableName) {
     NotConverted(console, inputName,

@@ -109,6 +109,7 @@ void SendBlock(Link& link, uint16_t count, std::span<const uint8_t> buffer) {
   for (uint16_t k = 0; k < count; ++k) {
     SendByte(link, buffer[k]);
     if (link.AbortFlag) return;
+    link.observer->BlockProgress(size_t{k} + 1, count);
   }
 }
 
@@ -121,6 +122,7 @@ void ReceiveBlock(Link& link, uint16_t count, uint16_t start, std::span<uint8_t>
     const uint8_t b = ReceiveByte(link);
     if (link.AbortFlag) return;
     buffer[k] = b;
+    link.observer->BlockProgress(k - start + 1, count);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "link/packets.h"
 #include "link/transport.h"
+#include "screen/transfer_view.h"
 
 namespace calcport::receive {
 namespace {
@@ -98,11 +99,7 @@ std::string ReceiveSession::DistinctFileName(const std::string& base,
   return name;
 }
 
-std::string Quoted(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
+std::string Quoted(std::string_view name) { return screen::ShownVariableName(name); }
 
 void ReceiveSession::StopWith(Stop stop) {
   link_->AbortFlag = true;

@@ -105,7 +105,7 @@ class ReceiveSession {
   std::set<std::string> storedNames_;
 };
 
-// The name as the notices show it: quoted, control characters as "?".
+// The name as the notices show it: quoted, its bytes drawn as CP437 glyphs.
 std::string Quoted(std::string_view name);
 
 // The model loops, entered once the first packet header stands at offsets 0 to 3.
