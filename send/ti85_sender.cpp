@@ -54,6 +54,7 @@ void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file)
     const size_t headerPacket =
         FinishDataPacket(buffer, MID_TI85, CMD_VAR, static_cast<uint16_t>(headerLength));
 
+    link.observer->VariableStarted({entry->name, entry->typeCode, size});
     ShowProgress(screen, entry->name);
     SendBlock(link, std::span<const uint8_t>(buffer).first(headerPacket));
     if (link.AbortFlag) return;
@@ -64,6 +65,7 @@ void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file)
     SendHeader(link, MID_TI85, CMD_ACK, 0);
     if (link.AbortFlag) return;
     if (answer.IsRefusal()) {
+      link.observer->VariableRefused(answer.code);
       if (answer.EndsTransfer()) return;  // no end of transmission either
       continue;
     }
@@ -73,6 +75,7 @@ void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file)
     if (link.AbortFlag) return;
     ReadReply(link);
     if (link.AbortFlag) return;
+    link.observer->VariableDone();
   }
   SendHeader(link, MID_TI85, CMD_EOT, 0);
   if (link.AbortFlag) return;

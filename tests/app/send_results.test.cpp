@@ -1,0 +1,45 @@
+// What a send tells the user once it has ended, and where the key that closes its notice goes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/main_loop.h"
+#include "send/send_rig.h"
+
+namespace calcport::app {
+namespace {
+
+using terminal::Key;
+using terminal::KeyEvent;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr uint64_t kWhenWaitedFor = uint64_t{1} << 40;
+
+std::string ScreenText(const terminal::TextScreen& screen) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += screen.RowTrimmed(row) + "\n";
+  return text;
+}
+
+TEST(SendResults, ASendWithARefusalSaysSoAndItsClosingKeyGoesNowhereElse) {
+  sim::Behaviour refuse;
+  refuse.refuse["PROG"] = 2;
+  testing::SendRig rig(sim::Model::Ti85, 1, refuse);
+  testing::WriteFile("B.85G", testing::Ti85File({testing::Var("PROG", 0x12, testing::Bytes(5, 1)),
+                                                 testing::Var("X", 0x00, testing::Bytes(10, 2))}));
+  AppState state{rig.pc.console, rig.pc.link};
+  rig.pc.terminal.PushKey(Key::Down);
+  rig.pc.terminal.PushKey(Key::Enter);
+  rig.pc.terminal.PushAfterPolls(kWhenWaitedFor, KeyEvent::Char('S'));  // closes the notice
+  EXPECT_THROW(RunSendLoop(state), terminal::ScriptExhausted);
+  EXPECT_FALSE(rig.pc.link.AbortFlag);
+  EXPECT_THAT(state.LastResult, ElementsAre("Sent 1 variable: \"X\"",
+                                            "The calculator refused \"PROG\" (code 2)."));
+  EXPECT_THAT(ScreenText(rig.pc.console.Screen()), ::testing::Not(HasSubstr("Delete")));
+  EXPECT_TRUE(std::filesystem::exists("B.85G"));
+}
+
+}  // namespace
+}  // namespace calcport::app
