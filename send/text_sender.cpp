@@ -42,6 +42,8 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
   std::array<uint8_t, kPacketBufferSize> buffer;
   const size_t blockSize = formats::BuildTi92DataBlock(buffer, variable);
 
+  link.observer->VariableStarted(
+      {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())});
   for (size_t i = 0; i < headerSize; ++i) {
     SendByte(link, header[i]);
     if (link.AbortFlag) return;
@@ -52,6 +54,7 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
   if (link.AbortFlag) return;
   if (answer.IsRefusal()) {
     // The one variable is refused, whatever the code: the transfer still ends properly.
+    link.observer->VariableRefused(answer.code);
     SendHeader(link, MID_TI92, CMD_ACK, 0);
     if (link.AbortFlag) return;
   } else {
@@ -59,6 +62,7 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
     if (link.AbortFlag) return;
     ReadReply(link);
     if (link.AbortFlag) return;
+    link.observer->VariableDone();
   }
   SendHeader(link, MID_TI92, CMD_EOT, 0);
   if (link.AbortFlag) return;

@@ -28,6 +28,8 @@ void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
       return;
     }
     const size_t headerSize = formats::BuildTi92HeaderPacket(buffer, *variable);
+    link.observer->VariableStarted(
+        {variable->name, variable->typeCode, static_cast<uint32_t>(variable->Size())});
     SendBlock(link, std::span<const uint8_t>(buffer).first(headerSize));
     if (link.AbortFlag) return;
     ReadReply(link);  // the acknowledgement
@@ -37,6 +39,7 @@ void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
     if (answer.IsRefusal()) {
       // Answered as the TI-85 sender answers one: code 1 ends the transfer, any other code
       // refuses this variable alone.
+      link.observer->VariableRefused(answer.code);
       SendHeader(link, MID_TI92, CMD_ACK, 0);
       if (link.AbortFlag || answer.EndsTransfer()) return;
       continue;
@@ -46,6 +49,7 @@ void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
     if (link.AbortFlag) return;
     ReadReply(link);
     if (link.AbortFlag) return;
+    link.observer->VariableDone();
   }
   const size_t endSize = formats::BuildTi92EndPacket(buffer);
   SendBlock(link, std::span<const uint8_t>(buffer).first(endSize));
