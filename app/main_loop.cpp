@@ -50,14 +50,27 @@ void ReportTransfer(AppState& state, const TransferView& view, const std::string
   const bool failed = state.link.AbortFlag;
   std::string stopped;
   // The key that aborted a transfer is still pending here.
-  if (failed)
-    stopped = console.KeyPressed() ? "The transfer was stopped by a key press."
-                                   : "The transfer ended early.";
+  // A transfer that the program ended has told its observer why; one that ended with neither
+  // a key nor a reason was given up on the calculator's side.
+  if (failed) {
+    if (console.KeyPressed())
+      stopped = "The transfer was stopped by a key press.";
+    else if (view.Record().faults.empty())
+      stopped = "The calculator stopped answering.";
+    else
+      stopped = "The transfer ended early.";
+  }
   state.LastResult =
       SummaryLines(view.Direction(), view.Record(), directory, stopped, kResultWidth);
   const std::vector<std::string> notice =
       SummaryLines(view.Direction(), view.Record(), directory, stopped, kNoticeWidth);
   if (failed) {
+    // Whatever the transfer left on the screen (a notice, the receive window) gives way to
+    // the error window and the box that says why.
+    TextScreen& screen = console.Screen();
+    WholeScreen(screen);
+    SetColors(screen, kLightGrey, kBlack);
+    screen.Clear();
     DrawNoticeBox(console, notice, 15);
     ShowTransmitError(console);
     console.DropPendingKeys();

@@ -103,7 +103,9 @@ std::string Quoted(std::string_view name) { return screen::ShownVariableName(nam
 
 void ReceiveSession::StopWith(Stop stop) {
   link_->AbortFlag = true;
-  if (!stop_) stop_ = std::move(stop);
+  if (stop_) return;
+  Observer().Fault(stop.what + " " + stop.why);
+  stop_ = std::move(stop);
 }
 
 void ReceiveSession::Show(std::string_view text) { console_->Screen().Write(text); }

@@ -45,6 +45,25 @@ void AppendList(std::vector<std::string>& lines, const std::string& prefix,
   lines.push_back(Fit(line, width));
 }
 
+// A sentence over as many lines as it needs, broken at spaces; a word longer than the line is
+// cut.
+void AppendWrapped(std::vector<std::string>& lines, const std::string& text, size_t width) {
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  lines.push_back(Fit(line, width));
+}
+
 std::vector<std::string> Shown(const std::vector<std::string>& names) {
   std::vector<std::string> shown;
   for (const std::string& name : names) shown.push_back(ShownVariableName(name));
@@ -79,7 +98,7 @@ std::vector<std::string> SummaryLines(TransferDirection direction, const Transfe
                                       size_t width) {
   std::vector<std::string> lines;
   const bool send = direction == TransferDirection::kSend;
-  if (!stopped.empty()) lines.push_back(Fit(stopped, width));
+  if (!stopped.empty()) AppendWrapped(lines, stopped, width);
   if (record.done.empty()) {
     lines.push_back(send ? "No variable was sent." : "No variable was received.");
   } else {
@@ -101,7 +120,7 @@ std::vector<std::string> SummaryLines(TransferDirection direction, const Transfe
   } else if (!send) {
     lines.push_back("Nothing was stored in " + FitPath(directory, width - 22));
   }
-  for (const std::string& fault : record.faults) lines.push_back(Fit(fault, width));
+  for (const std::string& fault : record.faults) AppendWrapped(lines, fault, width);
   return lines;
 }
 

@@ -41,5 +41,21 @@ TEST(SendResults, ASendWithARefusalSaysSoAndItsClosingKeyGoesNowhereElse) {
   EXPECT_TRUE(std::filesystem::exists("B.85G"));
 }
 
+TEST(SendResults, AVariableTooLargeToSendIsNamedBesideTheErrorWindow) {
+  testing::SendRig rig(sim::Model::Ti85, 1);
+  testing::WriteFile("BIG.85P", testing::Ti85File({testing::Var("BIG", 0x12, testing::Bytes(32763, 1))}));
+  AppState state{rig.pc.console, rig.pc.link};
+  rig.pc.terminal.PushKey(Key::Down);
+  rig.pc.terminal.PushKey(Key::Enter);
+  rig.pc.terminal.PushAfterPolls(kWhenWaitedFor, KeyEvent::Char('x'));  // closes the notice
+  // The error window waits for the next key; the box beside it says why.
+  EXPECT_THROW(RunSendLoop(state), terminal::ScriptExhausted);
+  const std::string screen = ScreenText(rig.pc.console.Screen());
+  EXPECT_THAT(screen, HasSubstr("Transmit Error !"));
+  EXPECT_THAT(screen, HasSubstr("The transfer ended early."));
+  EXPECT_THAT(screen, HasSubstr("The variable \"BIG\" holds 32763 bytes of data."));
+  EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace calcport::app
