@@ -103,9 +103,11 @@ uint8_t ReadCommandKey(terminal::Console& console) {
 bool IsQuitKey(uint8_t key) { return key == 0x44 || key == 0x1B; }
 
 void RunSendLoop(AppState& state) {
+  // The browser opens again on the file just sent, so that the next one is a key away.
+  std::string sent;
   for (;;) {
     link::SetupPort(state.link);
-    state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode);
+    state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode, sent);
     state.link.AbortFlag = false;
     if (state.TransferName.empty()) break;
     TransferView view(state.console, TransferDirection::kSend);
@@ -113,6 +115,7 @@ void RunSendLoop(AppState& state) {
       ObserverScope watching(state.link.observer, view);
       send::SendFile(state.link, state.console, state.TransferName);
     }
+    sent = state.TransferName;
     ReportTransfer(state, view, files::CurrentDirectory());
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/console.h"
 
@@ -12,6 +13,9 @@ enum BrowserMode : uint8_t { kSendMode = 0, kConvertMode = 1 };
 
 // Lets the user walk the directories and pick a file. Returns the bare name of the chosen file
 // (its directory is then the current one), or an empty string when the user leaves with Esc.
-std::string BrowseFiles(terminal::Console& console, BrowserMode mode);
+// The highlight starts on the entry named `highlight` when the listing has one (the file just
+// sent), else on the first entry.
+std::string BrowseFiles(terminal::Console& console, BrowserMode mode,
+                        std::string_view highlight = {});
 
 }  // namespace calcport::browser

@@ -29,7 +29,9 @@ TEST(SendResults, ASendWithARefusalSaysSoAndItsClosingKeyGoesNowhereElse) {
   testing::SendRig rig(sim::Model::Ti85, 1, refuse);
   testing::WriteFile("B.85G", testing::Ti85File({testing::Var("PROG", 0x12, testing::Bytes(5, 1)),
                                                  testing::Var("X", 0x00, testing::Bytes(10, 2))}));
+  testing::WriteFile("A.85G", testing::Ti85File({testing::Var("Y", 0x00, testing::Bytes(10, 3))}));
   AppState state{rig.pc.console, rig.pc.link};
+  rig.pc.terminal.PushKey(Key::Down);
   rig.pc.terminal.PushKey(Key::Down);
   rig.pc.terminal.PushKey(Key::Enter);
   rig.pc.terminal.PushAfterPolls(kWhenWaitedFor, KeyEvent::Char('S'));  // closes the notice
@@ -39,6 +41,11 @@ TEST(SendResults, ASendWithARefusalSaysSoAndItsClosingKeyGoesNowhereElse) {
                                             "The calculator refused \"PROG\" (code 2)."));
   EXPECT_THAT(ScreenText(rig.pc.console.Screen()), ::testing::Not(HasSubstr("Delete")));
   EXPECT_TRUE(std::filesystem::exists("B.85G"));
+  // The browser is open again on the file just sent.
+  const terminal::TextScreen& screen = rig.pc.console.Screen();
+  EXPECT_EQ(screen.RowText(4).substr(0, 12), "B        85G");
+  EXPECT_EQ(screen.At(1, 4).Foreground(), 15);
+  EXPECT_NE(screen.At(1, 3).Foreground(), 15);
 }
 
 TEST(SendResults, AVariableTooLargeToSendIsNamedBesideTheErrorWindow) {
