@@ -20,8 +20,6 @@ namespace calcport::app {
 
 using namespace screen;
 using terminal::TextScreen;
-using screen::TransferDirection;
-using screen::TransferView;
 
 namespace {
 
@@ -49,9 +47,9 @@ void ReportTransfer(AppState& state, const TransferView& view, const std::string
   terminal::Console& console = state.console;
   const bool failed = state.link.AbortFlag;
   std::string stopped;
-  // The key that aborted a transfer is still pending here.
-  // A transfer that the program ended has told its observer why; one that ended with neither
-  // a key nor a reason was given up on the calculator's side.
+  // The key that aborted a transfer is still pending here. A transfer that the program ended
+  // has told its observer why; one that ended with neither a key nor a reason was given up on
+  // the calculator's side.
   if (failed) {
     if (console.KeyPressed())
       stopped = "The transfer was stopped by a key press.";
