@@ -102,10 +102,12 @@ bool IsQuitKey(uint8_t key) { return key == 0x44 || key == 0x1B; }
 
 void RunSendLoop(AppState& state) {
   // The browser opens again on the file just sent, so that the next one is a key away.
+  // Row 25 says how that send went, until the first key.
   std::string sent;
+  std::string note;
   for (;;) {
     link::SetupPort(state.link);
-    state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode, sent);
+    state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode, sent, note);
     state.link.AbortFlag = false;
     if (state.TransferName.empty()) break;
     TransferView view(state.console, TransferDirection::kSend);
@@ -115,6 +117,8 @@ void RunSendLoop(AppState& state) {
     }
     sent = state.TransferName;
     ReportTransfer(state, view, files::CurrentDirectory());
+    note.clear();
+    for (const std::string& line : state.LastResult) note += (note.empty() ? "" : "  ") + line;
   }
 }
 

@@ -66,7 +66,8 @@ bool ConfirmDirectoryDeletion(terminal::Console& console, const std::string& nam
 
 }  // namespace
 
-std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::string_view highlight) {
+std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::string_view highlight,
+                        std::string_view note) {
   TextScreen& screen = console.Screen();
   // The directory left by the last Enter on a directory, to go back to should the new one prove
   // unreadable: the user is then not stuck in it.
@@ -107,9 +108,13 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
         DrawListedEntry(screen, listing, *previous, selected, top);
         DrawListedEntry(screen, listing, selected, selected, top);
       }
-      DrawFullName(screen, listing, selected);
+      if (note.empty())
+        DrawFullName(screen, listing, selected);
+      else
+        DrawNote(screen, note);
       SetColors(screen, kBlack, kBlack);
       key = console.ReadKey();
+      note = {};
 
       previous = selected;
       switch (key) {

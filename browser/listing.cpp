@@ -157,17 +157,22 @@ bool NameIsCut(std::string_view name) {
   return dot > 8 || name.size() - dot - 1 > 3 || dot + 1 == name.size();
 }
 
-void DrawFullName(TextScreen& screen, const Listing& listing, int selected) {
+void DrawNote(TextScreen& screen, std::string_view text) {
   // Column 80 of the last row stays empty: a write there would scroll the screen.
   constexpr size_t kWidth = TextScreen::kColumns - 1;
-  std::string name;
-  if (selected >= 1 && selected <= static_cast<int>(listing.size()))
-    name = listing[static_cast<size_t>(selected - 1)].name;
-  if (name.size() > kWidth) name = name.substr(0, kWidth - 1) + "~";
-  name.resize(kWidth, ' ');
-  WriteAt(screen, kLightGrey, kBlack, 1, TextScreen::kRows, name);
+  std::string line(text);
+  if (line.size() > kWidth) line = line.substr(0, kWidth - 1) + "~";
+  line.resize(kWidth, ' ');
+  WriteAt(screen, kLightGrey, kBlack, 1, TextScreen::kRows, line);
   SetColors(screen, kBlack, kBlack);
   screen.MoveTo(1, 1);
+}
+
+void DrawFullName(TextScreen& screen, const Listing& listing, int selected) {
+  if (selected >= 1 && selected <= static_cast<int>(listing.size()))
+    DrawNote(screen, listing[static_cast<size_t>(selected - 1)].name);
+  else
+    DrawNote(screen, "");
 }
 
 void DrawPage(TextScreen& screen, const Listing& listing, int selected, int top) {

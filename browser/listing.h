@@ -78,6 +78,8 @@ void DrawPage(terminal::TextScreen& screen, const Listing& listing, int selected
 // Row 25: the name of the selected entry in full, light grey; a name wider than the row ends in
 // "~". Empty when nothing is listed. Colours black on black and the cursor at (1,1) after.
 void DrawFullName(terminal::TextScreen& screen, const Listing& listing, int selected);
+// Row 25 with a line of text in its place, cut the same way.
+void DrawNote(terminal::TextScreen& screen, std::string_view text);
 
 // The decimal digits of v, the empty string for 0.
 std::string DigitString(uint16_t v);

@@ -46,6 +46,8 @@ TEST(SendResults, ASendWithARefusalSaysSoAndItsClosingKeyGoesNowhereElse) {
   EXPECT_EQ(screen.RowText(4).substr(0, 12), "B        85G");
   EXPECT_EQ(screen.At(1, 4).Foreground(), 15);
   EXPECT_NE(screen.At(1, 3).Foreground(), 15);
+  // Until the first key, the bottom row says how the send went.
+  EXPECT_EQ(screen.RowTrimmed(25), "Sent 1 variable: \"X\"  The calculator refused \"PROG\" (code 2).");
 }
 
 TEST(SendResults, AVariableTooLargeToSendIsNamedBesideTheErrorWindow) {

@@ -56,6 +56,23 @@ TEST_F(Highlight, OpensOnTheFileJustSent) {
   EXPECT_EQ(chosen, "f04.txt");
 }
 
+TEST_F(Highlight, ANoteStandsOnTheBottomRowUntilTheFirstKey) {
+  MakeFile("a.txt");
+  MakeFile("b.txt");
+  try {
+    BrowseFiles(console, kSendMode, "a.txt", "Sent 1 variable: \"a\"");
+  } catch (const terminal::ScriptExhausted&) {
+  }
+  EXPECT_EQ(screen.RowTrimmed(25), "Sent 1 variable: \"a\"");
+  EXPECT_EQ(HighlightedRow(), 3);
+  Later(Key::Down);
+  try {
+    BrowseFiles(console, kSendMode, "a.txt", "Sent 1 variable: \"a\"");
+  } catch (const terminal::ScriptExhausted&) {
+  }
+  EXPECT_EQ(screen.RowTrimmed(25), "b.txt");
+}
+
 TEST_F(Highlight, StaysOnItsRowAfterADeletion) {
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) MakeFile(name);
   Later(Key::Down);
