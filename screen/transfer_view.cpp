@@ -131,7 +131,7 @@ void TransferView::VariableStarted(const link::VariableInfo& info) {
   current_ = info;
   record_.unfinished = info.name;
   bytesDone_ = 0;
-  startMs_ = console_->Term().NowMs();
+  dataStartMs_.reset();
   Draw();
 }
 
@@ -139,8 +139,11 @@ void TransferView::BlockProgress(size_t done, size_t total) {
   // Only the data packet counts: the header packets and short answers around it are smaller
   // than the variable.
   if (!current_ || total < current_->size) return;
-  bytesDone_ = std::min<size_t>(done, current_->size);
   const int64_t now = console_->Term().NowMs();
+  // The rate counts from the data packet's first byte, not from the wait for the calculator
+  // to take the variable.
+  if (!dataStartMs_) dataStartMs_ = now;
+  bytesDone_ = std::min<size_t>(done, current_->size);
   if (done < total && now - lastDrawMs_ < kRedrawIntervalMs) return;
   Draw();
 }
@@ -176,7 +179,8 @@ void TransferView::Draw() {
   screen.SetWindow(1, 1, TextScreen::kColumns, TextScreen::kRows);
   screen.SetAttribute(place_.attribute);
   const int64_t now = console_->Term().NowMs();
-  const std::string figure = Figure(bytesDone_, current_->size, now - startMs_);
+  const std::string figure =
+      Figure(bytesDone_, current_->size, dataStartMs_ ? now - *dataStartMs_ : 0);
   std::string line;
   if (direction_ == TransferDirection::kSend) {
     const std::string& name = current_->name;

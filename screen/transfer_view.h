@@ -58,7 +58,7 @@ class TransferView final : public link::TransferObserver {
   // The screen is brought up to date at most this often while a block goes; the start and the
   // end of a variable are always drawn.
   static constexpr int64_t kRedrawIntervalMs = 250;
-  // The rate is shown once the variable has been on the link this long.
+  // The rate is shown once the variable's data has been on the link this long.
   static constexpr int64_t kRateAfterMs = 500;
 
   TransferView(terminal::Console& console, TransferDirection direction);
@@ -82,7 +82,7 @@ class TransferView final : public link::TransferObserver {
   TransferRecord record_;
   std::optional<link::VariableInfo> current_;
   size_t bytesDone_ = 0;
-  int64_t startMs_ = 0;
+  std::optional<int64_t> dataStartMs_;
   int64_t lastDrawMs_ = 0;
 };
 

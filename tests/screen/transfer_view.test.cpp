@@ -25,7 +25,7 @@ struct TransferViewTest : ::testing::Test {
   }
 };
 
-// The line at the start, in the middle and at the end of a 30000-byte variable, 2 s in a row.
+// The line at the start, in the middle and at the end of a 30000-byte variable.
 TEST_F(TransferViewTest, TheFigureMovesAsTheDataPacketGoes) {
   struct Step {
     int64_t atMs;
@@ -35,12 +35,15 @@ TEST_F(TransferViewTest, TheFigureMovesAsTheDataPacketGoes) {
   };
   const Step steps[] = {
       {0, 0, "Sending :           PROG  0 of 30000 bytes", "PROG  0 of 30000 bytes"},
-      {100, 900, "Sending :           PROG  0 of 30000 bytes", "PROG  0 of 30000 bytes"},
-      {1000, 9600, "Sending :           PROG  9600 of 30000 bytes  9600 bytes/s",
+      // The calculator takes its time to accept the variable; the data begins at 800 ms.
+      {800, 1, "Sending :           PROG  1 of 30000 bytes", "PROG  1 of 30000 bytes"},
+      // Too soon after the last drawing: the screen waits.
+      {900, 900, "Sending :           PROG  1 of 30000 bytes", "PROG  1 of 30000 bytes"},
+      {1800, 9600, "Sending :           PROG  9600 of 30000 bytes  9600 bytes/s",
        "PROG  9600 of 30000 bytes  9600 bytes/s"},
-      {2000, 30006, "Sending :           PROG  30000 of 30000 bytes  15000 bytes/s",
+      {2800, 30006, "Sending :           PROG  30000 of 30000 bytes  15000 bytes/s",
        "PROG  30000 of 30000 bytes  15000 bytes/s"},
-      {2500, SIZE_MAX, "Sending :           PROG  30000 of 30000 bytes  12000 bytes/s",
+      {3300, SIZE_MAX, "Sending :           PROG  30000 of 30000 bytes  12000 bytes/s",
        "PROG  30000 of 30000 bytes  12000 bytes/s"},
   };
   for (TransferDirection direction : {TransferDirection::kSend, TransferDirection::kReceive}) {
