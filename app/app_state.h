@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/link.h"
 #include "platform/terminal/console.h"
@@ -18,6 +19,7 @@ struct AppState {
   std::string TransferName;        // the file chosen in the browser, or the group name typed
   std::string StartDirectory;      // where "link.cfg" lives; set once at start-up
   uint8_t CommandKey = 0;          // the last key byte read at the main screen
+  std::vector<std::string> LastResult;  // the last transfer's summary, under the function keys
 };
 
 }  // namespace calcport::app

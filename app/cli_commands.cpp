@@ -34,8 +34,11 @@ string NoticeText(const terminal::TextScreen& screen) {
   string text;
   for (int row = window.y1; row <= window.y2; ++row) {
     string line;
-    for (int column = window.x1; column <= window.x2; ++column)
-      line += static_cast<char>(screen.At(column, row).ch);
+    // Control bytes (a calculator's name may hold any) would act on the terminal that reads this.
+    for (int column = window.x1; column <= window.x2; ++column) {
+      const uint8_t ch = screen.At(column, row).ch;
+      line += ch < 0x20 || ch == 0x7F ? '?' : static_cast<char>(ch);
+    }
     line.erase(0, line.find_first_not_of(' '));
     line.erase(line.find_last_not_of(' ') + 1);
     if (line.empty() || line == "Press a key") continue;

@@ -10,7 +10,10 @@
 #include "editor/editor.h"
 #include "platform/files/directory.h"
 #include "receive/receive.h"
+#include "screen/name_prompt.h"
+#include "screen/notice.h"
 #include "screen/text_ops.h"
+#include "screen/transfer_view.h"
 #include "send/send.h"
 
 namespace calcport::app {
@@ -22,6 +25,57 @@ namespace {
 
 void WholeScreen(TextScreen& screen) {
   screen.SetWindow(1, 1, TextScreen::kColumns, TextScreen::kRows);
+}
+
+// The last transfer's summary sits under the function-key box, in line with it.
+constexpr int kResultColumn = 6, kResultRow = 8;
+constexpr size_t kResultWidth = 72;
+
+void DrawLastResult(TextScreen& screen, const std::vector<std::string>& lines) {
+  int row = kResultRow;
+  for (const std::string& line : lines) {
+    if (row > TextScreen::kRows) break;
+    WriteAt(screen, kLightGrey, kBlack, kResultColumn, row++, line);
+  }
+}
+
+// What the user learns once a transfer has ended. A failed one keeps the "Transmit Error !"
+// window and shows why beside it; the key that closes it goes nowhere else. A send with a
+// refusal or a fault says so in a notice; anything else needs no key: the summary waits on the
+// main screen.
+void ReportTransfer(AppState& state, const TransferView& view, const std::string& directory) {
+  terminal::Console& console = state.console;
+  const bool failed = state.link.AbortFlag;
+  std::string stopped;
+  // The key that aborted a transfer is still pending here. A transfer that the program ended
+  // has told its observer why; one that ended with neither a key nor a reason was given up on
+  // the calculator's side.
+  if (failed) {
+    if (console.KeyPressed())
+      stopped = "The transfer was stopped by a key press.";
+    else if (view.Record().faults.empty())
+      stopped = "The calculator stopped answering.";
+    else
+      stopped = "The transfer ended early.";
+  }
+  state.LastResult =
+      SummaryLines(view.Direction(), view.Record(), directory, stopped, kResultWidth);
+  const std::vector<std::string> notice =
+      SummaryLines(view.Direction(), view.Record(), directory, stopped, kNoticeWidth);
+  if (failed) {
+    // Whatever the transfer left on the screen (a notice, the receive window) gives way to
+    // the error window and the box that says why.
+    TextScreen& screen = console.Screen();
+    WholeScreen(screen);
+    SetColors(screen, kLightGrey, kBlack);
+    screen.Clear();
+    DrawNoticeBox(console, notice, 15);
+    ShowTransmitError(console);
+    console.DropPendingKeys();
+  } else if (view.Direction() == TransferDirection::kSend &&
+             (!view.Record().refused.empty() || !view.Record().faults.empty())) {
+    ShowNotice(console, notice);
+  }
 }
 
 }  // namespace
@@ -50,14 +104,25 @@ uint8_t ReadCommandKey(terminal::Console& console) {
 bool IsQuitKey(uint8_t key) { return key == 0x44 || key == 0x1B; }
 
 void RunSendLoop(AppState& state) {
-  do {
+  // The browser opens again on the file just sent, so that the next one is a key away.
+  // Row 25 says how that send went, until the first key.
+  std::string sent;
+  std::string note;
+  for (;;) {
     link::SetupPort(state.link);
-    state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode);
+    state.TransferName = browser::BrowseFiles(state.console, browser::kSendMode, sent, note);
     state.link.AbortFlag = false;
-    if (!state.TransferName.empty())
+    if (state.TransferName.empty()) break;
+    TransferView view(state.console, TransferDirection::kSend);
+    {
+      ObserverScope watching(state.link.observer, view);
       send::SendFile(state.link, state.console, state.TransferName);
-    if (state.link.AbortFlag) ShowTransmitError(state.console);
-  } while (!state.TransferName.empty());
+    }
+    sent = state.TransferName;
+    ReportTransfer(state, view, files::CurrentDirectory());
+    note.clear();
+    for (const std::string& line : state.LastResult) note += (note.empty() ? "" : "  ") + line;
+  }
 }
 
 void RunReceive(AppState& state) {
@@ -70,15 +135,23 @@ void RunReceive(AppState& state) {
   screen.WriteLine(" 2 - to Individual file");
   state.CommandKey = ReadCommandKey(state.console);
   state.link.AbortFlag = false;
+  bool toGroupFile = false;
   if (state.CommandKey == '1' || state.CommandKey == 'g') {
     OpenFramedWindow(screen, 30, 11, 50, 14, kWhite, kBlue);
     screen.WriteLine("Group Name ");
-    state.TransferName = state.console.ReadLine(255);
-    receive::ReceiveVariables(state.link, state.console, state.TransferName, true);
-  } else if (state.CommandKey == '2' || state.CommandKey == 'i') {
-    receive::ReceiveVariables(state.link, state.console, state.TransferName, false);
+    // Esc on the empty line or Enter on an empty name: no receive, no file.
+    state.TransferName = ReadName(state.console, 255);
+    if (state.TransferName.empty()) return;
+    toGroupFile = true;
+  } else if (state.CommandKey != '2' && state.CommandKey != 'i') {
+    return;
   }
-  if (state.link.AbortFlag) ShowTransmitError(state.console);
+  TransferView view(state.console, TransferDirection::kReceive);
+  {
+    ObserverScope watching(state.link.observer, view);
+    receive::ReceiveVariables(state.link, state.console, state.TransferName, toGroupFile);
+  }
+  ReportTransfer(state, view, receive::StoreDirectory(state.TransferName, toGroupFile));
 }
 
 void RunConvertLoop(AppState& state) {
@@ -115,6 +188,7 @@ void RunCommand(AppState& state, uint8_t key) {
 void RunMainLoop(AppState& state) {
   for (;;) {
     DrawMainScreen(state.console.Screen());
+    DrawLastResult(state.console.Screen(), state.LastResult);
     state.CommandKey = ReadCommandKey(state.console);
     RunCommand(state, state.CommandKey);
     WholeScreen(state.console.Screen());

@@ -1,8 +1,10 @@
 // The file browser: the highlight and its scrolling, walking directories, deleting entries.
 #include "browser/browser.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "browser/listing.h"
 #include "platform/files/directory.h"
@@ -24,19 +26,21 @@ constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kPgUp =
 // comes next.
 constexpr int kScrollRows = 22;
 
-void ConfirmFileDeletion(terminal::Console& console, const std::string& name) {
+// Both confirmations tell whether the user said yes.
+bool ConfirmFileDeletion(terminal::Console& console, const std::string& name) {
   TextScreen& screen = console.Screen();
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
   SetColors(screen, kLightGrey, kBlue);
   screen.MoveTo(30, 11);
   screen.WriteLine("Delete " + name);
-  if (console.ReadKey() != 'y') return;
+  if (console.ReadKey() != 'y') return false;
   // A file that cannot go keeps its permissions, and the FileError goes to the error window.
   files::ClearAttributesAndDelete(name);
+  return true;
 }
 
-void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& name) {
+bool ConfirmDirectoryDeletion(terminal::Console& console, const std::string& name) {
   TextScreen& screen = console.Screen();
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
@@ -48,18 +52,21 @@ void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& nam
   shown.resize(11, ' ');
   screen.WriteLine(std::string(19, ' ') + shown);
   screen.MoveTo(1, 15);
-  if (console.ReadKey() != 'y') return;
+  if (console.ReadKey() != 'y') return false;
   // What could not be removed (a mount point, a locked file) is named in the error window.
   files::DeleteTree(name);
+  return true;
 }
 
 }  // namespace
 
-std::string BrowseFiles(terminal::Console& console, BrowserMode mode) {
+std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::string_view highlight,
+                        std::string_view note) {
   TextScreen& screen = console.Screen();
   // The directory left by the last Enter on a directory, to go back to should the new one prove
   // unreadable: the user is then not stuck in it.
   std::optional<std::string> cameFrom;
+  std::optional<std::pair<int, int>> keptRow;  // selected and top before a deletion
   for (;;) {
     Listing listing;
     try {
@@ -72,6 +79,17 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode) {
     const int count = static_cast<int>(listing.size());
     int selected = 1;
     int top = 0;
+    // After a deletion the highlight stays on its row; on opening it finds the named entry.
+    if (keptRow) {
+      selected = std::max(1, std::min(keptRow->first, count));
+      top = std::max(0, std::min(keptRow->second, selected - 1));
+      keptRow.reset();
+    } else if (!highlight.empty()) {
+      for (int j = 1; j <= count; ++j)
+        if (listing[static_cast<size_t>(j - 1)].name == highlight) selected = j;
+      if (selected > kScrollRows) top = selected - kScrollRows;
+    }
+    highlight = {};
     std::optional<int> previous;  // none asks for a full redraw
     std::string chosen;
     bool done = false;
@@ -84,8 +102,13 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode) {
         DrawListedEntry(screen, listing, *previous, selected, top);
         DrawListedEntry(screen, listing, selected, selected, top);
       }
+      if (note.empty())
+        DrawFullName(screen, listing, selected);
+      else
+        DrawNote(screen, note);
       SetColors(screen, kBlack, kBlack);
       key = console.ReadKey();
+      note = {};
 
       previous = selected;
       switch (key) {
@@ -126,9 +149,9 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode) {
           done = true;
         }
       } else if (entry.kind != kDirectory) {
-        ConfirmFileDeletion(console, entry.name);
+        if (ConfirmFileDeletion(console, entry.name)) keptRow = {selected, top};
       } else if (entry.name != "..") {
-        ConfirmDirectoryDeletion(console, entry.name);
+        if (ConfirmDirectoryDeletion(console, entry.name)) keptRow = {selected, top};
       }
     } else {
       done = true;

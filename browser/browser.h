@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/console.h"
 
@@ -14,6 +15,10 @@ enum BrowserMode : uint8_t { kSendMode = 0, kConvertMode = 1 };
 // (its directory is then the current one), or an empty string when the user leaves with Esc.
 // A directory that cannot be entered or listed, and a deletion that leaves something behind,
 // throw os::FileError for the caller's error window.
-std::string BrowseFiles(terminal::Console& console, BrowserMode mode);
+// The highlight starts on the entry named `highlight` when the listing has one (the file just
+// sent), else on the first entry. A `note` (how the last send went) stands on row 25 until the
+// first key; then that row shows the highlighted name in full.
+std::string BrowseFiles(terminal::Console& console, BrowserMode mode,
+                        std::string_view highlight = {}, std::string_view note = {});
 
 }  // namespace calcport::browser

@@ -1,6 +1,7 @@
 // Building the browser's listing from directory searches, and drawing its rows.
 #include "browser/listing.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -166,8 +167,40 @@ void DrawListedEntry(TextScreen& screen, const Listing& listing, int j, int sele
     DrawEntryRow(screen, entry, "<PARENT>", "   ", j - top + 1);
   } else {
     const Name83 name = SplitName83(entry.name);
+    const uint8_t attribute = screen.Attribute();
     DrawEntryRow(screen, entry, name.base, name.extension, j - top + 1);
+    if (NameIsCut(entry.name)) {
+      screen.SetAttribute(attribute);
+      screen.MoveTo(kCutMarkColumn, j - top + 1);
+      screen.Write('~');
+      SetColors(screen, kBlack, kBlack);
+      screen.MoveTo(1, 1);
+    }
   }
+}
+
+bool NameIsCut(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() > 8;
+  return dot > 8 || name.size() - dot - 1 > 3 || dot + 1 == name.size();
+}
+
+void DrawNote(TextScreen& screen, std::string_view text) {
+  // Column 80 of the last row stays empty: a write there would scroll the screen.
+  constexpr size_t kWidth = TextScreen::kColumns - 1;
+  std::string line(text);
+  if (line.size() > kWidth) line = line.substr(0, kWidth - 1) + "~";
+  line.resize(kWidth, ' ');
+  WriteAt(screen, kLightGrey, kBlack, 1, TextScreen::kRows, line);
+  SetColors(screen, kBlack, kBlack);
+  screen.MoveTo(1, 1);
+}
+
+void DrawFullName(TextScreen& screen, const Listing& listing, int selected) {
+  if (selected >= 1 && selected <= static_cast<int>(listing.size()))
+    DrawNote(screen, listing[static_cast<size_t>(selected - 1)].name);
+  else
+    DrawNote(screen, "");
 }
 
 void DrawPage(TextScreen& screen, const Listing& listing, int selected, int top) {

@@ -9,6 +9,7 @@
 
 #include "browser/browser.h"
 #include "platform/terminal/text_screen.h"
+#include "screen/text_ops.h"
 
 namespace calcport::browser {
 
@@ -57,15 +58,29 @@ void EntryColour(terminal::TextScreen& screen, uint8_t kind);
 void DrawEntryRow(terminal::TextScreen& screen, const DirEntry& entry, std::string_view base,
                   std::string_view extension, int row);
 
+// Whether the 8 and 3 columns that SplitName83 gives leave something of the name out: a longer
+// base or extension, or a dot with nothing behind it ("%." would read like "%").
+bool NameIsCut(std::string_view name);
+
+// The column of a row that marks a cut name with "~", just behind the extension, so that two
+// rows never look the same without a sign.
+inline constexpr int kCutMarkColumn = 13;
+
 // Draws entry j (1-based) of the listing on screen row j - top + 1: "<PARENT>" for "..", else
-// the name as SplitName83 cuts it; white when j is the selected entry, else its kind's colour.
-// A number outside the listing draws nothing.
+// the name as SplitName83 cuts it, marked when it is cut; white when j is the selected entry,
+// else its kind's colour. A number outside the listing draws nothing.
 void DrawListedEntry(terminal::TextScreen& screen, const Listing& listing, int j, int selected,
                      int top);
 
 // The whole browser screen but for row 25: the header with the current directory, row 24
 // blanked, and entries top + 1 to top + 23 as far as the listing goes.
 void DrawPage(terminal::TextScreen& screen, const Listing& listing, int selected, int top);
+
+// Row 25: the name of the selected entry in full, light grey; a name wider than the row ends in
+// "~". Empty when nothing is listed. Colours black on black and the cursor at (1,1) after.
+void DrawFullName(terminal::TextScreen& screen, const Listing& listing, int selected);
+// Row 25 with a line of text in its place, cut the same way.
+void DrawNote(terminal::TextScreen& screen, std::string_view text);
 
 // The decimal digits of v, the empty string for 0.
 std::string DigitString(uint16_t v);

@@ -101,6 +101,7 @@ void ConvertText(terminal::Console& console, files::ByteFile& input,
                  const std::string& inputName, const std::string& output) {
   // A name of any length the prompt takes (up to 255 characters) fits the header block.
   const std::string name = screen::AskVariableName(console);
+  if (name.empty()) return;  // the prompt was cancelled: no file is written
   Ti92Variable variable = formats::EncodeTextFile(input, name);
   if (variable.Size() > formats::kTi92MaxContents) {
     NotConverted(console, inputName,

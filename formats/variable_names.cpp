@@ -31,11 +31,7 @@ std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> h
   return name;
 }
 
-std::string ShownName(std::string_view name) {
-  std::string shown = "\"";
-  for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return shown + "\"";
-}
+std::string ShownName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 std::string Ti85Extension(uint8_t typeCode, bool& abortFlag) {
   // N number, V vector, L list, M matrix, K constant, E equation, S string, D graph database,

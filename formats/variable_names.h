@@ -28,7 +28,8 @@ std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> h
 // link::ParseVarHeader; throws std::invalid_argument when the packet is shorter than its layout.
 link::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet);
 
-// "NAME" as shown in notices: the calculator's bytes, control characters as '?'.
+// "NAME" as the screens show it: the calculator's bytes as they are, each drawn as its CP437
+// glyph (a line of text for a terminal that is not the screen model escapes them itself).
 std::string ShownName(std::string_view name);
 
 // The file extension of a TI-85 variable by its type code: ".85N" and the rest, four characters.

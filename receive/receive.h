@@ -13,4 +13,8 @@ namespace calcport::receive {
 void ReceiveVariables(link::Link& link, terminal::Console& console, const std::string& groupName,
                       bool toGroupFile);
 
+// The directory the received files go to: the current one, or the one that a group name with
+// a path names.
+std::string StoreDirectory(const std::string& groupName, bool toGroupFile);
+
 }  // namespace calcport::receive

@@ -6,6 +6,7 @@
 #include "formats/variable_names.h"
 #include "link/packets.h"
 #include "link/transport.h"
+#include "screen/transfer_view.h"
 
 namespace calcport::receive {
 namespace {
@@ -101,7 +102,9 @@ std::string ReceiveSession::DistinctFileName(const std::string& base,
 
 void ReceiveSession::StopWith(Stop stop) {
   link_->AbortFlag = true;
-  if (!stop_) stop_ = std::move(stop);
+  if (stop_) return;
+  Observer().Fault(stop.what + " " + stop.why);
+  stop_ = std::move(stop);
 }
 
 void ReceiveSession::Show(std::string_view text) { console_->Screen().Write(text); }

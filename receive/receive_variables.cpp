@@ -2,7 +2,11 @@
 // model's loop that answers and stores every variable until the end of transmission.
 #include "receive/receive.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "link/transport.h"
+#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "receive/receive_session.h"
 #include "screen/notice.h"
@@ -13,10 +17,15 @@ namespace {
 
 using namespace calcport::screen;
 
-void DrawReceiveWindow(terminal::TextScreen& screen) {
+// Row 3 of the window, between the title and the names, tells where the files will go.
+void DrawReceiveWindow(terminal::TextScreen& screen, const std::string& directory) {
   OpenFramedWindow(screen, 10, 5, 69, 20, kYellow, kBlack);
   SetColors(screen, kLightGrey, kBlack);
   screen.WriteLine("                         RECEIVING");
+  constexpr size_t kRoom = 56 - 9;
+  const std::string shown =
+      directory.size() <= kRoom ? directory : "..." + directory.substr(directory.size() - (kRoom - 3));
+  WriteAt(screen, kLightGrey, kBlack, 3, 3, "Into    " + shown);
   screen.MoveTo(1, 15);
   screen.Write("                     Press a key to Quit ");
   // Names and progress lines scroll inside the frame, above the key hint.
@@ -39,8 +48,14 @@ void RunExchange(ReceiveSession& s) {
     case link::MID_TI85:
       ReceiveTi85Variables(s);
       break;
-    default:
-      break;  // another model: nothing is answered or stored, and it is no error
+    default: {
+      // Another model: nothing is answered or stored, and it is no error; the user is told.
+      char what[64];
+      std::snprintf(what, sizeof what, "Machine id 0x%02X is not a TI-82, TI-85 or TI-92.",
+                    s.MachineId());
+      s.Observer().Fault(what);
+      break;
+    }
   }
 }
 
@@ -48,7 +63,7 @@ void RunExchange(ReceiveSession& s) {
 
 void ReceiveVariables(link::Link& link, terminal::Console& console, const std::string& groupName,
                       bool toGroupFile) {
-  DrawReceiveWindow(console.Screen());
+  DrawReceiveWindow(console.Screen(), StoreDirectory(groupName, toGroupFile));
   ReceiveSession session(link, console, groupName, toGroupFile);
   try {
     RunExchange(session);
@@ -60,6 +75,16 @@ void ReceiveVariables(link::Link& link, terminal::Console& console, const std::s
   }
   if (const auto& stop = session.Stopped())
     ShowNotice(console, {stop->what, stop->why, stop->left});
+}
+
+std::string StoreDirectory(const std::string& groupName, bool toGroupFile) {
+  const std::string here = files::CurrentDirectory();
+  if (!toGroupFile) return here;
+  const std::string directory = files::SplitPath(groupName).directory;
+  if (directory.empty()) return here;
+  std::string path = (std::filesystem::path(here) / directory).lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 }  // namespace calcport::receive

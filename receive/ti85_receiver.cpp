@@ -106,7 +106,11 @@ class Ti85Receiver {
         formats::VariableNameFromHeader(MID_TI85, s_.Bytes(kNameAt + n + kChecksumSize));
 
     // The type table names the file, so it is asked in single-file mode alone.
+    // The line shows the name as the calculator sent it, in single-file mode with the file's
+    // extension (and a distinct suffix, as the file has it). A name that the file system could
+    // not take as it is gets the file's name on a line of its own below it.
     std::string fileName = name;
+    bool mapped = false;
     if (!s_.ToGroupFile()) {
       bool noFileKind = false;
       const std::string extension = formats::Ti85Extension(header.type, noFileKind);
@@ -114,9 +118,12 @@ class Ti85Receiver {
         s_.ShowLine(name);
         return Skip(header.type);
       }
-      fileName = s_.DistinctFileName(formats::FileNameForVariable(name), extension);
+      const std::string own = formats::FileNameForVariable(name);
+      mapped = own != name;
+      fileName = s_.DistinctFileName(own, extension);
+      if (mapped) s_.ShowLine(name + extension);
     }
-    s_.ShowLine(fileName);
+    s_.ShowLine(mapped ? "  stored as " + fileName : fileName);
     s_.Observer().VariableStarted({header.name, header.type, header.size});
 
     if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced)) {

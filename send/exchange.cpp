@@ -59,6 +59,9 @@ void EndTransmission(Link& link, MachineId machineId) {
 void RefuseFile(Link& link, terminal::Console& console,
                 std::initializer_list<std::string_view> lines) {
   screen::ShowNotice(console, lines);
+  std::string why;
+  for (std::string_view line : lines) why += (why.empty() ? "" : " ") + std::string(line);
+  link.observer->Fault(why);
   link.AbortFlag = true;
 }
 

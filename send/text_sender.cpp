@@ -14,6 +14,7 @@ using namespace calcport::link;
 
 void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file) {
   const std::string name = screen::AskVariableName(console);
+  if (name.empty()) return;  // the prompt was cancelled: nothing goes to the calculator
   const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
   // The whole variable is built before the link is used, so a text that cannot be sent is
   // turned down with nothing sent for it.

@@ -44,6 +44,21 @@ TEST(ConvertFile, WritesTheBlocksOfALiveSendOfAText) {
   EXPECT_EQ(ReadFile("NOTES.92_").size(), 53u);
 }
 
+TEST(ConvertFile, ACancelledNamePromptWritesNothing) {
+  for (const char* typed : {"\r", "\x1b", "ab\x1b\x1b"}) {
+    ConvertRig rig;
+    WriteFile("NOTES.TXT", kTwoLines);
+    WriteFile("OLD.TXT", kTwoLines);
+    WriteFile("OLD.92_", Bytes(7, 0xEE));  // an earlier conversion stays as it was
+    rig.terminal.Type(typed);
+    ConvertFile(rig.console, "NOTES.TXT");
+    rig.terminal.Type(typed);
+    ConvertFile(rig.console, "OLD.TXT");
+    EXPECT_FALSE(fs::exists("NOTES.92_")) << typed;
+    EXPECT_EQ(ReadFile("OLD.92_"), Bytes(7, 0xEE)) << typed;
+  }
+}
+
 TEST(ConvertFile, AFileWithNoVariableGivesTheEndBlockAlone) {
   ConvertRig rig;
   WriteFile("EMPTY.92G", Ti92Indexed({}));

@@ -127,5 +127,39 @@ TEST_F(ReceiveE2e, ATi92VariableWithAPathForANameStaysInTheWorkingDirectory) {
   EXPECT_FALSE(fs::exists(tree.parent_path() / "escape.92_"));
 }
 
+TEST_F(ReceiveE2e, ALargeVariableShowsItsBytesGrowAndTheSummaryNamesTheDirectory) {
+  const sim::Variable big{"BIG", 0x12, Bytes(30000, 0x5A)};
+  sim::WriteMemoryFile(memory, big);
+  auto session = Start("ti85");
+  session->Send(keys::F2);
+  ASSERT_TRUE(session->WaitForText("2 - to Individual file")) << session->ScreenText();
+  session->Send("2");
+  ASSERT_TRUE(session->WaitForText("RECEIVING")) << session->ScreenText();
+  // The progress line sits on the last row inside the receive window.
+  std::vector<long> figures;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
+    const std::string row = session->ScreenRow(20);
+    const size_t at = row.find("BIG  ");
+    if (at != std::string::npos) {
+      const long done = std::atol(row.c_str() + at + 5);
+      if (figures.empty() || figures.back() != done) figures.push_back(done);
+      if (done == 30000) break;
+    }
+    if (!session->Screen().Contains("RECEIVING")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The window closes as soon as the end is acknowledged, so the last figure seen may be short
+  // of the whole; what counts is that it moved, and only forward.
+  ASSERT_GE(figures.size(), 2u) << "the figure did not move\n" << session->ScreenText();
+  EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
+  EXPECT_LE(figures.back(), 30000);
+  // Back at the main screen, with no key pressed, the summary says where the file went.
+  ASSERT_TRUE(session->WaitForText("Stored in " + tree.string())) << session->ScreenText();
+  EXPECT_TRUE(session->Screen().Contains("BIG.85P")) << session->ScreenText();
+  BackAtTheMainScreenAndQuit(*session);
+  EXPECT_THAT(Files(), ::testing::Contains("BIG.85P"));
+}
+
 }  // namespace
 }  // namespace calcport::e2e

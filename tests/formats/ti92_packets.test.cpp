@@ -25,6 +25,11 @@ Bytes Block(const Ti92Variable& v) {
   return out;
 }
 
+TEST(Ti92Packets, AnEmptyNameGivesAHeaderOfTwelveBytes) {
+  const Ti92Variable text{0x0B, "", Hex("00 08 20 41 42 0D 20 43 0D 20 00 E0")};
+  EXPECT_EQ(Header(text), Hex("89 06 06 00 0E 00 00 00 0B 00 19 00"));
+}
+
 TEST(Ti92Packets, AreTheBytesACalculatorSends) {
   struct Case {
     const char* what;

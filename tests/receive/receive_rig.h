@@ -24,6 +24,7 @@
 #include "receive/receive.h"
 #include "sim/model.h"
 #include "sim/virtual_port.h"
+#include "support/bytes.h"
 #include "support/scratch_directory.h"
 
 namespace calcport::testing {
@@ -32,19 +33,9 @@ namespace calcport::testing {
 // busy waits of the transfer.
 inline constexpr uint64_t kOnlyWhenWaitedFor = uint64_t{1} << 60;
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
 inline void PutLe16(Bytes& out, size_t value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
   out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 // A packet as a calculator puts it on the link.

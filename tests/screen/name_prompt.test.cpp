@@ -50,5 +50,30 @@ TEST_F(NamePrompt, EmptyAndLongNamesAreTaken) {
   EXPECT_EQ(AskVariableName(console), std::string(255, 'n'));
 }
 
+TEST_F(NamePrompt, EscOnAnEmptyLineOrAnEmptyNameCancelsAndTakesNoMoreKeys) {
+  struct Case {
+    const char* typed;
+    const char* name;  // empty: cancelled
+  };
+  const Case cases[] = {
+      {"\rZ", ""},          // Enter on an empty name
+      {"\x1bZ", ""},        // Esc on an empty line
+      {"ab\x1b\x1bZ", ""},  // the first Esc clears the line, the second cancels
+      {"ab\b\b\x1bZ", ""},  // emptied by Backspace, then Esc
+      {"ab\x1b" "cd\rZ", "cd"},  // Esc on a typed line still only clears it
+  };
+  for (const Case& c : cases) {
+    terminal.Type(c.typed);
+    EXPECT_EQ(ReadName(console), c.name) << c.typed;
+    ASSERT_TRUE(console.KeyPressed()) << c.typed;
+    EXPECT_EQ(console.ReadKey(), 'Z') << c.typed;
+  }
+  // The variable-name prompt cancels the same way and still gives the screen back.
+  terminal.Type("\x1b");
+  EXPECT_EQ(AskVariableName(console), "");
+  EXPECT_EQ(screen.Window(), (terminal::Rect{1, 1, 80, 25}));
+  EXPECT_EQ(screen.RowTrimmed(10), "");
+}
+
 }  // namespace
 }  // namespace calcport::screen

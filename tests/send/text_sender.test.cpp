@@ -47,13 +47,16 @@ TEST(SendTextFile, SendsTheTypedNameAndTheEncodedText) {
   }
 }
 
-TEST(SendTextFile, AnEmptyNameGivesAHeaderOfTwelveBytes) {
-  SendRig rig(Model::Ti92, 6);
-  Send(rig, kTwoLines, "\r");
-  ASSERT_FALSE(rig.pc.link.AbortFlag);
-  ASSERT_TRUE(rig.Done());
-  const Bytes bytes = LinkBytes(rig.Calc());
-  EXPECT_EQ(ToHex(Bytes(bytes.begin(), bytes.begin() + 12)), "89 06 06 00 0E 00 00 00 0B 00 19 00");
+TEST(SendTextFile, ACancelledNamePromptSendsNothing) {
+  // Enter on an empty name, Esc on an empty line, and Esc that first clears a typed line.
+  for (const char* typed : {"\r", "\x1b", "ab\x1b\x1b"}) {
+    SendRig rig(Model::Ti92, 6);
+    Send(rig, kTwoLines, typed);
+    EXPECT_FALSE(rig.pc.link.AbortFlag) << typed;
+    EXPECT_FALSE(rig.pc.console.KeyPressed()) << typed;
+    EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty()) << typed;
+    EXPECT_THAT(ScreenText(rig), ::testing::Not(::testing::HasSubstr("Var name"))) << typed;
+  }
 }
 
 TEST(SendTextFile, ARefusalOfAnyCodeIsAcknowledgedAndTheTransferEnded) {
