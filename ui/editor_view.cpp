@@ -437,6 +437,10 @@ void Editor::HandleKey(Event& event) {
       if (k.modifiers != 0) return;
       InsertByte('\t');
       break;
+    case Key::None:
+      // A typed character the code page lacks: it cannot be stored.
+      Beep();
+      break;
     case Key::Char:
       if (k.modifiers == kCtrl) {
         switch (k.ch) {
@@ -468,8 +472,7 @@ void Editor::HandleKey(Event& event) {
           default: return;
         }
       } else if ((k.modifiers & ~kShift) == 0) {
-        // A typed character the code page lacks arrives as byte 0: it cannot be stored. The
-        // other control bytes come only as Ctrl+letter.
+        // Control bytes other than Ctrl+letter cannot be typed into the text.
         if (k.ch < 0x20) {
           Beep();
         } else {

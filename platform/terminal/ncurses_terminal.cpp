@@ -497,9 +497,14 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
     event = KeyEvent::Char(static_cast<uint8_t>(ch));
     return true;
   }
-  // A typed character the PC's code page does not have is dropped rather than mistyped.
+  // A typed character the PC's code page does not have is never mistyped: it arrives as a key
+  // without a character (Key::None), which has no DOS bytes and which the editor refuses with a
+  // beep.
   const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(ch));
-  if (!byte) return false;
+  if (!byte) {
+    event = KeyEvent::Of(Key::None);
+    return true;
+  }
   event = KeyEvent::Char(*byte);
   return true;
 }

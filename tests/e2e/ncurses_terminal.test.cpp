@@ -119,7 +119,7 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {"\x03", "Char(99)+Ctrl"},
       {"s", "Char(115)"},
       {"\xc3\xa9", "Char(130)"},         // é is 0x82 in CP437
-      {"\xe2\x82\xac" "a", "Char(97)"},  // the euro sign has no CP437 byte: dropped
+      {"\xe2\x82\xac", "None"},  // the euro sign has no CP437 byte: a key without a character
       {"\x1b[<0;10;5M", "MousePress(10,5,1)"},  // left button pressed at column 10, row 5
       {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},  // and released
   });

@@ -92,7 +92,7 @@ TEST_F(EditorViewTest, KeySequencesGiveTheirTexts) {
 TEST_F(EditorViewTest, ACharacterTheCodePageHasIsStoredAsItsByteAndOthersBeep) {
   Editor& e = Open("")->GetEditor();
   io.Char(0x82);  // é
-  io.Char(0x00);  // what the terminal delivers for a character without a CP437 byte
+  io.Key(terminal::Key::None);  // what the terminal delivers for a character without a CP437 byte
   RunScript();
   EXPECT_EQ(e.Buffer().Bytes(), "\x82");
   EXPECT_EQ(io.Beeps(), 1);
