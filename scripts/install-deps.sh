@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Calcport need, when they are missing.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libncurses-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux man-db groff-base dpkg-dev file)
+packages=(cmake make g++ pkg-config libncurses-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev man-db groff-base dpkg-dev file)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi
