@@ -71,27 +71,15 @@ std::vector<TreeEntry> DirectoryTree(const std::string& directory) {
   return tree;
 }
 
-// The tree list: it tells the dialog which entry is highlighted.
-class TreeList : public ListBox {
- public:
-  TreeList(Rect bounds, ScrollBar* bar, ChDirDialog& dialog) : ListBox(bounds, 1, bar), dialog_(dialog) {}
-  void HandleEvent(Event& event) override {
-    const int before = Focused();
-    ListBox::HandleEvent(event);
-    if (Focused() != before && GetState(kFocused)) dialog_.FocusedEntry(Focused());
-  }
-
- private:
-  ChDirDialog& dialog_;
-};
-
 ChDirDialog::ChDirDialog(int historyId)
     : Dialog(Rect::Sized(0, 0, 48, 17), "Change Directory"), start_(CurrentOrRoot()) {
   name_ = Add(std::make_unique<InputLine>(Rect{3, 3, 39, 4}, 255));
   Add(std::make_unique<Label>(Rect{2, 2, 20, 3}, "Directory ~n~ame", name_));
   Add(std::make_unique<History>(Rect{39, 3, 42, 4}, name_, historyId));
   ScrollBar* bar = Add(std::make_unique<ScrollBar>(Rect{32, 6, 33, 15}));
-  list_ = Add(std::make_unique<TreeList>(Rect{3, 6, 32, 15}, bar, *this));
+  list_ = Add(std::make_unique<WatchedListBox>(Rect{3, 6, 32, 15}, 1, bar,
+                                               WatchedListBox::Tell::kOnMove,
+                                               [this](int index) { FocusedEntry(index); }));
   Add(std::make_unique<Label>(Rect{2, 5, 19, 6}, "Directory ~t~ree", list_));
   Add(std::make_unique<Button>(Rect{35, 6, 45, 8}, "O~K~", kOk, true));
   Add(std::make_unique<Button>(Rect{35, 9, 45, 11}, "~C~hdir", kChDirButton));

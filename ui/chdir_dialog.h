@@ -37,7 +37,6 @@ class ChDirDialog : public Dialog {
   void HandleEvent(Event& event) override;
 
  private:
-  friend class TreeList;
   void ShowDirectory(const std::string& directory);
   void FocusedEntry(int index);
   std::string Typed() const;

@@ -99,25 +99,6 @@ std::vector<FileEntry> ListDirectory(const std::string& directory, const std::st
   return entries;
 }
 
-// The list of the dialog: it tells the dialog which entry is highlighted.
-class FileList : public ListBox {
- public:
-  FileList(Rect bounds, ScrollBar* bar, FileDialog& dialog) : ListBox(bounds, 2, bar), dialog_(dialog) {}
-  void HandleEvent(Event& event) override {
-    const int before = Focused();
-    ListBox::HandleEvent(event);
-    if (Focused() != before && GetState(kFocused)) dialog_.FocusedEntry(Focused());
-  }
-  void SetState(uint16_t flag, bool on) override {
-    const bool gained = (flag & kFocused) && on && !GetState(kFocused);
-    ListBox::SetState(flag, on);
-    if (gained) dialog_.FocusedEntry(Focused());
-  }
-
- private:
-  FileDialog& dialog_;
-};
-
 FileDialog::FileDialog(std::string wildcard, std::string title, std::string inputLabel,
                        Buttons buttons, int historyId)
     : Dialog(Rect::Sized(0, 0, 49, 20), std::move(title)), wildcard_(std::move(wildcard)) {
@@ -127,7 +108,9 @@ FileDialog::FileDialog(std::string wildcard, std::string title, std::string inpu
   Add(std::make_unique<Label>(Rect{2, 2, 3 + 12, 3}, std::move(inputLabel), name_));
   Add(std::make_unique<History>(Rect{34, 3, 37, 4}, name_, historyId));
   ScrollBar* bar = Add(std::make_unique<ScrollBar>(Rect{3, 14, 34, 15}));
-  list_ = Add(std::make_unique<FileList>(Rect{3, 6, 34, 14}, bar, *this));
+  list_ = Add(std::make_unique<WatchedListBox>(Rect{3, 6, 34, 14}, 2, bar,
+                                               WatchedListBox::Tell::kOnMoveAndFocus,
+                                               [this](int index) { FocusedEntry(index); }));
   Add(std::make_unique<Label>(Rect{2, 5, 10, 6}, "~F~iles", list_));
   Add(std::make_unique<Button>(Rect{36, 3, 46, 5}, buttons == kOpenButton ? "~O~pen" : "O~K~", kOk, true));
   Add(std::make_unique<Button>(Rect{36, 6, 46, 8}, "Cancel", kCancel));

@@ -47,7 +47,6 @@ class FileDialog : public Dialog {
   void HandleEvent(Event& event) override;
 
  private:
-  friend class FileList;
   void ReadDirectory();
   void FocusedEntry(int index);
   void ShowInfo(const FileEntry* entry);

@@ -156,4 +156,16 @@ void ListBox::HandleEvent(Event& event) {
   event.Clear();
 }
 
+void WatchedListBox::HandleEvent(Event& event) {
+  const int before = Focused();
+  ListBox::HandleEvent(event);
+  if (Focused() != before && GetState(kFocused)) highlighted_(Focused());
+}
+
+void WatchedListBox::SetState(uint16_t flag, bool on) {
+  const bool gained = (flag & kFocused) && on && !GetState(kFocused);
+  ListBox::SetState(flag, on);
+  if (gained && tell_ == Tell::kOnMoveAndFocus) highlighted_(Focused());
+}
+
 }  // namespace calcport::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,23 @@ class ListBox : public ListViewer {
 
  private:
   std::vector<std::string> items_;
+};
+
+// A list box that tells whoever made it which entry is highlighted: each time the highlight
+// moves while it has the focus and, where asked, as it gains the focus.
+class WatchedListBox : public ListBox {
+ public:
+  enum class Tell { kOnMove, kOnMoveAndFocus };
+  WatchedListBox(Rect bounds, int columns, ScrollBar* scrollBar, Tell tell,
+                 std::function<void(int)> highlighted)
+      : ListBox(bounds, columns, scrollBar), tell_(tell), highlighted_(std::move(highlighted)) {}
+
+  void HandleEvent(Event& event) override;
+  void SetState(uint16_t flag, bool on) override;
+
+ private:
+  Tell tell_;
+  std::function<void(int)> highlighted_;
 };
 
 }  // namespace calcport::ui
