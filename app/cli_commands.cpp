@@ -178,6 +178,26 @@ class Transfer {
   bool quiet_;
 };
 
+// Starts the transfer (the device is opened before anything else, a change of directory
+// included) and runs `work` on the hidden console. A notice that waits for a key ends it with
+// its text in `notice`; a failed file operation is reported, and gives false.
+template <typename Work>
+bool RunOnHiddenConsole(Transfer& transfer, HiddenConsole& hidden, std::optional<string>& notice,
+                        Work work) {
+  try {
+    transfer.Start();
+    work();
+  } catch (const terminal::ScriptExhausted&) {
+    notice = NoticeText(hidden.console.Screen());
+    transfer.Released();
+  } catch (const os::FileError& error) {
+    transfer.Released();
+    transfer.Error(error.what());
+    return false;
+  }
+  return true;
+}
+
 // The name typed at the prompt: --name, else the file's base name without the control bytes
 // that the prompt would not take (or would take as Enter, Backspace or Esc).
 std::optional<string> TextName(const CommandLine& line, const string& file) {
@@ -201,15 +221,8 @@ int RunSend(const CommandLine& line, const CommandStreams& streams) {
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
     HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);
     std::optional<string> notice;
-    try {
-      transfer.Start();
-      send::SendFile(transfer.Link(), hidden.console, file);
-    } catch (const terminal::ScriptExhausted&) {
-      notice = NoticeText(hidden.console.Screen());
-      transfer.Released();
-    } catch (const os::FileError& error) {
-      transfer.Released();
-      transfer.Error(error.what());
+    if (!RunOnHiddenConsole(transfer, hidden, notice,
+                            [&] { send::SendFile(transfer.Link(), hidden.console, file); })) {
       failed = true;
       break;
     }
@@ -233,20 +246,12 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
   std::optional<string> notice;
   bool failed = false;
   string into;
-  try {
-    transfer.Start();  // the device is opened before the change of directory
+  failed = !RunOnHiddenConsole(transfer, hidden, notice, [&] {
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
     receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
                               line.group.has_value());
-  } catch (const terminal::ScriptExhausted&) {
-    notice = NoticeText(hidden.console.Screen());
-    transfer.Released();
-  } catch (const os::FileError& error) {
-    transfer.Released();
-    transfer.Error(error.what());
-    failed = true;
-  }
+  });
   if (!failed && !transfer.Finished("receive", notice)) failed = true;
   if (!transfer.Report().Refusals().empty()) failed = true;
   transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " received into " +
