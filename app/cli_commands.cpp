@@ -244,9 +244,8 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
   Transfer transfer(line, streams);
   HiddenConsole hidden;
   std::optional<string> notice;
-  bool failed = false;
   string into;
-  failed = !RunOnHiddenConsole(transfer, hidden, notice, [&] {
+  bool failed = !RunOnHiddenConsole(transfer, hidden, notice, [&] {
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
     receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
