@@ -2,7 +2,6 @@
 #include "ui/chdir_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "platform/files/directory.h"
@@ -14,6 +13,7 @@
 #include "ui/input_line.h"
 #include "ui/list_viewer.h"
 #include "ui/message_box.h"
+#include "ui/path_names.h"
 #include "ui/scroll_bar.h"
 #include "ui/static_text.h"
 
@@ -23,18 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Normal(const fs::path& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(path, ec);
-  if (ec) p = path.lexically_normal();
-  std::string text = p.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string CurrentOrRoot() {
   try {
-    return Normal(files::CurrentDirectory());
+    return NormalPath(files::CurrentDirectory());
   } catch (const os::FileError&) {
     return "/";
   }
@@ -44,7 +35,7 @@ std::string CurrentOrRoot() {
 
 std::vector<TreeEntry> DirectoryTree(const std::string& directory) {
   std::vector<TreeEntry> tree;
-  const fs::path path = Normal(directory);
+  const fs::path path = NormalPath(directory);
   fs::path walked;
   int depth = 0;
   for (const fs::path& part : path) {
@@ -62,11 +53,7 @@ std::vector<TreeEntry> DirectoryTree(const std::string& directory) {
     }
   } catch (const os::FileError&) {
   }
-  std::sort(subdirectories.begin(), subdirectories.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-  });
+  std::sort(subdirectories.begin(), subdirectories.end(), LessIgnoringCase);
   for (const std::string& name : subdirectories) tree.push_back({(path / name).string(), depth});
   return tree;
 }
@@ -89,7 +76,7 @@ ChDirDialog::ChDirDialog(int historyId)
 }
 
 void ChDirDialog::ShowDirectory(const std::string& directory) {
-  directory_ = Normal(directory);
+  directory_ = NormalPath(directory);
   tree_ = DirectoryTree(directory_);
   std::vector<std::string> texts;
   int current = 0;
@@ -114,7 +101,7 @@ std::string ChDirDialog::Typed() const {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   if (text.empty()) return directory_;
-  return Normal(text[0] == '/' ? fs::path(text) : fs::path(directory_) / text);
+  return NormalPath(text[0] == '/' ? fs::path(text) : fs::path(directory_) / text);
 }
 
 bool ChDirDialog::Valid(int command) {

@@ -13,6 +13,7 @@
 #include "ui/history.h"
 #include "ui/input_line.h"
 #include "ui/list_viewer.h"
+#include "ui/path_names.h"
 #include "ui/scroll_bar.h"
 #include "ui/static_text.h"
 
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -36,15 +31,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-std::string Normal(const fs::path& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(path, ec);
-  if (ec) p = path.lexically_normal();
-  std::string text = p.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
 
 std::string Join(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
@@ -93,7 +79,7 @@ std::vector<FileEntry> ListDirectory(const std::string& directory, const std::st
   std::sort(dirs.begin(), dirs.end(), byName);
   std::sort(plain.begin(), plain.end(), byName);
   std::vector<FileEntry> entries;
-  if (Normal(directory) != "/") entries.push_back({"..", true, 0, 0});
+  if (NormalPath(directory) != "/") entries.push_back({"..", true, 0, 0});
   entries.insert(entries.end(), dirs.begin(), dirs.end());
   entries.insert(entries.end(), plain.begin(), plain.end());
   return entries;
@@ -103,7 +89,7 @@ FileDialog::FileDialog(std::string wildcard, std::string title, std::string inpu
                        Buttons buttons, int historyId)
     : Dialog(Rect::Sized(0, 0, 49, 20), std::move(title)), wildcard_(std::move(wildcard)) {
   std::error_code ec;
-  directory_ = Normal(fs::current_path(ec));
+  directory_ = NormalPath(fs::current_path(ec));
   name_ = Add(std::make_unique<InputLine>(Rect{3, 3, 34, 4}, 255));
   Add(std::make_unique<Label>(Rect{2, 2, 3 + 12, 3}, std::move(inputLabel), name_));
   Add(std::make_unique<History>(Rect{34, 3, 37, 4}, name_, historyId));
@@ -162,7 +148,7 @@ void FileDialog::FocusedEntry(int index) {
 std::string FileDialog::FileName() const {
   if (chosen_.empty()) return {};
   std::error_code ec;
-  const fs::path cwd = Normal(fs::current_path(ec));
+  const fs::path cwd = NormalPath(fs::current_path(ec));
   // Below the current directory the name is given from there, which keeps it short.
   const fs::path relative = fs::path(chosen_).lexically_relative(cwd);
   if (!ec && !relative.empty() && *relative.begin() != "..") return relative.string();
@@ -182,7 +168,7 @@ bool FileDialog::Valid(int command) {
   std::error_code ec;
   const std::string last = typed.filename().string();
   if (HasWildcard(last)) {
-    const std::string dir = Normal(typed.parent_path());
+    const std::string dir = NormalPath(typed.parent_path());
     if (!fs::is_directory(dir, ec)) {
       Beep();
       return false;
@@ -195,14 +181,14 @@ bool FileDialog::Valid(int command) {
     return false;
   }
   if (fs::is_directory(typed, ec)) {
-    directory_ = Normal(typed);
+    directory_ = NormalPath(typed);
     ReadDirectory();
     name_->SetData(wildcard_);
     name_->SelectAll();
     return false;
   }
   // A name that differs from an existing file's only in case means that file.
-  const std::string dir = Normal(typed.parent_path());
+  const std::string dir = NormalPath(typed.parent_path());
   std::string name = last;
   if (!fs::exists(typed, ec)) {
     try {
