@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   long transfers = -1;
   std::vector<std::string> refusals;
   unsigned ctsPauseMs = 0;
+  unsigned bytePauseUs = 0;
   unsigned timeoutMs = static_cast<unsigned>(sim::Behaviour{}.timeout.count());
   unsigned machineId = 0;
   sim::Behaviour behaviour;
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
       ->transform(Number<uint16_t>());
   app.add_option("--cts-pause", ctsPauseMs, "Pause MS before each clear-to-send")
       ->type_name("MS")
+      ->transform(Number<uint32_t>());
+  app.add_option("--byte-pause", bytePauseUs, "Pause US after each byte it sends (a real calculator's pace)")
+      ->type_name("US")
       ->transform(Number<uint32_t>());
   app.add_option("--timeout", timeoutMs, "How long it waits in a transfer, in MS (default 2000)")
       ->type_name("MS")
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
     behaviour.refuse[refusal.substr(0, eq)] = static_cast<uint8_t>(code);
   }
   behaviour.ctsPause = std::chrono::milliseconds(ctsPauseMs);
+  behaviour.bytePause = std::chrono::microseconds(bytePauseUs);
   behaviour.timeout = std::chrono::milliseconds(timeoutMs);
   if (app.count("--machine-id")) behaviour.machineId = static_cast<uint8_t>(machineId);
   const auto model = sim::ParseModel(modelName);

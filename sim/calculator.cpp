@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "platform/os/errors.h"
 #include "sim/memory_folder.h"
@@ -67,6 +68,7 @@ class Calculator::Exchange {
     if (calc_.Silent()) return false;
     if (!calc_.link_->Send(value, Wait())) return false;
     Count();
+    if (calc_.behaviour_.bytePause.count() > 0) std::this_thread::sleep_for(calc_.behaviour_.bytePause);
     return true;
   }
 

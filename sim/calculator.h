@@ -35,6 +35,9 @@ struct Behaviour {
   uint16_t shortPacketLength = 0;
   // Before each clear-to-send: the user deciding whether to take the variable.
   std::chrono::milliseconds ctsPause{0};
+  // After each byte it sends: the pace of a real calculator, which moves about 2 KB a second on
+  // the two-wire cable (0: as fast as the cable goes).
+  std::chrono::microseconds bytePause{0};
   // How long it waits for the other side once a transfer has begun (a calculator gives up).
   std::chrono::milliseconds timeout{2000};
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/calcsim_process.h"
 #include "e2e/pty_harness.h"
 #include "receive/receive_rig.h"
 #include "sim/memory_folder.h"
@@ -128,13 +129,25 @@ TEST_F(ReceiveE2e, ATi92VariableWithAPathForANameStaysInTheWorkingDirectory) {
 }
 
 TEST_F(ReceiveE2e, ALargeVariableShowsItsBytesGrowAndTheSummaryNamesTheDirectory) {
+  if (std::string(CALCSIM_BINARY).empty()) GTEST_SKIP() << "calcsim is not built";
   const sim::Variable big{"BIG", 0x12, Bytes(30000, 0x5A)};
   sim::WriteMemoryFile(memory, big);
-  auto session = Start("ti85");
+  // calcsim at a calculator's own pace (a tenth of a millisecond a byte: about 3 s for the
+  // variable), so that the figure has time to move whatever the speed of the machine.
+  const std::string cable = (tree.parent_path() / "cable").string();
+  Calcsim calcsim({"ti85", "--wire", cable, "--dir", memory.string(), "--send-on-input",
+                   "--timeout", "20000", "--byte-pause", "100"});
+  ASSERT_TRUE(calcsim.Running());
+  PtyOptions options;
+  options.workingDirectory = tree.string();
+  auto session = std::make_unique<PtySession>(
+      CALCPORT_BINARY, std::vector<std::string>{"--com1", "wire:" + cable}, 80, 25, options);
+  ASSERT_TRUE(session->WaitForText("F10")) << session->ScreenText();
   session->Send(keys::F2);
   ASSERT_TRUE(session->WaitForText("2 - to Individual file")) << session->ScreenText();
   session->Send("2");
   ASSERT_TRUE(session->WaitForText("RECEIVING")) << session->ScreenText();
+  calcsim.StartSend();
   // The progress line sits on the last row inside the receive window.
   std::vector<long> figures;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
