@@ -6,9 +6,12 @@
 
 #include "app/main_loop.h"
 #include "send/send_rig.h"
+#include "support/screen_text.h"
 
 namespace calcport::app {
 namespace {
+
+using testing::ScreenText;
 
 using terminal::Key;
 using terminal::KeyEvent;
@@ -16,12 +19,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr uint64_t kWhenWaitedFor = uint64_t{1} << 40;
-
-std::string ScreenText(const terminal::TextScreen& screen) {
-  std::string text;
-  for (int row = 1; row <= 25; ++row) text += screen.RowTrimmed(row) + "\n";
-  return text;
-}
 
 TEST(SendResults, ASendWithARefusalSaysSoAndItsClosingKeyGoesNowhereElse) {
   sim::Behaviour refuse;

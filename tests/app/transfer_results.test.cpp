@@ -9,9 +9,12 @@
 #include "receive/receive_rig.h"
 #include "support/bytes.h"
 #include "support/headless_app.h"
+#include "support/screen_text.h"
 
 namespace calcport::app {
 namespace {
+
+using testing::ScreenText;
 
 using terminal::Key;
 using terminal::KeyEvent;
@@ -28,12 +31,6 @@ bool RunUntilTheScriptEnds(AppState& state) {
   } catch (const terminal::ScriptExhausted&) {
     return false;
   }
-}
-
-std::string ScreenText(const terminal::TextScreen& screen) {
-  std::string text;
-  for (int row = 1; row <= 25; ++row) text += screen.RowTrimmed(row) + "\n";
-  return text;
 }
 
 struct ClosingKey {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/calcsim_process.h"
+#include "e2e/file_wait.h"
 #include "e2e/pty_harness.h"
 #include "receive/receive_rig.h"
 #include "sim/memory_folder.h"
@@ -53,14 +54,7 @@ struct ReceiveE2e : ::testing::Test {
 
   // Waits until the files exist with exactly these bytes.
   bool FilesBecome(const std::vector<std::pair<std::string, Bytes>>& files, int timeoutMs = 8000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-      bool all = true;
-      for (const auto& [name, bytes] : files) all = all && fs::exists(tree / name) && ReadFile(tree / name) == bytes;
-      if (all) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return e2e::FilesBecome(tree, files, std::chrono::milliseconds(timeoutMs));
   }
 
   std::vector<std::string> Files() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/calcsim_process.h"
+#include "e2e/file_wait.h"
 #include "e2e/pty_harness.h"
 #include "receive/receive_rig.h"
 #include "sim/memory_folder.h"
@@ -64,14 +65,7 @@ class ReceiveSignalE2e : public ::testing::TestWithParam<Case> {
   }
 
   bool FilesBecome(const std::vector<std::pair<std::string, Bytes>>& files) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-      bool all = true;
-      for (const auto& [name, bytes] : files) all = all && fs::exists(tree / name) && ReadFile(tree / name) == bytes;
-      if (all) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return e2e::FilesBecome(tree, files, std::chrono::seconds(10));
   }
 };
 
