@@ -112,25 +112,33 @@ void WriteFileSafely(const std::string& name, const std::string& bytes, bool bac
 
 FileEditor::FileEditor(Rect bounds, ScrollBar* horizontal, ScrollBar* vertical,
                        EditorShared& shared, std::string fileName)
-    : Editor(bounds, horizontal, vertical, shared), fileName_(std::move(fileName)) {
+    : Editor(bounds, horizontal, vertical, shared) {
+  SetFileName(std::move(fileName));
   loaded_ = LoadFile();
+}
+
+void FileEditor::SetFileName(std::string fileName) {
+  fileName_ = std::move(fileName);
+  std::error_code ec;
+  const fs::path absolute = fileName_.empty() ? fs::path() : fs::absolute(fileName_, ec);
+  path_ = ec ? fileName_ : absolute.string();
 }
 
 bool FileEditor::LoadFile() {
   if (fileName_.empty()) return true;
   std::error_code ec;
-  const fs::file_status status = fs::status(fileName_, ec);
+  const fs::file_status status = fs::status(path_, ec);
   if (status.type() == fs::file_type::not_found) return true;
   std::string bytes;
   bool ok = status.type() == fs::file_type::regular;
   if (ok) {
     int error = 0;
-    os::UniqueFd fd = os::TryOpen(fileName_, O_RDONLY, 0, error);
+    os::UniqueFd fd = os::TryOpen(path_, O_RDONLY, 0, error);
     ok = fd.IsOpen();
     try {
       uint8_t chunk[65536];
       while (ok) {
-        const size_t got = os::ReadSome(fd.Get(), chunk, fileName_);
+        const size_t got = os::ReadSome(fd.Get(), chunk, path_);
         if (got == 0) break;
         bytes.append(reinterpret_cast<const char*>(chunk), got);
       }
@@ -157,14 +165,14 @@ bool FileEditor::Save() { return Untitled() ? SaveAs() : SaveFile(); }
 bool FileEditor::SaveAs() {
   EditorDialogData data{fileName_};
   if (Ask(EditorDialog::kSaveAs, data) == kCancel || data.name.empty()) return false;
-  fileName_ = data.name;
+  SetFileName(data.name);
   if (auto* window = dynamic_cast<EditWindow*>(Owner())) window->UpdateTitle();
   return SaveFile();
 }
 
 bool FileEditor::SaveFile() {
   try {
-    WriteFileSafely(fileName_, Buffer().Bytes(), true);
+    WriteFileSafely(path_, Buffer().Bytes(), true);
   } catch (const SaveError& error) {
     EditorDialogData data{fileName_};
     Ask(error.Creating() ? EditorDialog::kCreateError : EditorDialog::kWriteError, data);

@@ -61,8 +61,11 @@ class FileEditor : public Editor {
 
  private:
   bool LoadFile();
+  void SetFileName(std::string fileName);
 
-  std::string fileName_;
+  std::string fileName_;  // as the user gave it, for the title and the questions
+  // The file itself, fixed when it is named: a later change of directory does not move it.
+  std::string path_;
   bool loaded_ = true;
 };
 

@@ -115,6 +115,19 @@ TEST_F(FileEditorTest, SavingOverAFileKeepsTheOldTextInTheBackupAndLeavesNoTempo
   EXPECT_EQ(Names(), (std::vector<std::string>{"NOTES.BAK", "NOTES.TXT"}));
 }
 
+TEST_F(FileEditorTest, AChangeOfDirectoryDoesNotMoveAnOpenFile) {
+  WriteAll("NOTES.TXT", "old");
+  fs::create_directory("sub");
+  FileEditor& e = Open("NOTES.TXT");
+  fs::current_path("sub");
+  e.Buffer().InsertText("new ");
+  ASSERT_TRUE(e.Save());
+  EXPECT_EQ(ReadAll("../NOTES.TXT"), "new old");
+  EXPECT_EQ(ReadAll("../NOTES.BAK"), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+  EXPECT_EQ(e.FileName(), "NOTES.TXT");
+}
+
 TEST_F(FileEditorTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
   fs::create_directory("real");
   WriteAll("real/TEXT.TXT", "old");
