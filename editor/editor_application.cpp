@@ -140,8 +140,11 @@ void EditorApplication::ChangeDir() {
 }
 
 void EditorApplication::SaveAll() {
-  for (ui::View* v : GetDesktop().Subviews()) {
-    auto* window = dynamic_cast<ui::EditWindow*>(v);
+  // A copy of the list, front first: an untitled text asks for its name through a dialog,
+  // which joins the desktop while it runs.
+  const std::vector<ui::Window*> windows = GetDesktop().Windows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    auto* window = dynamic_cast<ui::EditWindow*>(*w);
     if (!window || window == clipboardWindow_) continue;
     ui::FileEditor& editor = window->GetEditor();
     if (editor.Modified()) editor.Save();

@@ -90,8 +90,8 @@ void Desktop::Previous() {
 
 bool Desktop::CloseAll() {
   std::vector<Window*> windows = Windows();
-  for (Window* w : windows)
-    if (!w->Valid(kClose)) return false;
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w)
+    if (!(*w)->Valid(kClose)) return false;
   for (Window* w : windows) w->Close(/*ask=*/false);
   return true;
 }

@@ -154,8 +154,11 @@ void Group::HandleEvent(Event& event) {
 }
 
 bool Group::Valid(int command) {
-  for (View* v : views_)
-    if (!v->Valid(command)) return false;
+  // Front first: a question about unsaved text starts with the window the user sees. A copy,
+  // since a view may ask through a dialog that joins this group while it is asked.
+  const std::vector<View*> views = views_;
+  for (auto v = views.rbegin(); v != views.rend(); ++v)
+    if (!(*v)->Valid(command)) return false;
   return true;
 }
 

@@ -265,6 +265,25 @@ TEST_F(EditorTest, LeavingWithModifiedTextAsksAndCancelStays) {
   EXPECT_EQ(ReadAll("HELLO.TXT"), "hello");
 }
 
+TEST_F(EditorTest, LeavingAsksAboutTheFrontWindowFirst) {
+  Work(scratch);
+  WriteAll("A.TXT", "a");
+  WriteAll("B.TXT", "b");
+  app.OpenEditor("A.TXT", true);
+  Keys("1");
+  Run();
+  app.OpenEditor("B.TXT", true);
+  Keys("2{A-x}");
+  EXPECT_FALSE(Run());
+  std::string first;
+  for (const std::string& screen : io.shown)
+    if (screen.find("has been modified") != std::string::npos) {
+      first = screen;
+      break;
+    }
+  EXPECT_NE(first.find("B.TXT has been modified. Save?"), std::string::npos) << first;
+}
+
 TEST_F(EditorTest, SaveAllSavesEveryModifiedWindow) {
   Work(scratch);
   WriteAll("A.TXT", "a");
@@ -277,6 +296,20 @@ TEST_F(EditorTest, SaveAllSavesEveryModifiedWindow) {
   Run();
   EXPECT_EQ(ReadAll("A.TXT"), "1a");
   EXPECT_EQ(ReadAll("B.TXT"), "2b");
+}
+
+TEST_F(EditorTest, SaveAllAsksANameForEachUntitledWindow) {
+  Work(scratch);
+  for (const char* text : {"one", "two", "three"}) {
+    app.OpenEditor("", true);
+    Keys(text);
+    Run();
+  }
+  Keys("{A-f}lC.TXT{Enter}B.TXT{Enter}A.TXT{Enter}");
+  Run();
+  EXPECT_EQ(ReadAll("A.TXT"), "one");
+  EXPECT_EQ(ReadAll("B.TXT"), "two");
+  EXPECT_EQ(ReadAll("C.TXT"), "three");
 }
 
 TEST_F(EditorTest, ChangingTheDirectoryChangesWhatTheBrowserListsAfterwards) {
