@@ -43,13 +43,13 @@ bool RunDosShell() {
   pid_t pid = 0;
   const int error = posix_spawnp(&pid, shell.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
-  bool ran = error == 0;
+  // A shell that cannot be executed makes the spawn itself fail. Its exit status once it ran
+  // is the user's: "exit" after a command that was not found ends with 127.
+  const bool ran = error == 0;
   if (ran) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    // A shell that could not be executed after the spawn ends with 127.
-    ran = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
   }
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);

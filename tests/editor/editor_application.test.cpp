@@ -499,6 +499,29 @@ TEST_F(DosShellTest, TheShellRunsOnTheTerminalGivenBackAndTheScreenIsDrawnAgain)
   EXPECT_TRUE(Shows("F10 Menu"));
 }
 
+// The shell's own exit status is the user's business: a shell left with "exit" after a
+// command that was not found ends with 127, and it did run.
+TEST_F(DosShellTest, OnlyAShellThatCannotStartIsReported) {
+  const std::filesystem::path work = Work(scratch);
+  const std::filesystem::path shell = work / "shell.sh";
+  testing::WriteAll(shell, "#!/bin/sh\nexit 127\n");
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  const char* previous = std::getenv("SHELL");
+  const std::string saved = previous ? previous : "";
+  const std::pair<std::filesystem::path, bool> cases[] = {{shell, false},
+                                                          {work / "no-such-shell", true}};
+  for (const auto& [path, reported] : cases) {
+    setenv("SHELL", path.c_str(), 1);
+    Keys("{A-f}d");
+    Run();
+    EXPECT_EQ(Shows("Could not start the shell."), reported) << path;
+    Keys("{Esc}");
+    Run();
+  }
+  if (previous) setenv("SHELL", saved.c_str(), 1);
+  else unsetenv("SHELL");
+}
+
 TEST_F(EditorTest, WithoutAShellTheDosShellCommandIsOff) {
   EXPECT_FALSE(Enabled(ui::kDosShell));
 }
