@@ -101,7 +101,7 @@ FileDialog::FileDialog(std::string wildcard, std::string title, std::string inpu
   Add(std::make_unique<Button>(Rect{36, 3, 46, 5}, buttons == kOpenButton ? "~O~pen" : "O~K~", kOk, true));
   Add(std::make_unique<Button>(Rect{36, 6, 46, 8}, "Cancel", kCancel));
   path_ = Add(std::make_unique<StaticText>(Rect{2, 16, 47, 17}, ""));
-  info_ = Add(std::make_unique<StaticText>(Rect{2, 17, 47, 18}, ""));
+  info_ = Add(std::make_unique<StaticText>(Rect{2, 17, 48, 18}, ""));
   ReadDirectory();
   name_->SetData(wildcard_);
   name_->Select();
@@ -120,6 +120,14 @@ void FileDialog::ReadDirectory() {
   list_->SetItems(std::move(texts));
   path_->SetText(Join(directory_, wildcard_));
   ShowInfo(entries_.empty() ? nullptr : &entries_.front());
+}
+
+void FileDialog::Relist() {
+  ReadDirectory();
+  name_->SetData(wildcard_);
+  name_->SelectAll();
+  // Walked from the list: the name follows its highlight, so that Enter goes on from there.
+  if (list_->GetState(kFocused)) FocusedEntry(list_->Focused());
 }
 
 void FileDialog::ShowInfo(const FileEntry* entry) {
@@ -175,16 +183,12 @@ bool FileDialog::Valid(int command) {
     }
     directory_ = dir;
     wildcard_ = last;
-    ReadDirectory();
-    name_->SetData(wildcard_);
-    name_->SelectAll();
+    Relist();
     return false;
   }
   if (fs::is_directory(typed, ec)) {
     directory_ = NormalPath(typed);
-    ReadDirectory();
-    name_->SetData(wildcard_);
-    name_->SelectAll();
+    Relist();
     return false;
   }
   // A name that differs from an existing file's only in case means that file.

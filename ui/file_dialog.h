@@ -47,6 +47,8 @@ class FileDialog : public Dialog {
   void HandleEvent(Event& event) override;
 
  private:
+  // Lists the directory again and puts the wildcard (or the highlighted entry) in the name.
+  void Relist();
   void ReadDirectory();
   void FocusedEntry(int index);
   void ShowInfo(const FileEntry* entry);

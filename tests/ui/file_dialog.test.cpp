@@ -81,5 +81,30 @@ TEST_F(FileDialogTest, TheHighlightedEntryFillsTheNameAndTheInformationLine) {
   EXPECT_GE(info.x, 0);
 }
 
+TEST_F(FileDialogTest, EnterInTheListWalksIntoTheHighlightedDirectoryAndBackUp) {
+  FileDialog dialog("*.TXT", "Open file", "~N~ame", FileDialog::kOpenButton, 100);
+  // Tab to the list, Down from ".." to "Adir", Enter: inside, ".." is highlighted and named.
+  io.Key(terminal::Key::Tab);
+  io.Key(terminal::Key::Down);
+  io.Key(terminal::Key::Enter);
+  ExecScript(dialog);
+  EXPECT_EQ(dialog.Directory(), (scratch.Path() / "work/Adir").string());
+  EXPECT_EQ(dialog.NameLine().Data(), "../*.TXT");
+  io.Key(terminal::Key::Enter);
+  ExecScript(dialog);
+  EXPECT_EQ(dialog.Directory(), (scratch.Path() / "work").string());
+}
+
+TEST_F(FileDialogTest, TheInformationLineShowsTheTimeOfTheFile) {
+  fs::last_write_time("A.TXT", fs::file_time_type::clock::now());
+  FileDialog dialog("*.TXT", "Open file", "~N~ame", FileDialog::kOpenButton, 100);
+  io.Key(terminal::Key::Tab);
+  for (int i = 0; i < 3; ++i) io.Key(terminal::Key::Down);
+  ExecScript(dialog);
+  const Point info = Find("A.TXT" + std::string(19, ' ') + "5");
+  ASSERT_GE(info.x, 0);
+  EXPECT_EQ(Row(info.y)[info.x + 43], ':') << Row(info.y);
+}
+
 }  // namespace
 }  // namespace calcport::ui
