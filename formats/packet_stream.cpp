@@ -57,7 +57,9 @@ std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file) {
     // The two length bytes count too: a stream of empty blocks is bounded as well.
     budget.Take(file.Path(), 2 + length);
     const auto block = std::span<const uint8_t>(buffer).first(length);
-    if (blocks.empty() && !IsVariableHeader(block))
+    // A stream starts with a variable, or is the end block alone: a transfer of no variable, as
+    // the converter writes it for a TI-92 file that holds none.
+    if (blocks.empty() && !IsVariableHeader(block) && !IsEndBlock(block))
       throw DamagedFile(file.Path(), "no variable header at the start");
     blocks.emplace_back(block.begin(), block.end());
     if (IsEndBlock(block)) return blocks;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "formats/byte_order.h"
-#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -18,16 +17,19 @@ Ti85GroupWriter::Ti85GroupWriter(std::string workFile) : workFile_(std::move(wor
 
 void Ti85GroupWriter::ReserveGroupFile(const std::string& groupName) {
   group_.reset();
-  group_.emplace(files::ByteFile::Create(groupName + kTi85GroupExtension));
+  // Until the group file is written whole, the name keeps what it holds: an earlier group file
+  // of that name is lost only to a complete transfer.
+  group_.emplace(files::ByteFile::Create(groupName + kTi85GroupExtension,
+                                         files::ByteFile::Keep::kOnlyWhole));
 }
 
 void Ti85GroupWriter::DropReservedGroupFile() {
   if (!group_) return;
   files::ByteFile group = std::move(*group_);
   group_.reset();
-  const std::string path = group.Path();
-  group.Close();
-  files::DeleteFile(path);
+  // Nothing was written under the name yet: a group file from an earlier transfer stays as it
+  // was, and where there was none, none is left.
+  group.Discard();
 }
 
 void Ti85GroupWriter::Flush() {

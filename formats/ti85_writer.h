@@ -25,7 +25,8 @@ class Ti85GroupWriter {
   // Creates (or replaces) the group file "<groupName>.85G" at once and keeps it open for
   // WriteGroupFile, so that a name that cannot be used fails before anything is received.
   void ReserveGroupFile(const std::string& groupName);
-  // The transfer ended early: the reserved group file, still empty, is closed and removed.
+  // The transfer ended early: the reserved group file is dropped unwritten, so the name keeps
+  // what it held before the transfer.
   void DropReservedGroupFile();
   // Creates (or replaces) the work file and writes its 53 bytes.
   void Begin();

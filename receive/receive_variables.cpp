@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "link/transport.h"
 #include "platform/files/directory.h"
@@ -30,6 +32,31 @@ void DrawReceiveWindow(terminal::TextScreen& screen, const std::string& director
   screen.Write("                     Press a key to Quit ");
   // Names and progress lines scroll inside the frame, above the key hint.
   screen.SetWindow(12, 9, 67, 18);
+}
+
+// Each part of the reason word-wrapped to the notice's width: a line cut at the frame would
+// lose its end.
+void WrapInto(std::vector<std::string>& lines, const std::string& text) {
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > kNoticeWidth) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+}
+
+std::vector<std::string> NoticeLines(const Stop& stop) {
+  std::vector<std::string> lines;
+  for (const std::string* part : {&stop.what, &stop.why, &stop.left}) WrapInto(lines, *part);
+  return lines;
 }
 
 void RunExchange(ReceiveSession& s) {
@@ -74,7 +101,7 @@ void ReceiveVariables(link::Link& link, terminal::Console& console, const std::s
     throw;
   }
   if (const auto& stop = session.Stopped())
-    ShowNotice(console, {stop->what, stop->why, stop->left});
+    ShowNotice(console, NoticeLines(*stop));
 }
 
 std::string StoreDirectory(const std::string& groupName, bool toGroupFile) {

@@ -209,6 +209,7 @@ TEST(ConvertFile, ReplayingTheOutputSendsWhatALiveSendSends) {
       {"GROUP.92G", Ti92Indexed(entries), ""},
       {"RECORDS.92@", Ti92Records({entries[1], entries[3]}), ""},
       {"NOTES.TXT", kTwoLines, "memo\r"},
+      {"EMPTY.92G", Ti92Indexed({}), ""},  // the end of transmission alone
   };
   for (const Case& c : cases) {
     Bytes live, replayed;

@@ -139,5 +139,30 @@ TEST(ReceivePacketFaults, DataOfAnotherLengthThanTheHeaderAnnouncedStopsTheRecei
   }
 }
 
+TEST(ReceivePacketFaults, TheStopNoticeIsWrappedWithinItsFrameSoNoWordIsCut) {
+  // A TI-92 name of full length makes the first sentence longer than the notice is wide.
+  const Variable v{"abcdefgh\\abcdefgh", 0x00, Bytes(12, 1)};
+  sim::Behaviour b;
+  b.badCopies = 3;
+  ReceiveRig rig(Model::Ti92, 1, {v}, b);
+  rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
+  rig.Receive(false);
+  ASSERT_TRUE(rig.link.AbortFlag);
+  // The notice's rows read as one text hold every word of the reason.
+  std::string words;
+  for (int row = 1; row <= 25; ++row) {
+    // The notice's own frame stands at columns 12 and 69; its text is between.
+    std::string line = rig.console.Screen().RowText(row).substr(11, 56);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) words += (words.empty() ? "" : " ") + line;
+  }
+  EXPECT_NE(words.find("The variable header of \"abcdefgh\\abcdefgh\" came 3 times with a checksum "
+                       "that does not match its data. Nothing of it was stored; the files keep "
+                       "what came before."),
+            std::string::npos)
+      << words;
+}
+
 }  // namespace
 }  // namespace calcport::testing

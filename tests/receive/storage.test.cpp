@@ -177,6 +177,40 @@ TEST(ReceiveStorage, ATi85GroupTooLongForItsLengthFieldKeepsTheWorkFileAndWrites
   EXPECT_EQ(rig.Calc().Packets().size(), 8u);
 }
 
+TEST(ReceiveStorage, ATi85GroupEndedEarlyLeavesAnEarlierGroupFileOfThatNameAsItWas) {
+  const Bytes earlier = Bytes(300, 0xEE);
+  // By a key while the calculator has fallen silent in the second variable's data, and by the
+  // program when the data section grows too long.
+  {
+    const std::vector<Variable> memory = {{"A", 0x00, Bytes(10, 1)}, {"B", 0x00, Bytes(40, 2)}};
+    sim::Behaviour b;
+    // Its first variable: header (12), the program's ACK and CTS (8), ACK (4), data (18), the
+    // program's ACK (4); then 20 bytes of the second.
+    b.silentAfterBytes = (12 + 8 + 4 + 18 + 4) + 20;
+    ReceiveRig rig(Model::Ti85, 1, memory, b);
+    WriteFile(rig.directory.Path() / "grp.85G", earlier);
+    std::jthread user([&] {
+      Eventually([&] { return rig.Calc().Silent(); });
+      rig.terminal.Push(terminal::KeyEvent::Char('q'));
+    });
+    rig.Receive(true, "grp");
+    user.join();
+    EXPECT_TRUE(rig.link.AbortFlag);
+    EXPECT_EQ(rig.File("grp.85G"), earlier);
+  }
+  {
+    const std::vector<Variable> memory = {
+        {"P1", 0x12, Bytes(30000, 1)}, {"P2", 0x12, Bytes(30000, 2)}, {"P3", 0x12, Bytes(30000, 3)}};
+    ReceiveRig rig(Model::Ti85, 6, memory);
+    WriteFile(rig.directory.Path() / "huge.85G", earlier);
+    rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
+    rig.Receive(true, "huge");
+    EXPECT_TRUE(rig.link.AbortFlag);
+    EXPECT_EQ(rig.File("huge.85G"), earlier);
+    EXPECT_THAT(rig.Files(), ElementsAre("File.tmp", "huge.85G"));
+  }
+}
+
 TEST(ReceiveStorage, AFileThatCannotBeCreatedStopsTheReceiveAndKeepsEarlierFiles) {
   const std::vector<Variable> memory = {{"A", 0, Bytes(9, 1)}, {"B", 0, Bytes(9, 2)}};
   {
