@@ -53,6 +53,8 @@ void AddTransferOptions(CLI::App& command, CommandLine& line, PortArguments& por
 // The name is typed into the same prompt as in the full screen, which takes no control keys.
 const CLI::Validator kVariableName(
     [](std::string& name) {
+      // An empty line cancels the prompt, so nothing would be sent or written.
+      if (name.empty()) return std::string("a variable name cannot be empty");
       for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
           return std::string("a variable name cannot hold control characters");

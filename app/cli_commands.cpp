@@ -5,6 +5,7 @@
 #include "app/cli_commands.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ namespace calcport::app {
 namespace {
 
 using std::string;
+namespace fs = std::filesystem;
 
 // The lines of the notice window that a screen left open, joined into one message.
 string NoticeText(const terminal::TextScreen& screen) {
@@ -50,8 +52,9 @@ string NoticeText(const terminal::TextScreen& screen) {
 
 // A console that nobody sees, with `typed` waiting as keys.
 struct HiddenConsole {
-  explicit HiddenConsole(const std::optional<string>& typed = std::nullopt) {
-    if (typed) terminal.Type(*typed + "\r");
+  // `enter` ends the typed text with Enter, as a typed name is ended.
+  explicit HiddenConsole(const std::optional<string>& typed = std::nullopt, bool enter = true) {
+    if (typed) terminal.Type(*typed + (enter ? "\r" : ""));
   }
   terminal::HeadlessTerminal terminal;
   terminal::Console console{terminal};
@@ -207,6 +210,18 @@ std::optional<string> TextName(const CommandLine& line, const string& file) {
   return name;
 }
 
+// A text file whose base name leaves nothing to type (".txt") needs --name: an empty name would
+// cancel the prompt, and the file would go nowhere.
+bool TextFilesHaveNames(const CommandLine& line, const CommandStreams& streams) {
+  for (const string& file : line.files) {
+    if (send::SendKindOf(file) != send::SendKind::kText || !TextName(line, file)->empty())
+      continue;
+    streams.err("calcport: " + file + ": no variable name in the file's name; give --name NAME\n");
+    return false;
+  }
+  return true;
+}
+
 int RunSend(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
     if (send::SendKindOf(file) == send::SendKind::kNone) {
@@ -215,6 +230,7 @@ int RunSend(const CommandLine& line, const CommandStreams& streams) {
       return 2;
     }
   }
+  if (!TextFilesHaveNames(line, streams)) return 2;
   Transfer transfer(line, streams);
   bool failed = false;
   for (const string& file : line.files) {
@@ -275,6 +291,7 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
       return 2;
     }
   }
+  if (!TextFilesHaveNames(line, streams)) return 2;
   size_t converted = 0;
   bool failed = false;
   for (const string& file : line.files) {
@@ -285,8 +302,14 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
     }
     const files::PathParts parts = files::SplitPath(file);
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
-    HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);
     const string output = parts.directory + parts.base + ".92_";
+    // An earlier output is replaced, as by any command that writes a file: "y" answers the
+    // converter's question.
+    std::error_code missing;
+    const bool replaces = fs::exists(fs::symlink_status(output, missing));
+    std::optional<string> typed = text ? TextName(line, file) : std::nullopt;
+    if (replaces) typed = (typed ? *typed + "\r" : string()) + "y";
+    HiddenConsole hidden(typed, !replaces);
     try {
       // The output goes beside the input, as after picking the file in the browser.
       DirectoryVisit visit(parts.directory);
