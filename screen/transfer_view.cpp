@@ -192,8 +192,11 @@ void TransferView::Draw() {
   screen.MoveTo(place_.column, place_.row);
   screen.Write(line);
   if (direction_ == TransferDirection::kSend) {
+    // Drawn over the browser's listing: the rest of the row is blanked, as on the line above.
+    std::string abort = "Press a key to abort";
+    abort.resize(static_cast<size_t>(place_.width), ' ');
     screen.MoveTo(place_.column, place_.row + 1);
-    screen.Write("Press a key to abort");
+    screen.Write(abort);
   }
   lastDrawMs_ = now;
 

@@ -91,6 +91,21 @@ TEST_F(TransferViewTest, TheSendLineBeginsWithTheTi85SendersCells) {
   EXPECT_EQ(Trimmed(screen.RowText(1)), "Sending :            ABC  10 of 10 bytes");
 }
 
+TEST_F(TransferViewTest, TheSendLinesCoverTheListingDrawnBeforeThem) {
+  // The browser's rows are still on the screen when a send begins.
+  for (int row = 1; row <= 3; ++row) {
+    screen.MoveTo(1, row);
+    screen.Write("MSG      85S                     90 octets 12:22:08  24/12/2026");
+  }
+  TransferView view(console, TransferDirection::kSend);
+  view.VariableStarted({"A", 0x00, 10});
+  view.BlockProgress(16, 16);
+  const ProgressPlace place = PlaceFor(TransferDirection::kSend);
+  EXPECT_EQ(Trimmed(screen.RowText(place.row)), "Sending :              A  10 of 10 bytes");
+  EXPECT_EQ(Trimmed(screen.RowText(place.row + 1).substr(0, static_cast<size_t>(place.width))),
+            "Press a key to abort");
+}
+
 TEST_F(TransferViewTest, DrawingLeavesTheTransfersWindowCursorAndColours) {
   screen.SetWindow(12, 9, 67, 18);
   SetColors(screen, kLightGrey, kBlack);
