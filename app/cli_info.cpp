@@ -176,6 +176,11 @@ void ReadText(files::ByteFile& file, const string& name, FileInfo& info) {
   info.kind = "text file";
   info.model = "TI-92";
   const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
+  // Send and convert refuse such a text; its size would only be where encoding stopped.
+  if (variable.Size() > formats::kTi92MaxContents)
+    throw os::FileError(file.Path(), "the text encodes to more than " +
+                                         std::to_string(formats::kMaxEncodedText) +
+                                         " bytes, more than a text variable can hold");
   info.variables.push_back({"", variable.name, variable.typeCode,
                             static_cast<uint32_t>(variable.Size())});
 }

@@ -79,6 +79,15 @@ TEST_F(CliInfo, JsonHoldsTheSameAndEscapesCalculatorBytes) {
             "{\"name\":\"\\u00C1\\\"q\",\"type\":12,\"typeName\":\"string\",\"size\":2}]}]\n");
 }
 
+TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
+  WriteAll("long.txt", Text(std::string(40000, 'x')));
+  const Outcome run = Calcport({"info", "long.txt", "memo.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: the text encodes to more than 32747 bytes"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("long.txt")));
+  EXPECT_THAT(run.out, HasSubstr("memo.txt: text file"));
+}
+
 TEST_F(CliInfo, EveryTruncationOfAFileIsAClearMessageAndStatus1) {
   for (const char* name : {"G.85G", "G.92G", "R.92@"}) {
     const Bytes whole = ReadAll(name);
