@@ -17,8 +17,13 @@ std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A line cut at the width ends in "~", as a cut name does in the browser, so that two names
+// that differ only past the edge never look the same without a sign.
 std::string Fit(std::string text, size_t width) {
-  if (text.size() > width) text.resize(width);
+  if (text.size() > width && width > 0) {
+    text.resize(width - 1);
+    text += '~';
+  }
   return text;
 }
 

@@ -195,5 +195,16 @@ TEST(SummaryLines, LongListsWrapAndLongPathsKeepTheirEnd) {
   for (const std::string& line : lines) EXPECT_LE(line.size(), 40u) << line;
 }
 
+TEST(SummaryLines, ANameCutAtTheEdgeIsMarked) {
+  // Two group files that differ only past the edge of the line.
+  for (const char last : {'1', '2'}) {
+    TransferRecord record{.done = {"A"}, .stored = {std::string(50, 'g') + last + ".85G"}};
+    const std::vector<std::string> lines =
+        SummaryLines(TransferDirection::kReceive, record, "/calc", "", 40);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "as " + std::string(36, 'g') + "~") << last;
+  }
+}
+
 }  // namespace
 }  // namespace calcport::screen
