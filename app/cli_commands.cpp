@@ -5,7 +5,6 @@
 #include "app/cli_commands.h"
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +27,6 @@ namespace calcport::app {
 namespace {
 
 using std::string;
-namespace fs = std::filesystem;
 
 // The lines of the notice window that a screen left open, joined into one message.
 string NoticeText(const terminal::TextScreen& screen) {
@@ -303,23 +301,33 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
     const files::PathParts parts = files::SplitPath(file);
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
     const string output = parts.directory + parts.base + ".92_";
-    // An earlier output is replaced, as by any command that writes a file: "y" answers the
-    // converter's question.
-    std::error_code missing;
-    const bool replaces = fs::exists(fs::symlink_status(output, missing));
-    std::optional<string> typed = text ? TextName(line, file) : std::nullopt;
-    if (replaces) typed = (typed ? *typed + "\r" : string()) + "y";
-    HiddenConsole hidden(typed, !replaces);
-    try {
-      // The output goes beside the input, as after picking the file in the browser.
-      DirectoryVisit visit(parts.directory);
-      convert::ConvertFile(hidden.console, parts.base + parts.extension);
-    } catch (const terminal::ScriptExhausted&) {
-      streams.err("calcport: " + file + ": " + NoticeText(hidden.console.Screen()) + "\n");
-      failed = true;
-      continue;
-    } catch (const os::FileError& error) {
-      streams.err(string("calcport: ") + error.what() + "\n");
+    const std::optional<string> name = text ? TextName(line, file) : std::nullopt;
+    // An earlier output is replaced, as by any command that writes a file. The converter asks
+    // first, as its last question; so a run that stops at that question runs again with "y"
+    // for an answer. (Typed ahead, the "y" would close a notice instead, and a refused file would
+    // pass for converted.)
+    std::optional<string> failure;
+    for (const bool replace : {false, true}) {
+      std::optional<string> typed = name ? std::optional<string>(*name + "\r") : std::nullopt;
+      if (replace) typed = typed.value_or("") + "y";
+      HiddenConsole hidden(typed, false);
+      try {
+        // The output goes beside the input, as after picking the file in the browser.
+        DirectoryVisit visit(parts.directory);
+        convert::ConvertFile(hidden.console, parts.base + parts.extension);
+        failure.reset();
+        break;
+      } catch (const terminal::ScriptExhausted&) {
+        const string notice = NoticeText(hidden.console.Screen());
+        failure = file + ": " + notice;
+        if (notice != "Replace " + parts.base + ".92_") break;
+      } catch (const os::FileError& error) {
+        failure = error.what();
+        break;
+      }
+    }
+    if (failure) {
+      streams.err("calcport: " + *failure + "\n");
       failed = true;
       continue;
     }

@@ -245,6 +245,16 @@ TEST_F(CliTransfers, ANoticeOfTheConverterIsTheMessage) {
   EXPECT_FALSE(fs::exists("long.92_"));
 }
 
+TEST_F(CliTransfers, AFileRefusedOverAnEarlierOutputFailsAndKeepsThatOutput) {
+  WriteAll("long.txt", Text(std::string(40000, 'x')));
+  WriteAll("long.92_", Text("earlier"));
+  const Outcome run = Calcport({"convert", "long.txt", "--name", "long"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: The text encodes to more than 32747 bytes."));
+  EXPECT_THAT(run.err, HasSubstr("0 files converted"));
+  EXPECT_EQ(ReadAll("long.92_"), Text("earlier"));
+}
+
 TEST_F(CliTransfers, TimeoutEndsAWaitForASilentCalculator) {
   WriteAll("A.85N", Ti85File({kReal}));
   const std::string cable = "wire:" + (scratch.Path() / "cable").string();
