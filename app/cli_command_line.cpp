@@ -29,6 +29,12 @@ constexpr const char* kFooter =
     "6-9 Graph Link on COM1-COM4.\n"
     "See calcport(1) for more.\n";
 
+// convert and info use no port and talk to no calculator.
+constexpr const char* kFilesFooter =
+    "Exit status: 0 when every file was done, 1 when a file could not be read or written, 2 for a\n"
+    "usage error.\n"
+    "See calcport(1) for more.\n";
+
 void AddTransferOptions(CLI::App& command, CommandLine& line, PortArguments& ports) {
   AddPortOptions(command, ports);
   command
@@ -53,6 +59,8 @@ void AddTransferOptions(CLI::App& command, CommandLine& line, PortArguments& por
 // The name is typed into the same prompt as in the full screen, which takes no control keys.
 const CLI::Validator kVariableName(
     [](std::string& name) {
+      // An empty line cancels the prompt, so nothing would be sent or written.
+      if (name.empty()) return std::string("a variable name cannot be empty");
       for (const char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
           return std::string("a variable name cannot hold control characters");
@@ -109,6 +117,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->required();
   AddName(*convert, line);
   AddQuiet(*convert, line);
+  convert->footer(kFilesFooter);
 
   CLI::App* info = app.add_subcommand(
       "info", "Tell each file's kind and model, and its variables with type and size");
@@ -117,6 +126,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->required();
   AddName(*info, line);
   info->add_flag("--json", line.json, "The same as JSON");
+  info->footer(kFilesFooter);
 
   app.require_subcommand(0, 1);
   for (CLI::App* command : {send, receive, convert, info}) command->fallthrough();

@@ -50,8 +50,9 @@ string NoticeText(const terminal::TextScreen& screen) {
 
 // A console that nobody sees, with `typed` waiting as keys.
 struct HiddenConsole {
-  explicit HiddenConsole(const std::optional<string>& typed = std::nullopt) {
-    if (typed) terminal.Type(*typed + "\r");
+  // `enter` ends the typed text with Enter, as a typed name is ended.
+  explicit HiddenConsole(const std::optional<string>& typed = std::nullopt, bool enter = true) {
+    if (typed) terminal.Type(*typed + (enter ? "\r" : ""));
   }
   terminal::HeadlessTerminal terminal;
   terminal::Console console{terminal};
@@ -207,6 +208,18 @@ std::optional<string> TextName(const CommandLine& line, const string& file) {
   return name;
 }
 
+// A text file whose base name leaves nothing to type (".txt") needs --name: an empty name would
+// cancel the prompt, and the file would go nowhere.
+bool TextFilesHaveNames(const CommandLine& line, const CommandStreams& streams) {
+  for (const string& file : line.files) {
+    if (send::SendKindOf(file) != send::SendKind::kText || !TextName(line, file)->empty())
+      continue;
+    streams.err("calcport: " + file + ": no variable name in the file's name; give --name NAME\n");
+    return false;
+  }
+  return true;
+}
+
 int RunSend(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
     if (send::SendKindOf(file) == send::SendKind::kNone) {
@@ -215,6 +228,7 @@ int RunSend(const CommandLine& line, const CommandStreams& streams) {
       return 2;
     }
   }
+  if (!TextFilesHaveNames(line, streams)) return 2;
   Transfer transfer(line, streams);
   bool failed = false;
   for (const string& file : line.files) {
@@ -275,6 +289,7 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
       return 2;
     }
   }
+  if (!TextFilesHaveNames(line, streams)) return 2;
   size_t converted = 0;
   bool failed = false;
   for (const string& file : line.files) {
@@ -285,18 +300,34 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
     }
     const files::PathParts parts = files::SplitPath(file);
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
-    HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);
     const string output = parts.directory + parts.base + ".92_";
-    try {
-      // The output goes beside the input, as after picking the file in the browser.
-      DirectoryVisit visit(parts.directory);
-      convert::ConvertFile(hidden.console, parts.base + parts.extension);
-    } catch (const terminal::ScriptExhausted&) {
-      streams.err("calcport: " + file + ": " + NoticeText(hidden.console.Screen()) + "\n");
-      failed = true;
-      continue;
-    } catch (const os::FileError& error) {
-      streams.err(string("calcport: ") + error.what() + "\n");
+    const std::optional<string> name = text ? TextName(line, file) : std::nullopt;
+    // An earlier output is replaced, as by any command that writes a file. The converter asks
+    // first, as its last question; so a run that stops at that question runs again with "y"
+    // for an answer. (Typed ahead, the "y" would close a notice instead, and a refused file would
+    // pass for converted.)
+    std::optional<string> failure;
+    for (const bool replace : {false, true}) {
+      std::optional<string> typed = name ? std::optional<string>(*name + "\r") : std::nullopt;
+      if (replace) typed = typed.value_or("") + "y";
+      HiddenConsole hidden(typed, false);
+      try {
+        // The output goes beside the input, as after picking the file in the browser.
+        DirectoryVisit visit(parts.directory);
+        convert::ConvertFile(hidden.console, parts.base + parts.extension);
+        failure.reset();
+        break;
+      } catch (const terminal::ScriptExhausted&) {
+        const string notice = NoticeText(hidden.console.Screen());
+        failure = file + ": " + notice;
+        if (notice != "Replace " + parts.base + ".92_") break;
+      } catch (const os::FileError& error) {
+        failure = error.what();
+        break;
+      }
+    }
+    if (failure) {
+      streams.err("calcport: " + *failure + "\n");
       failed = true;
       continue;
     }

@@ -176,6 +176,11 @@ void ReadText(files::ByteFile& file, const string& name, FileInfo& info) {
   info.kind = "text file";
   info.model = "TI-92";
   const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
+  // Send and convert refuse such a text; its size would only be where encoding stopped.
+  if (variable.Size() > formats::kTi92MaxContents)
+    throw os::FileError(file.Path(), "the text encodes to more than " +
+                                         std::to_string(formats::kMaxEncodedText) +
+                                         " bytes, more than a text variable can hold");
   info.variables.push_back({"", variable.name, variable.typeCode,
                             static_cast<uint32_t>(variable.Size())});
 }
@@ -244,8 +249,60 @@ string Json(const string& text) {
   return out + "\"";
 }
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsUtf8(const string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 1;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (at + length > text.size()) return false;
+    for (size_t i = 1; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(text[at + i]);
+      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// A file's path as a JSON string: a UTF-8 path as it stands, so that a script can open the file
+// by it; other bytes as the names' \u00XX.
+string JsonPath(const string& path) {
+  if (!IsUtf8(path)) return Json(path);
+  string out = "\"";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 string JsonReport(const string& path, const FileInfo& info) {
-  string text = "{\"file\":" + Json(path) + ",\"kind\":" + Json(info.kind) +
+  string text = "{\"file\":" + JsonPath(path) + ",\"kind\":" + Json(info.kind) +
                 ",\"model\":" + Json(info.model) + ",\"variables\":[";
   for (size_t i = 0; i < info.variables.size(); ++i) {
     const VariableLine& v = info.variables[i];
@@ -279,7 +336,7 @@ int RunInfo(const CommandLine& line, const CommandStreams& streams) {
     } catch (const os::FileError& error) {
       failed = true;
       streams.err(string("calcport: ") + error.what() + "\n");
-      if (line.json) streams.out("{\"file\":" + Json(file) + ",\"error\":" + Json(error.Reason()) + "}");
+      if (line.json) streams.out("{\"file\":" + JsonPath(file) + ",\"error\":" + Json(error.Reason()) + "}");
     }
   }
   if (line.json) streams.out("]\n");

@@ -70,6 +70,7 @@ void ProgressReport::VariableStarted(const link::VariableInfo& variable) {
   if (activity_) activity_();
   current_ = variable;
   started_ = Clock::now();
+  dataStarted_ = false;
   lastBar_ = Clock::time_point{};
   if (quiet_) return;
   Line(PrintableName(variable.name) + "  type " + Hex2(variable.typeCode) + "  " +
@@ -90,6 +91,14 @@ void ProgressReport::DrawBar(size_t done, size_t total) {
 void ProgressReport::BlockProgress(size_t done, size_t total) {
   if (activity_) activity_();
   if (quiet_ || !terminal_) return;
+  // Only the data packet gets a bar: the header packets and the short answers around it are
+  // smaller than the variable, and the end of transmission comes after every variable.
+  if (!current_ || total < current_->size) return;
+  // The rate counts from the data packet's first byte, not from the wait for the calculator.
+  if (!dataStarted_) {
+    dataStarted_ = true;
+    started_ = Clock::now();
+  }
   const auto now = Clock::now();
   if (done < total && now - lastBar_ < kBarInterval) return;
   lastBar_ = now;

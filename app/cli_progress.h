@@ -59,6 +59,7 @@ class ProgressReport final : public link::TransferObserver {
   std::optional<link::VariableInfo> current_;
   Clock::time_point started_;
   Clock::time_point lastBar_;
+  bool dataStarted_ = false;
   bool barOpen_ = false;
   size_t done_ = 0;
   std::vector<Refusal> refusals_;

@@ -155,10 +155,14 @@ void RunReceive(AppState& state) {
 }
 
 void RunConvertLoop(AppState& state) {
+  // As after a send, the browser opens again on the file just converted (or whose name prompt
+  // was cancelled), so that the next one is a key away.
+  std::string converted;
   for (;;) {
-    state.TransferName = browser::BrowseFiles(state.console, browser::kConvertMode);
+    state.TransferName = browser::BrowseFiles(state.console, browser::kConvertMode, converted);
     if (state.TransferName.empty()) break;
     convert::ConvertFile(state.console, state.TransferName);
+    converted = state.TransferName;
   }
 }
 

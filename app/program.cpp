@@ -39,7 +39,11 @@ int RunProgram(int argc, char** argv) {
   }
   if (parsed.line->command != Command::kFullScreen) {
     // info reads a few files and may die of a signal as any tool does.
-    if (parsed.line->command != Command::kInfo) CatchStopSignals();
+    if (parsed.line->command != Command::kInfo) {
+      CatchStopSignals();
+      // A write past the file-size limit fails with its error, reported with the file's name.
+      terminal::IgnoreWriteFaultSignals();
+    }
     const CommandStreams streams{[](std::string_view text) { Write(stdout, text); },
                                  [](std::string_view text) { Write(stderr, text); },
                                  ::isatty(STDERR_FILENO) == 1};

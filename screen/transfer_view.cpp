@@ -17,8 +17,13 @@ std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A line cut at the width ends in "~", as a cut name does in the browser, so that two names
+// that differ only past the edge never look the same without a sign.
 std::string Fit(std::string text, size_t width) {
-  if (text.size() > width) text.resize(width);
+  if (text.size() > width && width > 0) {
+    text.resize(width - 1);
+    text += '~';
+  }
   return text;
 }
 
@@ -192,8 +197,11 @@ void TransferView::Draw() {
   screen.MoveTo(place_.column, place_.row);
   screen.Write(line);
   if (direction_ == TransferDirection::kSend) {
+    // Drawn over the browser's listing: the rest of the row is blanked, as on the line above.
+    std::string abort = "Press a key to abort";
+    abort.resize(static_cast<size_t>(place_.width), ' ');
     screen.MoveTo(place_.column, place_.row + 1);
-    screen.Write("Press a key to abort");
+    screen.Write(abort);
   }
   lastDrawMs_ = now;
 

@@ -63,5 +63,30 @@ TEST(SendResults, AVariableTooLargeToSendIsNamedBesideTheErrorWindow) {
   EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty());
 }
 
+TEST(ConvertResults, TheBrowserOpensAgainOnTheFileJustConvertedOrWhosePromptWasCancelled) {
+  for (const std::string answer : {"memo\r", "\x1b"}) {
+    testing::SendRig rig(sim::Model::Ti92, 1);
+    testing::WriteFile("a.txt", testing::Text("one\r\n"));
+    testing::WriteFile("b.txt", testing::Text("two\r\n"));
+    AppState state{rig.pc.console, rig.pc.link};
+    rig.pc.terminal.PushKey(Key::Down);
+    rig.pc.terminal.PushKey(Key::Down);
+    rig.pc.terminal.PushKey(Key::Enter);
+    // Typed once the prompt waits: the browser drops the keys pending behind its Enter.
+    for (const char c : answer) {
+      const KeyEvent key = c == '\r'     ? KeyEvent::Of(Key::Enter)
+                           : c == '\x1b' ? KeyEvent::Of(Key::Esc)
+                                         : KeyEvent::Char(static_cast<uint8_t>(c));
+      rig.pc.terminal.PushAfterPolls(kWhenWaitedFor, key);
+    }
+    EXPECT_THROW(RunConvertLoop(state), terminal::ScriptExhausted);
+    EXPECT_EQ(std::filesystem::exists("b.92_"), answer != "\x1b");
+    const terminal::TextScreen& screen = rig.pc.console.Screen();
+    EXPECT_EQ(screen.RowText(4).substr(0, 12), "b        txt") << answer;
+    EXPECT_EQ(screen.At(1, 4).Foreground(), 15) << answer;
+    EXPECT_NE(screen.At(1, 2).Foreground(), 15) << answer;
+  }
+}
+
 }  // namespace
 }  // namespace calcport::app

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,14 +42,19 @@ inline Outcome Calcport(const std::vector<std::string>& args) {
   return run;
 }
 
-// A program started in the background with standard output and error in files of `dir`.
+// A program started in the background with standard output and error in files of `dir`, and
+// with a file-size limit in bytes when one is given.
 class Child {
  public:
   Child(const std::string& program, const std::vector<std::string>& args,
-        const std::filesystem::path& dir, const std::string& tag)
+        const std::filesystem::path& dir, const std::string& tag, rlim_t fileSizeLimit = 0)
       : out_(dir / (tag + ".out")), err_(dir / (tag + ".err")) {
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (fileSizeLimit != 0) {
+        const struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+      }
       const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);

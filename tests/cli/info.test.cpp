@@ -79,6 +79,34 @@ TEST_F(CliInfo, JsonHoldsTheSameAndEscapesCalculatorBytes) {
             "{\"name\":\"\\u00C1\\\"q\",\"type\":12,\"typeName\":\"string\",\"size\":2}]}]\n");
 }
 
+TEST_F(CliInfo, JsonGivesAUtf8PathAsItStandsAndOtherPathsByteForByte) {
+  struct Case {
+    std::string path;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"\xC3\xA9t\xC3\xA9.85N", "\"\xC3\xA9t\xC3\xA9.85N\""},
+      {"tab\t\".85N", "\"tab\\u0009\\\".85N\""},
+      {"\xE9t\xE9.85N", "\"\\u00E9t\\u00E9.85N\""},       // Latin-1, not UTF-8
+      {"\xC0\xAF.85N", "\"\\u00C0\\u00AF.85N\""},         // an overlong "/"
+  };
+  for (const Case& c : cases) {
+    WriteAll(c.path, ReadAll("A.85N"));
+    const Outcome run = Calcport({"info", "--json", c.path, "none.85N"});
+    EXPECT_THAT(run.out, ::testing::StartsWith("[{\"file\":" + c.json + ",")) << c.json;
+    EXPECT_THAT(run.out, HasSubstr("{\"file\":\"none.85N\",\"error\""));
+  }
+}
+
+TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
+  WriteAll("long.txt", Text(std::string(40000, 'x')));
+  const Outcome run = Calcport({"info", "long.txt", "memo.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: the text encodes to more than 32747 bytes"));
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("long.txt")));
+  EXPECT_THAT(run.out, HasSubstr("memo.txt: text file"));
+}
+
 TEST_F(CliInfo, EveryTruncationOfAFileIsAClearMessageAndStatus1) {
   for (const char* name : {"G.85G", "G.92G", "R.92@"}) {
     const Bytes whole = ReadAll(name);

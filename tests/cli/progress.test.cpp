@@ -48,6 +48,18 @@ TEST(ProgressReport, ABarWithBytesOnATerminalEndedBeforeTheNextLine) {
   EXPECT_EQ(r.text.find("\n\n"), std::string::npos) << "no empty line";
 }
 
+TEST(ProgressReport, OnlyTheDataPacketOfAVariableGetsABar) {
+  Report r(true, false);
+  r.report.BlockProgress(16, 16);  // the variable header, before the variable is known
+  r.report.VariableStarted({"BIG", 0x12, 30000});
+  r.report.BlockProgress(4, 4);  // the calculator's acknowledgement and clear-to-send
+  r.report.BlockProgress(30002, 30002);
+  r.report.VariableDone();
+  r.report.BlockProgress(4, 4);  // the end of transmission
+  EXPECT_EQ(r.text, "BIG  type 0x12  30000 bytes\n\r  [" + std::string(30, '#') +
+                        "] 30002/30002 bytes\x1b[K\n");
+}
+
 TEST(ProgressReport, RefusalsNameTheVariableAndTheCodeEvenWhenQuiet) {
   Report r(true, true);
   r.OneVariable("A");

@@ -189,12 +189,70 @@ TEST_F(CliTransfers, ConvertWritesBesideTheInputWhatTheFullScreenConvertWrites) 
   EXPECT_EQ(Files("in").size(), 6u);
 }
 
+TEST_F(CliTransfers, ConvertReplacesAnEarlierOutputAsAFreshConversionWouldWriteIt) {
+  WriteAll("P.92P", Ti92Indexed({kTiProgram}));
+  WriteAll("note.txt", Text("one\r\n"));
+  ASSERT_EQ(Calcport({"convert", "P.92P", "note.txt"}).status, 0);
+  const Bytes program = ReadAll("P.92_");
+  const Bytes note = ReadAll("note.92_");
+  WriteAll("P.92_", Text("old"));
+  WriteAll("note.92_", Text("old"));
+  const Outcome again = Calcport({"convert", "P.92P", "note.txt"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(again.err, HasSubstr("2 files converted"));
+  EXPECT_EQ(ReadAll("P.92_"), program);
+  EXPECT_EQ(ReadAll("note.92_"), note);
+}
+
+TEST_F(CliTransfers, ATextFileWithoutAVariableNameIsAUsageError) {
+  WriteAll(".txt", Text("one\r\n"));
+  WriteAll("note.txt", Text("one\r\n"));
+  const fs::path memory = Dir("memory");
+  const std::vector<std::vector<std::string>> cases = {
+      {"send", "--virtual", "ti92", "--sim-dir", memory.string(), ".txt"},
+      {"send", "--virtual", "ti92", "--sim-dir", memory.string(), "--name", "", "note.txt"},
+      {"convert", ".txt"},
+      {"convert", "--name", "", "note.txt"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const Outcome run = Calcport(args);
+    EXPECT_EQ(run.status, 2) << args.back() << " " << args.size();
+    EXPECT_THAT(run.err, ::testing::AnyOf(HasSubstr("give --name NAME"),
+                                          HasSubstr("a variable name cannot be empty")));
+  }
+  EXPECT_TRUE(fs::is_empty(memory));
+  EXPECT_FALSE(fs::exists("note.92_"));
+  EXPECT_FALSE(fs::exists(".92_"));
+}
+
+TEST_F(CliTransfers, AWritePastTheFileSizeLimitFailsWithItsReason) {
+  const fs::path memory = Dir("memory");
+  sim::WriteMemoryFile(memory, Var("BIG", 0x12, Bytes(6000, 0x41)));
+  const fs::path into = Dir("into");
+  Child calcport(CALCPORT_BINARY,
+                 {"receive", "--virtual", "ti85", "--sim-dir", memory.string(), "--dir",
+                  into.string()},
+                 scratch.Path(), "calcport", 4096);
+  EXPECT_EQ(calcport.Wait(), 1) << "ended by SIGXFSZ instead of the write's error";
+  EXPECT_THAT(calcport.Err(), HasSubstr("calcport: BIG.85P: File too large"));
+}
+
 TEST_F(CliTransfers, ANoticeOfTheConverterIsTheMessage) {
   WriteAll("long.txt", Text(std::string(40000, 'x')));
   const Outcome run = Calcport({"convert", "long.txt", "--name", "long"});
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: The text encodes to more than 32747 bytes."));
   EXPECT_FALSE(fs::exists("long.92_"));
+}
+
+TEST_F(CliTransfers, AFileRefusedOverAnEarlierOutputFailsAndKeepsThatOutput) {
+  WriteAll("long.txt", Text(std::string(40000, 'x')));
+  WriteAll("long.92_", Text("earlier"));
+  const Outcome run = Calcport({"convert", "long.txt", "--name", "long"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: The text encodes to more than 32747 bytes."));
+  EXPECT_THAT(run.err, HasSubstr("0 files converted"));
+  EXPECT_EQ(ReadAll("long.92_"), Text("earlier"));
 }
 
 TEST_F(CliTransfers, TimeoutEndsAWaitForASilentCalculator) {

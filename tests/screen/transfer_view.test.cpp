@@ -91,6 +91,21 @@ TEST_F(TransferViewTest, TheSendLineBeginsWithTheTi85SendersCells) {
   EXPECT_EQ(Trimmed(screen.RowText(1)), "Sending :            ABC  10 of 10 bytes");
 }
 
+TEST_F(TransferViewTest, TheSendLinesCoverTheListingDrawnBeforeThem) {
+  // The browser's rows are still on the screen when a send begins.
+  for (int row = 1; row <= 3; ++row) {
+    screen.MoveTo(1, row);
+    screen.Write("MSG      85S                     90 octets 12:22:08  24/12/2026");
+  }
+  TransferView view(console, TransferDirection::kSend);
+  view.VariableStarted({"A", 0x00, 10});
+  view.BlockProgress(16, 16);
+  const ProgressPlace place = PlaceFor(TransferDirection::kSend);
+  EXPECT_EQ(Trimmed(screen.RowText(place.row)), "Sending :              A  10 of 10 bytes");
+  EXPECT_EQ(Trimmed(screen.RowText(place.row + 1).substr(0, static_cast<size_t>(place.width))),
+            "Press a key to abort");
+}
+
 TEST_F(TransferViewTest, DrawingLeavesTheTransfersWindowCursorAndColours) {
   screen.SetWindow(12, 9, 67, 18);
   SetColors(screen, kLightGrey, kBlack);
@@ -178,6 +193,17 @@ TEST(SummaryLines, LongListsWrapAndLongPathsKeepTheirEnd) {
   EXPECT_EQ(lines[3], "  FILE09882.TXT, FILE09883.TXT,");
   EXPECT_EQ(lines[5], "  FILE09886.TXT, FILE09887.TXT");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 40u) << line;
+}
+
+TEST(SummaryLines, ANameCutAtTheEdgeIsMarked) {
+  // Two group files that differ only past the edge of the line.
+  for (const char last : {'1', '2'}) {
+    TransferRecord record{.done = {"A"}, .stored = {std::string(50, 'g') + last + ".85G"}};
+    const std::vector<std::string> lines =
+        SummaryLines(TransferDirection::kReceive, record, "/calc", "", 40);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "as " + std::string(36, 'g') + "~") << last;
+  }
 }
 
 }  // namespace
