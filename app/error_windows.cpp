@@ -21,38 +21,6 @@ constexpr size_t kTextColumns = kRight - kLeft + 1 - 2;  // a space on each side
 constexpr int kFirstRow = 2, kLastRow = terminal::TextScreen::kRows - 4;
 constexpr int kUsualTop = 9;
 
-// Lines of at most `width` characters, broken at spaces, and inside a word only where the word
-// is longer than a line (a long path). Nothing is left out.
-std::vector<std::string> Wrap(std::string_view text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    if (text[at] == ' ') {
-      ++at;
-      continue;
-    }
-    size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view word = text.substr(at, end - at);
-    at = end;
-    if (!line.empty() && line.size() + 1 + word.size() <= width) {
-      line += ' ';
-      line += word;
-      continue;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    line.clear();
-    while (word.size() > width) {
-      lines.emplace_back(word.substr(0, width));
-      word.remove_prefix(width);
-    }
-    line = std::string(word);
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 // A window with a title, the given texts each wrapped over as many lines as it needs, and
 // "Press a key". It grows upwards from row 9 when the texts are long; only texts longer than
 // the whole screen lose their end, marked with "...".
@@ -61,7 +29,7 @@ void ShowFramedMessage(terminal::Console& console, std::string_view title,
   terminal::TextScreen& screen = console.Screen();
   std::vector<std::string> lines;
   for (std::string_view text : texts)
-    for (std::string& line : Wrap(text, kTextColumns)) lines.push_back(std::move(line));
+    for (std::string& line : WrapWords(text, kTextColumns)) lines.push_back(std::move(line));
   // Title, blank, the lines, blank, "Press a key".
   constexpr size_t kMostLines = kLastRow - kFirstRow + 1 - 4;
   if (lines.size() > kMostLines) {

@@ -34,28 +34,11 @@ void DrawReceiveWindow(terminal::TextScreen& screen, const std::string& director
   screen.SetWindow(12, 9, 67, 18);
 }
 
-// Each part of the reason word-wrapped to the notice's width: a line cut at the frame would
-// lose its end.
-void WrapInto(std::vector<std::string>& lines, const std::string& text) {
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > kNoticeWidth) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back(line);
-}
-
 std::vector<std::string> NoticeLines(const Stop& stop) {
   std::vector<std::string> lines;
-  for (const std::string* part : {&stop.what, &stop.why, &stop.left}) WrapInto(lines, *part);
+  // Each part word-wrapped to the notice's width: a line cut at the frame would lose its end.
+  for (const std::string* part : {&stop.what, &stop.why, &stop.left})
+    for (std::string& line : screen::WrapWords(*part, kNoticeWidth)) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/text_screen.h"
@@ -46,6 +47,10 @@ void OpenFramedWindow(terminal::TextScreen& screen, int x1, int y1, int x2, int 
 // Cue 1: falling sweep; 2: short beep; 3: a little tune. Any other number silences the speaker.
 // Returns after the whole cue. Without a speaker the cue rings the bell once and takes as long.
 void PlayCue(terminal::Console& console, int16_t cue);
+
+// Lines of at most `width` characters, broken at spaces, and inside a word only where the word
+// is longer than a line (a long path). Nothing is left out; an empty text gives no line.
+std::vector<std::string> WrapWords(std::string_view text, size_t width);
 
 struct Name83 {
   std::string base;       // exactly 8 characters

@@ -51,23 +51,11 @@ void AppendList(std::vector<std::string>& lines, const std::string& prefix,
   lines.push_back(Fit(line, width));
 }
 
-// A sentence over as many lines as it needs, broken at spaces; a word longer than the line is
-// cut.
+// A sentence over as many lines as it needs, broken at spaces (an empty one takes a line).
 void AppendWrapped(std::vector<std::string>& lines, const std::string& text, size_t width) {
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  lines.push_back(Fit(line, width));
+  std::vector<std::string> wrapped = WrapWords(text, width);
+  if (wrapped.empty()) wrapped.emplace_back();
+  for (std::string& line : wrapped) lines.push_back(std::move(line));
 }
 
 std::vector<std::string> Shown(const std::vector<std::string>& names) {
