@@ -102,7 +102,7 @@ TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
   WriteAll("long.txt", Text(std::string(40000, 'x')));
   const Outcome run = Calcport({"info", "long.txt", "memo.txt"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: the text encodes to more than 32747 bytes"));
+  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: The text encodes to more than 32747 bytes."));
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("long.txt")));
   EXPECT_THAT(run.out, HasSubstr("memo.txt: text file"));
 }
