@@ -111,14 +111,9 @@ TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
 TEST_F(CliInfo, EveryTruncationOfAFileIsAClearMessageAndStatus1) {
   for (const char* name : {"G.85G", "G.92G", "R.92@"}) {
     const Bytes whole = ReadAll(name);
-    // The trailer of the last record may be short; a TI-85 file that ends two bytes behind its
-    // first entry (55 + 19 bytes) is a whole file of one variable with those bytes as checksum.
+    // The trailer of the last record may be short.
     const size_t unread = std::string(name) == "R.92@" ? 4 : 0;
     for (size_t length = 0; length + unread < whole.size(); ++length) {
-      if (std::string(name) == "G.85G" && length == 55 + 19 + 2) continue;
-      // The reader stops at the end of the data section, so a TI-85 file cut inside the
-      // checksum behind it still reads whole.
-      if (std::string(name) == "G.85G" && length + 2 >= whole.size()) continue;
       WriteAll("cut", Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
       const std::string cut = std::string("cut") + name;
       std::filesystem::rename("cut", cut);
@@ -231,6 +226,44 @@ TEST_F(CliInfo, InfoSendAndConvertTakeTheSameGoodFiles) {
     EXPECT_THAT(send.err, HasSubstr(variables + " sent")) << name;
     if (Converts(name) || std::string(name) == "memo.txt") {
       EXPECT_EQ(Calcport({"convert", name}).status, 0) << name;
+    }
+  }
+}
+
+// Every truncation and every flipped byte of good files of each kind: whatever info says of the
+// file, send and convert say too, a refusal with the same reason or a file taken whole.
+TEST_F(CliInfo, EveryTruncationAndFlippedByteGetsOneVerdictFromInfoSendAndConvert) {
+  ASSERT_EQ(Calcport({"convert", "G.92G"}).status, 0);
+  const fs::path memory = scratch.Path() / "calc";
+  fs::create_directory(memory);
+  auto expectOneVerdict = [&](const std::string& name, const Bytes& file, const std::string& what) {
+    WriteAll(name, file);
+    const Outcome info = Calcport({"info", name});
+    const Outcome send =
+        Calcport({"send", "--virtual", ModelFor(name), "--sim-dir", memory.string(), name});
+    EXPECT_EQ(send.status, info.status) << what << ": " << info.err << send.err;
+    if (info.status != 0) {
+      EXPECT_THAT(info.err, ::testing::StartsWith("calcport: " + name + ": ")) << what;
+      EXPECT_THAT(send.err, HasSubstr(info.err.substr(0, info.err.size() - 1))) << what;
+    }
+    if (!Converts(name)) return;
+    const Outcome convert = Calcport({"convert", name});
+    EXPECT_EQ(convert.status, info.status) << what << ": " << info.err << convert.err;
+    if (info.status != 0) {
+      EXPECT_THAT(convert.err, HasSubstr(info.err.substr(0, info.err.size() - 1))) << what;
+    }
+  };
+  for (const char* name : {"G.85G", "G.92G", "R.92@", "G.92_"}) {
+    const Bytes whole = ReadAll(name);
+    const std::string damaged = std::string("d") + name;
+    for (size_t length = 0; length < whole.size(); ++length)
+      expectOneVerdict(damaged, Bytes(whole.begin(), whole.begin() + static_cast<long>(length)),
+                       damaged + " cut at " + std::to_string(length));
+    // Of the front part, which none of the three reads but for its last fields, a few bytes.
+    for (size_t at = 50; at < whole.size(); ++at) {
+      Bytes flipped = whole;
+      flipped[at] ^= 0x20;
+      expectOneVerdict(damaged, flipped, damaged + " flipped at " + std::to_string(at));
     }
   }
 }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -230,14 +231,36 @@ TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureAndEntryLength) {
 TEST_F(Ti85FileTest, EveryTruncationEndsInFileError) {
   const Bytes whole =
       Ti85FileOf(Concat({Entry(0x00, "AB", DataOf(4, 1)), Entry(0x01, "C", DataOf(3, 2))}));
-  // The data length says where the entries end, so a cut between two entries is found too.
-  // Only the checksum is never read.
-  for (size_t length = 0; length < whole.size() - 2; ++length) {
+  // The data length says where the entries end, so a cut between two entries is found too, and
+  // so is one inside the checksum behind them.
+  for (size_t length = 0; length < whole.size(); ++length) {
     WriteAll(dir.File("t"), Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     EXPECT_THROW(ReadEntries(dir.File("t")), os::FileError) << "length " << length;
   }
   WriteAll(dir.File("t"), whole);
   EXPECT_EQ(ReadEntries(dir.File("t")).size(), 2u);
+}
+
+// The checksum covers every byte of the data section: a byte changed anywhere in it, or in the
+// checksum, is refused once the entries have been read, as the calculator refuses it.
+TEST_F(Ti85FileTest, AChecksumThatDoesNotMatchTheDataSectionEndsInFileError) {
+  const Bytes whole =
+      Ti85FileOf(Concat({Entry(0x00, "AB", DataOf(4, 1)), Entry(0x01, "C", DataOf(3, 2))}));
+  for (size_t at = kTi85HeaderLength; at < whole.size(); ++at) {
+    Bytes file = whole;
+    file[at] ^= 0x40;
+    WriteAll(dir.File("c"), file);
+    try {
+      ReadEntries(dir.File("c"));
+      ADD_FAILURE() << "byte " << at << ": taken";
+    } catch (const os::FileError& error) {
+      // A changed length field may make an entry run past the data section instead.
+      EXPECT_THAT(error.Reason(), ::testing::AnyOf(::testing::HasSubstr("checksum"),
+                                                   ::testing::HasSubstr("runs past"),
+                                                   ::testing::HasSubstr("end of file")))
+          << "byte " << at;
+    }
+  }
 }
 
 TEST_F(Ti85FileTest, AnEntryRunningPastTheDataLengthEndsInFileError) {
