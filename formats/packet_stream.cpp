@@ -97,7 +97,11 @@ std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file) {
     // The two length bytes count too: a stream of empty blocks is bounded as well.
     budget.Take(file.Path(), 2 + length);
     const auto block = std::span<const uint8_t>(buffer).first(length);
-    if (blocks.empty() && (length < kHeaderSize || block[1] != link::CMD_VAR))
+    // A stream starts with a variable, or is the end block alone: a transfer of no variable, as
+    // the converter once wrote it for a TI-92 file that holds none, which the judge of files
+    // turns down as such.
+    const bool startsVariable = length >= kHeaderSize && block[1] == link::CMD_VAR;
+    if (blocks.empty() && !startsVariable && !IsEndBlock(block))
       throw DamagedFile(file.Path(), "no variable header at the start");
     CheckPackets(file.Path(), block, at, budget);
     blocks.emplace_back(block.begin(), block.end());

@@ -49,8 +49,8 @@ std::optional<Ti92Variable> Ti92IndexedReader::Next() {
     // and the contents.
     const uint16_t sum = AddToSum(AddToSum(0, sizeField), variable.contents);
     if (ReadLe16(*file_) != sum)
-      throw DamagedFile(file_->Path(),
-                        "the checksum of entry " + std::to_string(next_) + " does not match its data");
+      throw DamagedFile(file_->Path(), "the checksum of entry " + std::to_string(next_) +
+                                           " does not match its data");
     return variable;
   }
   return std::nullopt;

@@ -10,10 +10,10 @@
 //   size s (16 bits BE), s content bytes, then a trailer of up to 4 bytes. Another record follows
 //   when the file goes on behind the trailer and the fourth trailer byte is 0.
 //
-// Nothing else is examined: no signature, and of a record's trailer only its last byte. A file that ends before a field the reader needs
-// fails with FileError, and so does a damaged one: an entry or record without a name, a data
-// block whose checksum does not match, more than kMaxFileVariables variables, or variables that
-// together hold more than kMaxFileVariableData.
+// Nothing else is examined: no signature, and of a record's trailer only its last byte. A file
+// that ends before a field the reader needs fails with FileError, and so does a damaged one: an
+// entry or record without a name, a data block whose checksum does not match, more than
+// kMaxFileVariables variables, or variables that together hold more than kMaxFileVariableData.
 #pragma once
 
 #include <cstddef>

@@ -128,7 +128,8 @@ TEST_F(PacketStreamTest, ReadingChecksEveryPacketAsTheCalculatorWould) {
        "a block ends inside a packet"},
       {"a packet of no known model", {changed(Hex("89 06 07 00 0E 00 00 00 0B 01 74 8E 00"), 0)},
        "no known model"},
-      {"the end block alone", {end}, "no variable header at the start"},
+      {"a data block first", {data, end}, "no variable header at the start"},
+      {"the end block alone: a transfer of no variable", {end}, ""},
       {"a stream without its end block", {header, {}, data}, "the stream has no end block"},
       {"more variables than a calculator holds", tooMany, "more than 65535 variables"},
   };
