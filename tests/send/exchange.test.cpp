@@ -71,7 +71,7 @@ TEST(VariableExchange, TellsTheObserverOfEachVariableItsRefusalAndItsEnd) {
       case SendKind::kTi92Indexed:
         SendTi92File(rig.pc.link, rig.pc.console, file, formats::Ti92Layout::kIndexed);
         break;
-      default: ReplayPacketStream(rig.pc.link, file); break;
+      default: ReplayPacketStream(rig.pc.link, rig.pc.console, file); break;
     }
     ASSERT_FALSE(rig.pc.link.AbortFlag) << c.name;
     EXPECT_THAT(observer.events,
