@@ -60,8 +60,8 @@ void ReplayPacketStream(Link& link, terminal::Console& console, files::ByteFile&
     if (const auto variable = VariableOf(block)) {
       link.observer->VariableStarted(*variable);
       name = ShownName(variable->name);
-    } else if (!block.empty()) {
-      name = "block " + std::to_string(i + 1);
+    } else if (block.size() >= 2 && block[1] == CMD_VAR) {
+      name = "block " + std::to_string(i + 1);  // a header of no layout the program knows
     }
     // An empty block sends nothing: there the sender waits for the clear-to-send.
     if (block.empty()) {

@@ -65,9 +65,9 @@ void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file)
     const VariableOutcome outcome =
         SendVariable(answers, link,
                      {MID_TI85,
-                                     {entry.name, entry.typeCode, size},
-                                     std::span<const uint8_t>(header).first(headerPacket),
-                                     std::span<const uint8_t>(data).first(dataPacket)});
+                      {entry.name, entry.typeCode, size},
+                      std::span<const uint8_t>(header).first(headerPacket),
+                      std::span<const uint8_t>(data).first(dataPacket)});
     // Refused with code 1, the transfer has ended: no end of transmission either.
     if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
   }
