@@ -66,10 +66,10 @@ std::string Describe(const LinkPacket& h) {
 
 void Answers::Stop(const std::string& why) {
   const std::string text = why + " The transfer was stopped.";
+  link_->AbortFlag = true;
   const std::vector<std::string> lines = screen::WrapWords(text, screen::kNoticeWidth);
   screen::ShowNotice(*console_, lines);
   link_->observer->Fault(text);
-  link_->AbortFlag = true;
 }
 
 std::optional<Reply> Answers::Read(std::initializer_list<CommandId> expected,
