@@ -98,6 +98,30 @@ void SendWith(SendRig& rig, const std::string& name, const Bytes& contents) {
   }
 }
 
+// Sends the file to a calculator that behaves as asked, and compares what came of it with the
+// case's commands (what the calculator received), observer events, fault and stop.
+template <typename Case>
+void ExpectOutcome(Model model, uint8_t portType, const sim::Behaviour& behaviour,
+                   const std::string& name, const Bytes& file, const Case& c) {
+  SendRig rig(model, portType, behaviour);
+  RecordingObserver observer;
+  rig.pc.link.observer = &observer;
+  AnswerTheNotice(rig);
+  SendWith(rig, name, file);
+  EXPECT_EQ(rig.pc.link.AbortFlag, c.stopped);
+  EXPECT_FALSE(rig.pc.console.KeyPressed());  // a notice took its key
+  EXPECT_EQ(Commands(rig.Calc()), c.commands);
+  EXPECT_EQ(observer.events, c.events);
+  if (c.fault.empty()) {
+    EXPECT_THAT(observer.faults, ::testing::IsEmpty());
+  } else {
+    EXPECT_THAT(observer.faults, ::testing::Contains(::testing::HasSubstr(c.fault)));
+  }
+  if (!c.stopped) {
+    EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty());
+  }
+}
+
 sim::Behaviour ChecksumErrors(int copies, uint8_t of) {
   sim::Behaviour b;
   b.checksumErrors = copies;
@@ -213,23 +237,7 @@ TEST(VariableExchange, EveryReplyIsTheOneItsStepExpects) {
   for (const Sender& sender : senders) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(sender.name) + ": " + c.what);
-      SendRig rig(sender.model, 6, c.behaviour(sender));
-      RecordingObserver observer;
-      rig.pc.link.observer = &observer;
-      AnswerTheNotice(rig);
-      SendWith(rig, sender.name, sender.file);
-      EXPECT_EQ(rig.pc.link.AbortFlag, c.stopped);
-      EXPECT_FALSE(rig.pc.console.KeyPressed());  // a notice took its key
-      EXPECT_EQ(Commands(rig.Calc()), c.commands);
-      EXPECT_EQ(observer.events, c.events);
-      if (c.fault.empty()) {
-        EXPECT_THAT(observer.faults, ::testing::IsEmpty());
-      } else {
-        EXPECT_THAT(observer.faults, ::testing::Contains(::testing::HasSubstr(c.fault)));
-      }
-      if (!c.stopped) {
-        EXPECT_THAT(rig.Calc().Errors(), ::testing::IsEmpty());
-      }
+      ExpectOutcome(sender.model, 6, c.behaviour(sender), sender.name, sender.file, c);
     }
   }
 }
@@ -301,20 +309,7 @@ TEST(ReplayPacketStream, EveryReplyIsTheOneItsBlockExpects) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SendRig rig(Model::Ti92, 1, c.behaviour);
-    RecordingObserver observer;
-    rig.pc.link.observer = &observer;
-    AnswerTheNotice(rig);
-    SendWith(rig, "TWO.92_", stream);
-    EXPECT_EQ(rig.pc.link.AbortFlag, c.stopped);
-    EXPECT_FALSE(rig.pc.console.KeyPressed());
-    EXPECT_EQ(Commands(rig.Calc()), c.commands);
-    EXPECT_EQ(observer.events, c.events);
-    if (c.fault.empty()) {
-      EXPECT_THAT(observer.faults, ::testing::IsEmpty());
-    } else {
-      EXPECT_THAT(observer.faults, ::testing::Contains(::testing::HasSubstr(c.fault)));
-    }
+    ExpectOutcome(Model::Ti92, 1, c.behaviour, "TWO.92_", stream, c);
   }
 }
 
