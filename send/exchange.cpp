@@ -17,8 +17,8 @@ using namespace calcport::link;
 namespace {
 
 // The machine ids that answer packets sent with machine id `sent`: the calculators that take
-// such packets and a PC playing one of them. nullopt for an id not listed here: then any
-// machine may answer, as long as it is the same throughout.
+// such packets and a PC playing one of them. For a machine id not listed here any machine may
+// answer, as long as it is the same throughout.
 struct Answerers {
   MachineId sent;
   const char* model;
