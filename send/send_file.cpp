@@ -9,7 +9,7 @@ namespace calcport::send {
 void SendFile(link::Link& link, terminal::Console& console, const std::string& name) {
   files::ByteFile file = files::ByteFile::OpenForReading(name);
   switch (SendKindOf(name)) {
-    case SendKind::kPacketStream: ReplayPacketStream(link, file); break;
+    case SendKind::kPacketStream: ReplayPacketStream(link, console, file); break;
     case SendKind::kTi85: SendTi85File(link, console, file); break;
     case SendKind::kTi92Record:
       SendTi92File(link, console, file, formats::Ti92Layout::kRecord);

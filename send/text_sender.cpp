@@ -36,9 +36,10 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
     return;
   }
   // The one variable may be refused, whatever the code: the transfer still ends properly.
-  const VariableOutcome outcome = SendTi92Variable(link, variable);
+  Answers answers(link, console);
+  const VariableOutcome outcome = SendTi92Variable(answers, link, variable);
   if (outcome == VariableOutcome::kAborted) return;
-  EndTransmission(link, MID_TI92);
+  EndTransmission(answers, link, MID_TI92);
 }
 
 }  // namespace calcport::send

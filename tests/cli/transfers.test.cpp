@@ -132,6 +132,51 @@ TEST_F(CliTransfers, ARefusalNamesTheVariableAndCodeAndGivesStatus1WhileTheRestG
   EXPECT_EQ(sim::LoadMemoryFolder(memory), std::vector<sim::Variable>{kProgram});
 }
 
+TEST_F(CliTransfers, ACalculatorThatAnswersAmissStopsTheSendWithWhatCameAndStatus1) {
+  WriteAll("G.85G", Ti85File({kReal, kProgram}));
+  struct Case {
+    std::vector<std::string> fault;
+    int status;
+    std::string message;  // empty: none
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"--checksum-errors", "1"}, 0, "", "2 variables sent\n"},
+      {{"--checksum-errors", "4"},
+       1,
+       "G.85G: The calculator found a checksum error in the header of \"A\" 4 times; it was sent "
+       "again 3 times. The transfer was stopped.",
+       "0 variables sent\n"},
+      {{"--wrong-reply", "56"},
+       1,
+       "G.85G: The calculator answered the header of \"A\" with an acknowledgement (85 56 00 00) "
+       "where a clear-to-send or a refusal belongs. The transfer was stopped.",
+       "0 variables sent\n"},
+      {{"--random", "300"}, 1, "G.85G: The calculator answered the header of \"A\" with ", "0 variables sent\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault[0] + " " + c.fault[1]);
+    const fs::path memory = Dir("memory" + std::to_string(n));
+    const std::string cable = (scratch.Path() / ("cable" + std::to_string(n++))).string();
+    std::vector<std::string> args = {"ti85", "--wire", cable, "--dir", memory.string(),
+                                     "--transfers", "1", "--timeout", "300"};
+    args.insert(args.end(), c.fault.begin(), c.fault.end());
+    Child calcsim(CALCSIM_BINARY, args, scratch.Path(), "calcsim");
+    Child calcport(CALCPORT_BINARY, {"send", "--com1", "wire:" + cable, "G.85G", "--timeout", "5"},
+                   scratch.Path(), "calcport");
+    EXPECT_EQ(calcport.Wait(), c.status) << calcport.Err();
+    if (!c.message.empty()) {
+      EXPECT_THAT(calcport.Err(), HasSubstr("calcport: " + c.message));
+    }
+    EXPECT_THAT(calcport.Err(), ::testing::EndsWith(c.summary));
+    if (c.status == 0) {
+      EXPECT_EQ(calcsim.Wait(), 0) << calcsim.Err();
+      EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted({kReal, kProgram}));
+    }
+  }
+}
+
 // What the full screen's Receive stores: the same receive run on a console nobody sees.
 void FullScreenReceive(const std::string& model, bool group, const fs::path& into) {
   app::PortOptions options;
