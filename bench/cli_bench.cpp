@@ -7,15 +7,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,13 +40,17 @@ namespace fs = std::filesystem;
 
 constexpr size_t kBlock = 32 * 1024;
 
-double CpuSeconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// CPU seconds of the calling thread, or of the whole process.
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
-double ThreadCpu() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
-double ProcessCpu() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double ThreadCpu() { return CpuSeconds(RUSAGE_THREAD); }
+double ProcessCpu() { return CpuSeconds(RUSAGE_SELF); }
 
 // A scratch directory under TMPDIR, removed with what is in it.
 class ScratchDir {
@@ -86,16 +90,12 @@ struct CommandLineProgram {
 // figures are the program's.
 template <typename Move>
 void MovePlainly(int fd, size_t bytes, short event, Move move) {
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = move(fd, done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+  for (size_t done = 0; done < bytes;) {
     pollfd p{fd, event, 0};
-    ::poll(&p, 1, 1000);
+    if (::poll(&p, 1, 1000) <= 0) return;
+    const ssize_t n = move(fd, done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
   }
 }
 

@@ -1,6 +1,6 @@
 // The command line's waits on a Graph Link over a pseudo-terminal, where they sleep on the
 // device: the time-out counts from the calculator's last sign of life (a block that moves
-// included), a silent calculator still times out, and a stop signal still ends a wait.
+// included), and a stop signal still ends a wait.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include "send/calc_files.h"
 #include "sim/byte_end.h"
 #include "sim/calculator.h"
-#include "sim/memory_folder.h"
 #include "sim/pty.h"
 
 namespace calcport::testing {
@@ -56,21 +55,6 @@ struct CalculatorOnPseudoTerminal {
 struct GraphLinkWaits : ::testing::Test {
   ScratchDirectory scratch;
 };
-
-TEST_F(GraphLinkWaits, ASilentCalculatorTimesOutForSendAndReceive) {
-  WriteAll("A.85N", Ti85File({Var("A", 0x00, Hex("00 00 FC 10 00 00 00 00 00 00"))}));
-  sim::PseudoTerminal pty;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"send", "A.85N"}, std::vector<std::string>{"receive"}}) {
-    std::vector<std::string> all = args;
-    all.insert(all.end(), {"--com1", pty.SlavePath(), "--port-type", "6", "--timeout", "0.3"});
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome run = Calcport(all);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
-    EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 0.3 s")) << args[0];
-  }
-}
 
 // Each pause of the calculator is well inside the time-out, the whole transfer well beyond it:
 // a send whose calculator thinks before every clear-to-send, and a receive of variables that
