@@ -69,18 +69,22 @@ class ScratchDir {
   fs::path path_;
 };
 
-// The command line's end of a Graph Link on COM1: its host and port wrapper around the device,
-// as a send or receive command sets them up.
+// COM1 on the slave of a pseudo-terminal.
+std::unique_ptr<ports::IoBus> GraphLinkPort(const sim::PseudoTerminal& pty) {
+  auto bus = std::make_unique<ports::IoBus>();
+  bus->AttachCom(0, std::make_unique<ports::SerialDevice>(pty.SlavePath()));
+  return bus;
+}
+
+// The command line's end of a Graph Link on COM1: its host and port wrapper around the port, as
+// a send or receive command sets them up.
 struct CommandLineProgram {
-  ports::IoBus bus;
   app::CommandLineHost host;
-  app::WatchedPorts watched{bus, host};
+  app::WatchedPorts watched;
   link::Link link{watched, host};
 
-  CommandLineProgram(const sim::PseudoTerminal& pty,
-                     std::optional<app::CommandLineHost::Clock::duration> timeout)
-      : host(timeout) {
-    bus.AttachCom(0, std::make_unique<ports::SerialDevice>(pty.SlavePath()));
+  CommandLineProgram(ports::PortIo& port, std::optional<app::CommandLineHost::Clock::duration> timeout)
+      : host(timeout), watched(port, host) {
     link.PortType = 6;
     link::SetupPort(link);
   }
@@ -101,7 +105,8 @@ void MovePlainly(int fd, size_t bytes, short event, Move move) {
 
 void BlockThroughCommandLine(benchmark::State& state, bool send) {
   sim::PseudoTerminal pty;
-  CommandLineProgram program(pty, std::chrono::seconds(30));
+  const auto port = GraphLinkPort(pty);
+  CommandLineProgram program(*port, std::chrono::seconds(30));
   std::vector<uint8_t> block(kBlock);
   for (size_t i = 0; i < kBlock; ++i) block[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
   std::vector<uint8_t> received(kBlock);
@@ -145,10 +150,11 @@ BENCHMARK(BM_CommandLineGraphLinkReceive)->MinTime(1.0)->Unit(benchmark::kMillis
 // `receive --timeout 1` on a pseudo-terminal that stays silent: the CPU share while it waits.
 void BM_CommandLineSilentWaitPseudoTerminal(benchmark::State& state) {
   sim::PseudoTerminal pty;
+  const auto port = GraphLinkPort(pty);
   double cpu = 0;
   double wall = 0;
   for (auto _ : state) {
-    CommandLineProgram program(pty, std::chrono::seconds(1));
+    CommandLineProgram program(*port, std::chrono::seconds(1));
     const double cpuBefore = ProcessCpu();
     const auto start = std::chrono::steady_clock::now();
     link::ReceiveByte(program.link);
