@@ -20,6 +20,7 @@
 #include "receive/receive.h"
 #include "send/calc_files.h"
 #include "sim/memory_folder.h"
+#include "sim/pty.h"
 
 namespace calcport::testing {
 namespace {
@@ -303,15 +304,20 @@ TEST_F(CliTransfers, AFileRefusedOverAnEarlierOutputFailsAndKeepsThatOutput) {
 TEST_F(CliTransfers, TimeoutEndsAWaitForASilentCalculator) {
   WriteAll("A.85N", Ti85File({kReal}));
   const std::string cable = "wire:" + (scratch.Path() / "cable").string();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"send", "A.85N"}, std::vector<std::string>{"receive"}}) {
-    std::vector<std::string> all = args;
-    all.insert(all.end(), {"--com1", cable, "--port-type", "1", "--timeout", "0.3"});
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome run = Calcport(all);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
-    EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 0.3 s")) << args[0];
+  // A Graph Link on a pseudo-terminal too: its waits sleep on the device.
+  const sim::PseudoTerminal pty;
+  for (const auto& [device, portType] : {std::pair{cable, "1"}, std::pair{pty.SlavePath(), "6"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "A.85N"}, std::vector<std::string>{"receive"}}) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), {"--com1", device, "--port-type", portType, "--timeout", "0.3"});
+      const auto start = std::chrono::steady_clock::now();
+      const Outcome run = Calcport(all);
+      const std::string what = args[0] + " on " + device;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << what;
+      EXPECT_EQ(run.status, 1) << what;
+      EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 0.3 s")) << what;
+    }
   }
 }
 
