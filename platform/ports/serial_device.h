@@ -15,7 +15,10 @@ namespace calcport::ports {
 class SerialDevice : public UartRegisters {
  public:
   // Nothing is opened here: the device is opened when a register is first touched, and again
-  // after a failure. Opening failures throw DeviceError naming the path.
+  // after a failure; it is then locked and exclusive until it is closed. Failures throw
+  // DeviceError naming the path: opening it, a device held by another program (IsInUse), and
+  // any error of the device in use (EAGAIN and EINTR are no errors, and ENOTTY or EINVAL from
+  // the modem-line calls are a device without modem lines), a hang-up among them.
   explicit SerialDevice(std::string path) : path_(std::move(path)) {}
   ~SerialDevice() override;
   SerialDevice(const SerialDevice&) = delete;
@@ -49,6 +52,9 @@ class SerialDevice : public UartRegisters {
   void Open();
   void Close();
   [[noreturn]] void Fail(const std::string& what, int error);
+  [[noreturn]] void HungUp();
+  // Reads what has arrived (0 bytes when nothing has); a hang-up or an error throws.
+  size_t ReadDevice(std::span<uint8_t> out);
   bool FlushPending();
 
   std::string path_;
