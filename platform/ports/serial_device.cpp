@@ -69,7 +69,7 @@ void SerialDevice::Fail(const std::string& what, int error) {
 
 void SerialDevice::HungUp() {
   Close();
-  throw os::DeviceError(path_, "hung up (unplugged, or its other side closed)", HintFor(0));
+  throw os::DeviceError(path_, "hung up: unplugged, or its other side closed", HintFor(0));
 }
 
 void SerialDevice::Open() {

@@ -15,10 +15,10 @@ namespace calcport::ports {
 class SerialDevice : public UartRegisters {
  public:
   // Nothing is opened here: the device is opened when a register is first touched, and again
-  // after a failure; it is then locked and exclusive until it is closed. Failures throw
-  // DeviceError naming the path: opening it, a device held by another program (IsInUse), and
-  // any error of the device in use (EAGAIN and EINTR are no errors, and ENOTTY or EINVAL from
-  // the modem-line calls are a device without modem lines), a hang-up among them.
+  // after a failure; while open it is locked and exclusive. Failures close it and throw
+  // DeviceError naming the path: a device that cannot be opened, one that another program
+  // holds (IsInUse), and one that fails in use: a hang-up, or any error but EAGAIN and EINTR
+  // (ENOTTY and EINVAL from the modem-line calls only mean a device without modem lines).
   explicit SerialDevice(std::string path) : path_(std::move(path)) {}
   ~SerialDevice() override;
   SerialDevice(const SerialDevice&) = delete;

@@ -148,7 +148,7 @@ TEST(SerialDevice, AHangUpEndsEveryUseOfTheDeviceWithItsPathAndReason) {
     std::function<void(SerialDevice&)> touch;
     std::string reason;
   };
-  const std::string hungUp = "hung up (unplugged, or its other side closed)";
+  const std::string hungUp = "hung up: unplugged, or its other side closed";
   const std::string ioError = std::strerror(EIO);
   const Case cases[] = {
       {"line status", [](SerialDevice& d) { d.Read(5); }, hungUp},
