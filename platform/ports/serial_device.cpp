@@ -82,7 +82,9 @@ void SerialDevice::Open() {
   if (!os::TryLockExclusive(fd.Get())) throw os::DeviceError::InUse(path_);
   fd_ = fd.Release();
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) Fail("not a serial device: ", errno);
+  if (::tcgetattr(fd_, &tio) != 0)
+    Fail(errno == ENOTTY || errno == EINVAL ? "not a serial device: " : "cannot read the line settings: ",
+         errno);
   ::ioctl(fd_, TIOCEXCL);  // further opens fail with EBUSY (except for root) until it is closed
   ::cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;

@@ -115,11 +115,11 @@ TEST_F(PortFailures, ACalculatorSideThatGoesAwayEndsTheTransferWithTheDeviceAndT
     c.begin(*this);
     calculator.reset();  // unplugged
     EXPECT_EQ(program.Wait(), 1) << c.args[0] << ": " << program.Err();
-    EXPECT_THAT(program.Err(), AnyOf(HasSubstr("calcport: " + device + ": hung up"),
-                                     HasSubstr("calcport: " + device + ": cannot receive: " +
-                                               std::strerror(EIO))))
+    // The reason is the hang-up, or EIO from whichever call met it first.
+    EXPECT_THAT(program.Err(), HasSubstr("calcport: " + device + ": ")) << c.args[0];
+    EXPECT_THAT(program.Err(), AnyOf(HasSubstr("hung up"), HasSubstr(std::strerror(EIO)))) << c.args[0];
+    EXPECT_THAT(program.Err(), HasSubstr("(Check that the cable and the serial adapter are plugged in.)"))
         << c.args[0];
-    EXPECT_THAT(program.Err(), HasSubstr("plugged in")) << c.args[0];
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,7 +41,7 @@ TEST(PortFailureE2e, AHangUpDuringAReceiveIsShownWithTheDeviceAndTheMainScreenCo
   session.WaitForQuiet(50);
   const VirtualScreen& screen = session.Screen();
   EXPECT_TRUE(screen.Contains(device)) << screen.Text();
-  EXPECT_TRUE(screen.Contains("hung up") || screen.Contains("cannot receive")) << screen.Text();
+  EXPECT_TRUE(screen.Contains("hung up") || screen.Contains(std::strerror(EIO))) << screen.Text();
   EXPECT_TRUE(screen.Contains("Check that the cable")) << screen.Text();
 
   session.Send(" ");
