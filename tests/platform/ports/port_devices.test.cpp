@@ -251,10 +251,12 @@ TEST(DirectIoDevice, WithoutThePrivilegeEachPortWindowIsRefusedByItsAddresses) {
     bool write;
     const char* expected;  // what the access gave
   };
+  // Accesses that would change nothing on a real port, should a refusal ever fail to come:
+  // line status and scratch registers, the parallel data and status read.
   const Case cases[] = {
-      {0x3F8, false, "refused: I/O ports 0x3F8-0x3FF"}, {0x3FE, true, "refused: I/O ports 0x3F8-0x3FF"},
-      {0x2FC, true, "refused: I/O ports 0x2F8-0x2FF"},  {0x3ED, false, "refused: I/O ports 0x3E8-0x3EF"},
-      {0x2EF, false, "refused: I/O ports 0x2E8-0x2EF"}, {0x378, true, "refused: I/O ports 0x378-0x379"},
+      {0x3FD, false, "refused: I/O ports 0x3F8-0x3FF"}, {0x3FF, true, "refused: I/O ports 0x3F8-0x3FF"},
+      {0x2FF, true, "refused: I/O ports 0x2F8-0x2FF"},  {0x3ED, false, "refused: I/O ports 0x3E8-0x3EF"},
+      {0x2EF, false, "refused: I/O ports 0x2E8-0x2EF"}, {0x378, false, "refused: I/O ports 0x378-0x379"},
       {0x379, false, "refused: I/O ports 0x378-0x379"}, {0x37A, false, "0xFF"},
       {0x3F7, false, "0xFF"},                           {0x80, true, "dropped"},
   };
