@@ -195,6 +195,9 @@ bool RunOnHiddenConsole(Transfer& transfer, HiddenConsole& hidden, std::optional
     transfer.Released();
     transfer.Error(error.what());
     return false;
+  } catch (const os::DeviceError&) {
+    transfer.Released();  // the progress line ended before the device's message
+    throw;
   }
   return true;
 }

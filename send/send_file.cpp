@@ -36,7 +36,7 @@ void SendFile(link::Link& link, terminal::Console& console, const std::string& n
     return;
   }
   switch (SendKindOf(name)) {
-    case SendKind::kPacketStream: ReplayPacketStream(link, file); break;
+    case SendKind::kPacketStream: ReplayPacketStream(link, console, file); break;
     case SendKind::kTi85: SendTi85File(link, console, file); break;
     case SendKind::kTi92Record:
       SendTi92File(link, console, file, formats::Ti92Layout::kRecord);

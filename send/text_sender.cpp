@@ -28,9 +28,10 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
   if (!JudgedSendable(link, console, file, SendKind::kText, name)) return;
   const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
   // The one variable may be refused, whatever the code: the transfer still ends properly.
-  const VariableOutcome outcome = SendTi92Variable(link, variable);
+  Answers answers(link, console);
+  const VariableOutcome outcome = SendTi92Variable(answers, link, variable);
   if (outcome == VariableOutcome::kAborted) return;
-  EndTransmission(link, MID_TI92);
+  EndTransmission(answers, link, MID_TI92);
 }
 
 }  // namespace calcport::send
