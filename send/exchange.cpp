@@ -180,6 +180,11 @@ void EndTransmission(Answers& answers, Link& link, MachineId machineId) {
 
 void RefuseFile(Link& link, terminal::Console& console,
                 std::initializer_list<std::string_view> lines) {
+  const std::vector<std::string> copied(lines.begin(), lines.end());
+  RefuseFile(link, console, copied);
+}
+
+void RefuseFile(Link& link, terminal::Console& console, std::span<const std::string> lines) {
   screen::ShowNotice(console, lines);
   std::string why;
   for (std::string_view line : lines) why += (why.empty() ? "" : " ") + std::string(line);

@@ -101,5 +101,6 @@ void EndTransmission(Answers& answers, link::Link& link, link::MachineId machine
 // loop reports the send as failed. Nothing has gone on the link.
 void RefuseFile(link::Link& link, terminal::Console& console,
                 std::initializer_list<std::string_view> lines);
+void RefuseFile(link::Link& link, terminal::Console& console, std::span<const std::string> lines);
 
 }  // namespace calcport::send

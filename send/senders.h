@@ -35,4 +35,10 @@ VariableOutcome SendTi92Variable(Answers& answers, link::Link& link,
 void SendTi92File(link::Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout);
 
+// Judges the file, open for reading, before anything goes on the link: a damaged file fails with
+// FileError; one that no calculator would take is turned down in a notice (RefuseFile) and gives
+// false. True leaves the file at its start.
+bool JudgedSendable(link::Link& link, terminal::Console& console, files::ByteFile& file,
+                    SendKind kind, std::string_view textName);
+
 }  // namespace calcport::send
