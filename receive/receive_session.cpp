@@ -100,6 +100,23 @@ std::string ReceiveSession::DistinctFileName(const std::string& base,
   return name;
 }
 
+void ReceiveSession::KeptPart(const std::string& groupFile, const std::string& kept) {
+  keptPart_ = kept;
+  Observer().FileStored(kept);
+  Observer().Fault("The group was cut short: " + groupFile + " was left as it was, and what arrived of it is in " +
+                   kept + ".");
+}
+
+std::string KeptPartName(const std::string& groupName, const std::string& extension) {
+  const std::string suffix = ".part" + extension;
+  const size_t slash = groupName.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t room = kMaxFileName - suffix.size();
+  // A name too long for the group file itself is refused before this is used.
+  const size_t keep = std::min(groupName.size() - base, room);
+  return groupName.substr(0, base + keep) + suffix;
+}
+
 void ReceiveSession::StopWith(Stop stop) {
   link_->AbortFlag = true;
   if (stop_) return;

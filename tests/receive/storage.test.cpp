@@ -244,7 +244,7 @@ TEST(ReceiveStorage, EveryAcknowledgedVariableIsWholeOnDiskWhileTheReceiveStillR
       {Model::Ti82, false, {"A.82_", "B.82_"}},
       {Model::Ti85, false, {"A.85N", "B.85N"}},
       {Model::Ti92, false, {"A.92_", "B.92_"}},
-      {Model::Ti92, true, {"g.92_"}},
+      {Model::Ti92, true, {"g.part.92_"}},
       {Model::Ti85, true, {"File.tmp"}},
   };
   const std::vector<Variable> memory = {
@@ -282,8 +282,10 @@ TEST(ReceiveStorage, EveryAcknowledgedVariableIsWholeOnDiskWhileTheReceiveStillR
         for (const Bytes& block : blocks)
           file = Concat({file, {static_cast<uint8_t>(block.size()), static_cast<uint8_t>(block.size() >> 8)}, block});
       }
-      // On disk before the program heard of the end, and the same once it has ended.
+      // On disk before the program heard of the end, and the same once it has ended; a group
+      // of calculator packets then gets an end block, so that it can be sent back.
       EXPECT_EQ(seen[c.files[i]], file) << what << " " << c.files[i];
+      if (c.group && c.model != Model::Ti85) file = Concat({file, {4, 0, mid, 0x92, 0x00, 0x00}});
       EXPECT_EQ(rig.File(c.files[i]), file) << what << " " << c.files[i];
     }
     EXPECT_EQ(rig.Files(), c.files) << what << ": no group file is left by a receive cut short";
