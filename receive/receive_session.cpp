@@ -11,6 +11,13 @@
 namespace calcport::receive {
 namespace {
 constexpr size_t kMaxFileName = 255;
+
+// What a stop leaves of the variable on the link: never a part of it in a file of its own, nor
+// in a group file.
+std::string NothingOfItStored(bool toGroupFile) {
+  return toGroupFile ? "Nothing of it was stored; the group file was left as it was."
+                     : "Nothing of it was stored; the files keep what came before.";
+}
 }  // namespace
 
 ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
@@ -63,7 +70,7 @@ bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::stri
     StopWith({"The " + std::string(packet) + " of " + formats::ShownName(variable) + " came " +
                   std::to_string(badCopies) + " times",
               "with a checksum that does not match its data.",
-              "Nothing of it was stored; the files keep what came before."});
+              NothingOfItStored(toGroupFile_)});
     return false;
   }
   Observer().Fault("checksum error in the " + std::string(packet) + " of " + formats::ShownName(variable) +
@@ -77,7 +84,7 @@ bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announc
   StopWith({"The header of " + formats::ShownName(variable) + " announced " + std::to_string(announced) +
                 " bytes of data,",
             "but its data packet brought " + std::to_string(received) + ".",
-            "Nothing of it was stored; the files keep what came before."});
+            NothingOfItStored(toGroupFile_)});
   return false;
 }
 

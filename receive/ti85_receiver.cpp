@@ -52,7 +52,7 @@ class Ti85Receiver {
       throw;
     }
     EndEarly();
-    if (s_.ToGroupFile()) s_.KeptPart(s_.GroupName() + formats::kTi85GroupExtension, group_.WorkFile());
+    KeepWorkFile();
   }
 
  private:
@@ -65,6 +65,13 @@ class Ti85Receiver {
     } else {
       single_.Drop();
     }
+  }
+
+  // A group cut short once something of it has arrived: the work file keeps it, and the user
+  // hears where.
+  void KeepWorkFile() {
+    if (s_.ToGroupFile() && group_.DataLength() > 0)
+      s_.KeptPart(s_.GroupName() + formats::kTi85GroupExtension, group_.WorkFile());
   }
 
   // The rest of a variable header whose first 4 bytes stand at 0, asked for again while its
@@ -199,7 +206,7 @@ class Ti85Receiver {
     if (!s_.Reply(CMD_ACK) || !group_.WriteGroupFile(s_.GroupName(), s_.Lines())) {
       if (!s_.Link().AbortFlag) GroupTooBig();
       EndEarly();
-      return s_.KeptPart(s_.GroupName() + formats::kTi85GroupExtension, group_.WorkFile());
+      return KeepWorkFile();
     }
     s_.Observer().FileStored(s_.GroupName() + formats::kTi85GroupExtension);
   }
