@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/file_names.h"
 #include "formats/variable_names.h"
 #include "link/packets.h"
 #include "link/transport.h"
@@ -91,16 +92,8 @@ bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announc
 std::string ReceiveSession::DistinctFileName(const std::string& base,
                                              const std::string& extension) {
   std::string name = base + extension;
-  for (int copy = 2; storedNames_.contains(name); ++copy) {
-    const std::string suffix = "~" + std::to_string(copy);
-    // Room for the suffix within a 255-byte file name, cut before an escape rather than in it.
-    size_t keep = std::min(base.size(), kMaxFileName - suffix.size() - extension.size());
-    if (keep >= 1 && base[keep - 1] == '%')
-      keep -= 1;
-    else if (keep >= 2 && base[keep - 2] == '%')
-      keep -= 2;
-    name = base.substr(0, keep) + suffix + extension;
-  }
+  for (int copy = 2; storedNames_.contains(name); ++copy)
+    name = formats::RepeatedFileName(base, copy, extension.size()) + extension;
   if (name != base + extension)
     Observer().Fault(base + extension + " was already stored in this transfer; stored as " + name);
   storedNames_.insert(name);

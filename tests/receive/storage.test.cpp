@@ -102,6 +102,11 @@ TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
        {{"A", 0x00, Bytes(10, 1)}, {"A", 0x00, Bytes(4, 2)}, {"A", 0x00, Bytes(2, 3)}},
        {"A.85N", "A~2.85N", "A~3.85N"},
        {"A.85N", "A~2.85N", "A~3.85N"}},
+      // The empty name keeps its escape.
+      {Model::Ti85,
+       {{"", 0x00, Bytes(2, 1)}, {"", 0x00, Bytes(3, 2)}},
+       {"%.85N", "%~2.85N"},
+       {".85N", "  stored as %.85N", ".85N", "  stored as %~2.85N"}},
       // The longest file name a variable gets: the suffix takes the place of its last bytes.
       {Model::Ti92,
        {{std::string(251, 'n'), 0x00, Bytes(2, 1)}, {std::string(251, 'n'), 0x00, Bytes(3, 2)}},
