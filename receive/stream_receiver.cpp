@@ -135,11 +135,13 @@ void ReceiveStreamVariables(ReceiveSession& s) {
       }
     }
   } catch (...) {
+    std::optional<std::string> kept;
     try {
-      storage.EndEarly(s.MachineId());
+      kept = storage.EndEarly(s.MachineId());
     } catch (...) {
       // The failure that ended the transfer is the one to report.
     }
+    if (kept) s.KeptPart(groupFile, *kept);
     throw;
   }
   if (const std::optional<std::string> kept = storage.EndEarly(s.MachineId()))

@@ -29,6 +29,14 @@ ByteFile& Open(std::optional<ByteFile>& file, const std::string& path) {
   return *file;
 }
 
+// The file is whole: on disk itself, closed, and a ByteFile written unnamed takes its name.
+void SyncAndClose(std::optional<ByteFile>& open, const std::string& path) {
+  ByteFile file = std::move(Open(open, path));
+  open.reset();
+  file.Sync();
+  file.Close();
+}
+
 }  // namespace
 
 ReplacedFile::ReplacedFile(const std::string& path)
@@ -37,10 +45,7 @@ ReplacedFile::ReplacedFile(const std::string& path)
 ByteFile& ReplacedFile::File() { return Open(file_, path_); }
 
 void ReplacedFile::Commit() {
-  ByteFile file = std::move(File());
-  file_.reset();
-  file.Sync();
-  file.Close();
+  SyncAndClose(file_, path_);
   SyncDirectoryOf(path_);
 }
 
@@ -67,10 +72,7 @@ GrowingFile::~GrowingFile() {
 ByteFile& GrowingFile::File() { return Open(file_, keptAs_); }
 
 void GrowingFile::Commit() {
-  ByteFile file = std::move(File());
-  file_.reset();
-  file.Sync();
-  file.Close();
+  SyncAndClose(file_, keptAs_);
   if (::rename(keptAs_.c_str(), path_.c_str()) != 0) throw os::FileErrorFromErrno(path_, errno);
   SyncDirectoryOf(path_);
 }
