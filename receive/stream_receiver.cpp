@@ -1,5 +1,6 @@
 // Receiving TI-82 and TI-92 variables into packet-stream files: the calculator's own packets
-// are stored as they arrive, so that a replay later sends exactly what the calculator sent.
+// are stored as they came, a variable at a time once it is whole, so that a replay later sends
+// exactly what the calculator sent.
 #include "formats/file_names.h"
 #include "formats/packet_stream.h"
 #include "formats/variable_names.h"
