@@ -18,8 +18,8 @@ namespace calcport::formats {
 // A group is gathered in the work file (front part without D, then the entries as they come)
 // and copied into "<group name>.85G" once the calculator has ended the transfer. The work file
 // is left on disk. Both are new files: what stood at their names is replaced, never written
-// through, and the group file takes its name only once it is whole. The data section is copied through in pieces, so it may be as long as the
-// 16-bit D can count.
+// through, and the group file takes its name only once it is whole. The data section is copied
+// through in pieces, so it may be as long as the 16-bit D can count.
 class Ti85GroupWriter {
  public:
   explicit Ti85GroupWriter(std::string workFile = kTi85WorkFile);

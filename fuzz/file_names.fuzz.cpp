@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Any string at all is either refused or names the variable that maps back onto it (or the
   // variable whose repeat it is).
   if (const auto other = VariableForFileName(name);
-      other && FileNameForVariable(*other) != name && !name.starts_with(FileNameForVariable(*other) + "~"))
+      other && FileNameForVariable(*other) != name &&
+      !name.starts_with(FileNameForVariable(*other) + "~"))
     std::abort();
   return 0;
 }

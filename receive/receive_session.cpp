@@ -103,8 +103,8 @@ std::string ReceiveSession::DistinctFileName(const std::string& base,
 void ReceiveSession::KeptPart(const std::string& groupFile, const std::string& kept) {
   keptPart_ = kept;
   Observer().FileStored(kept);
-  Observer().Fault("The group was cut short: " + groupFile + " was left as it was, and what arrived of it is in " +
-                   kept + ".");
+  Observer().Fault("The group was cut short: " + groupFile +
+                   " was left as it was, and what arrived of it is in " + kept + ".");
 }
 
 std::string KeptPartName(const std::string& groupName, const std::string& extension) {

@@ -26,7 +26,9 @@ void StreamStorage::BeginFile(const std::string& path) {
   single_.emplace(path);
 }
 
-void StreamStorage::Hold(std::span<const uint8_t> block) { held_.emplace_back(block.begin(), block.end()); }
+void StreamStorage::Hold(std::span<const uint8_t> block) {
+  held_.emplace_back(block.begin(), block.end());
+}
 
 void StreamStorage::WriteHeld(files::ByteFile& file, std::span<const uint8_t> dataBlock) {
   for (const std::vector<uint8_t>& block : held_) formats::WriteStreamBlock(file, block);

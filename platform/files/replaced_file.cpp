@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
 
 namespace calcport::files {
 namespace {
@@ -18,10 +19,9 @@ namespace {
 void SyncDirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+  int error = 0;
+  const os::UniqueFd fd = os::TryOpen(directory, O_RDONLY | O_DIRECTORY, 0, error);
+  if (fd.IsOpen()) (void)::fsync(fd.Get());
 }
 
 ByteFile& Open(std::optional<ByteFile>& file, const std::string& path) {
@@ -84,7 +84,8 @@ bool GrowingFile::Keep() {
   const bool empty = file.Position() == 0;
   file.Close();
   if (!empty) return true;
-  if (::unlink(keptAs_.c_str()) != 0 && errno != ENOENT) throw os::FileErrorFromErrno(keptAs_, errno);
+  if (::unlink(keptAs_.c_str()) != 0 && errno != ENOENT)
+    throw os::FileErrorFromErrno(keptAs_, errno);
   return false;
 }
 
