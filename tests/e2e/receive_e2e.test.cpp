@@ -221,9 +221,10 @@ TEST_F(ReceiveE2e, AGroupCutShortIsNamedInTheSummaryOnTheScreenAndOnTheCommandLi
           << session.ScreenText();
     } else {
       session.Send("q");  // the user gives up on the silent calculator
-      ASSERT_TRUE(session.WaitForText("Transmit Error")) << session.ScreenText();
-      // The summary beside it names the file; its words wrap where the box needs them to.
-      EXPECT_TRUE(session.Screen().Contains("FULL.part.92_")) << session.ScreenText();
+      // The summary beside the error window names the file; its words wrap where the box
+      // needs them to.
+      ASSERT_TRUE(session.WaitForText("FULL.part.92_")) << session.ScreenText();
+      EXPECT_TRUE(session.Screen().Contains("Transmit Error")) << session.ScreenText();
     }
     EXPECT_TRUE(FilesBecome({{group + ".92_", earlier}, {group + ".part.92_", withEnd}}))
         << session.ScreenText();
