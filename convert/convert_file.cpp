@@ -20,6 +20,7 @@
 #include "link/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
+#include "platform/files/replaced_file.h"
 #include "platform/os/errors.h"
 #include "screen/name_prompt.h"
 #include "screen/notice.h"
@@ -38,8 +39,7 @@ namespace {
 // name stays as it was, and the failure is passed on.
 class StreamWriter {
  public:
-  explicit StreamWriter(std::string path)
-      : file_(files::ByteFile::Create(path, files::ByteFile::Keep::kOnlyWhole)) {}
+  explicit StreamWriter(const std::string& path) : file_(path) {}
 
   void Add(const Ti92Variable& variable) {
     Write(formats::BuildTi92HeaderPacket(buffer_, variable));
@@ -49,15 +49,15 @@ class StreamWriter {
 
   void Finish() {
     Write(formats::BuildTi92EndPacket(buffer_));
-    file_->Close();
+    file_.Commit();
   }
 
  private:
   void Write(size_t length) {
-    formats::WriteStreamBlock(*file_, std::span<const uint8_t>(buffer_).first(length));
+    formats::WriteStreamBlock(file_.File(), std::span<const uint8_t>(buffer_).first(length));
   }
 
-  std::optional<files::ByteFile> file_;
+  files::ReplacedFile file_;
   std::array<uint8_t, link::kPacketBufferSize> buffer_{};
 };
 

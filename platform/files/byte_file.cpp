@@ -293,6 +293,13 @@ void ByteFile::Flush() {
   end_ = 0;
 }
 
+void ByteFile::Sync() {
+  Flush();
+  // A device that cannot be synced (the null device) has nothing to keep.
+  if (mode_ == Mode::kWrite && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+    FailWith(errno);
+}
+
 void ByteFile::Seek(uint64_t offset) {
   RequireOpen();
   if (mode_ == Mode::kRead) {

@@ -73,6 +73,9 @@ class ByteFile {
   // Hands every written byte still in the buffer to the system, so that it survives the
   // process; a file open for reading has nothing to flush.
   void Flush();
+  // Flushes and has the system put the written bytes on the disk itself, so that they outlive
+  // a crash of the machine, not only of the program.
+  void Sync();
 
   // Moves to an absolute offset from the start of the file. Moving past the end is allowed;
   // the next read there fails.

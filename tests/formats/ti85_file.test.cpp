@@ -86,13 +86,17 @@ TEST_F(Ti85FileTest, SingleFileOfTenByteVariableAIs76Bytes) {
   EXPECT_EQ(file, Concat({Front(), Hex("13 00"), section, Le16(Sum(section))}));
 }
 
-TEST_F(Ti85FileTest, SingleFileCutShortKeepsWhatWasWritten) {
-  {
+TEST_F(Ti85FileTest, SingleFileCutShortLeavesTheNameAsItWas) {
+  WriteAll(dir.File("B.85P"), Bytes(40, 0xBB));
+  for (bool dropped : {true, false}) {
     Ti85SingleWriter writer;
     ASSERT_TRUE(writer.Begin(dir.File("B.85P"), 1, 10));
     writer.WriteEntryHeader(Ti85EntryHeader(VariableHeader(10, 0x12, "B")));
+    writer.Flush();
+    if (dropped) writer.Drop();
   }  // the receive ended before the data came
-  EXPECT_EQ(ReadAll(dir.File("B.85P")), Concat({Front(), Hex("13 00 05 00 0A 00 12 01 42 0A 00")}));
+  EXPECT_EQ(ReadAll(dir.File("B.85P")), Bytes(40, 0xBB));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing left beside it";
 }
 
 TEST_F(Ti85FileTest, SingleFileWhoseLengthDoesNotFitIsRefusedBeforeCreation) {
