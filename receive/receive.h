@@ -1,6 +1,8 @@
 // Receiving every variable that the calculator sends.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/link.h"
@@ -8,10 +10,17 @@
 
 namespace calcport::receive {
 
+// What a receive tells besides link.AbortFlag.
+struct ReceiveResult {
+  // The machine id of a first packet from none of the three models (another machine, or noise on
+  // the line): nothing was answered or stored, and AbortFlag is not set.
+  std::optional<uint8_t> unknownMachineId;
+};
+
 // Runs one receive exchange; stores into one group file named groupName or one file per
-// variable. The outcome is told by link.AbortFlag alone.
-void ReceiveVariables(link::Link& link, terminal::Console& console, const std::string& groupName,
-                      bool toGroupFile);
+// variable. A failed transfer sets link.AbortFlag.
+ReceiveResult ReceiveVariables(link::Link& link, terminal::Console& console,
+                               const std::string& groupName, bool toGroupFile);
 
 // The directory the received files go to: the current one, or the one that a group name with
 // a path names.
