@@ -268,9 +268,8 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
                                        line.group.has_value());
   });
   if (!failed && !transfer.Finished("receive", notice)) failed = true;
-  // The full screen tells of it and goes on; a script must not take it for a transfer that went,
-  // when what came was noise or another machine. (An end of transmission with no variable before
-  // it is a transfer of nothing, and succeeds.)
+  // The full screen tells of it and goes on; a script must not take noise or another machine for
+  // a transfer that went. Every other receive that ends with nothing was stopped or failed.
   if (!failed && result.unknownMachineId) {
     char id[8];
     std::snprintf(id, sizeof id, "0x%02X", *result.unknownMachineId);
