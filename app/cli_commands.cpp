@@ -5,6 +5,7 @@
 #include "app/cli_commands.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +35,13 @@ string NoticeText(const terminal::TextScreen& screen) {
   string text;
   for (int row = window.y1; row <= window.y2; ++row) {
     string line;
-    // Control bytes (a calculator's name may hold any) would act on the terminal that reads this.
-    for (int column = window.x1; column <= window.x2; ++column) {
-      const uint8_t ch = screen.At(column, row).ch;
-      line += ch < 0x20 || ch == 0x7F ? '?' : static_cast<char>(ch);
-    }
+    for (int column = window.x1; column <= window.x2; ++column)
+      line += static_cast<char>(screen.At(column, row).ch);
     line.erase(0, line.find_first_not_of(' '));
     line.erase(line.find_last_not_of(' ') + 1);
+    // A calculator's name may hold any byte; drawn as a glyph on the screen, it would act on the
+    // terminal that reads this.
+    line = PrintableName(line);
     if (line.empty() || line == "Press a key") continue;
     if (!text.empty()) text += ' ';
     text += line;
@@ -81,8 +82,8 @@ string Plural(size_t count, const char* thing) {
 }
 
 string DeviceMessage(const os::DeviceError& error) {
-  string message = string("calcport: ") + error.what();
-  if (!error.Hint().empty()) message += " (" + error.Hint() + ")";
+  string message = string("calcport: ") + PrintableName(error.what());
+  if (!error.Hint().empty()) message += " (" + PrintableName(error.Hint()) + ")";
   return message + "\n";
 }
 
@@ -150,7 +151,7 @@ class Transfer {
 
   void Error(const string& message) {
     report_.EndLine();
-    streams_.err("calcport: " + message + "\n");
+    streams_.err("calcport: " + PrintableName(message) + "\n");
   }
 
   void Summary(const string& text) {
@@ -217,7 +218,7 @@ bool TextFilesHaveNames(const CommandLine& line, const CommandStreams& streams) 
   for (const string& file : line.files) {
     if (send::SendKindOf(file) != send::SendKind::kText || !TextName(line, file)->empty())
       continue;
-    streams.err("calcport: " + file + ": no variable name in the file's name; give --name NAME\n");
+    streams.err("calcport: " + PrintableName(file) + ": no variable name in the file's name; give --name NAME\n");
     return false;
   }
   return true;
@@ -226,7 +227,7 @@ bool TextFilesHaveNames(const CommandLine& line, const CommandStreams& streams) 
 int RunSend(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
     if (send::SendKindOf(file) == send::SendKind::kNone) {
-      streams.err("calcport: " + file + ": not a kind of file Calcport sends (.82_ .85_ .92_ "
+      streams.err("calcport: " + PrintableName(file) + ": not a kind of file Calcport sends (.82_ .85_ .92_ "
                   ".85? .92P .92F .92G .92@ .txt)\n");
       return 2;
     }
@@ -262,18 +263,30 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
   HiddenConsole hidden;
   std::optional<string> notice;
   string into;
-  string kept;
+  receive::ReceiveResult result;
   bool failed = !RunOnHiddenConsole(transfer, hidden, notice, [&] {
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
-    kept = receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
-                                     line.group.has_value());
+    result = receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
+                                       line.group.has_value());
   });
   if (!failed && !transfer.Finished("receive", notice)) failed = true;
+  // The full screen tells of it and goes on; a script must not take noise or another machine for
+  // a transfer that went. Every other receive that ends with nothing was stopped or failed.
+  if (!failed && result.unknownMachineId) {
+    char id[8];
+    std::snprintf(id, sizeof id, "0x%02X", *result.unknownMachineId);
+    transfer.Error(string("receive: nothing received: the first packet came from machine id ") +
+                   id + ", not a TI-82, TI-85 or TI-92");
+    failed = true;
+  }
   if (!transfer.Report().Refusals().empty()) failed = true;
   transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " received into " +
-                   (into.empty() ? line.dir.value_or(".") : into) +
-                   (kept.empty() ? "" : "; the group was cut short, what arrived is in " + kept));
+                   PrintableName(into.empty() ? line.dir.value_or(".") : into) +
+                   (result.keptPartFile.empty()
+                        ? ""
+                        : "; the group was cut short, what arrived is in " +
+                              PrintableName(result.keptPartFile)));
   return failed ? 1 : 0;
 }
 
@@ -289,7 +302,7 @@ bool Convertible(const string& file) {
 int RunConvert(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
     if (!Convertible(file)) {
-      streams.err("calcport: " + file + ": not a kind of file Calcport converts (.92P .92F .92G "
+      streams.err("calcport: " + PrintableName(file) + ": not a kind of file Calcport converts (.92P .92F .92G "
                   ".92@ .txt)\n");
       return 2;
     }
@@ -300,7 +313,7 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
     // A signal is seen between two files: a conversion runs to its end or removes its output.
     if (StopSignalled()) {
-      streams.err("calcport: " + file + ": interrupted\n");
+      streams.err("calcport: " + PrintableName(file) + ": interrupted\n");
       return 1;
     }
     const files::PathParts parts = files::SplitPath(file);
@@ -325,19 +338,19 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
       } catch (const terminal::ScriptExhausted&) {
         const string notice = NoticeText(hidden.console.Screen());
         failure = file + ": " + notice;
-        if (notice != "Replace " + parts.base + ".92_") break;
+        if (notice != PrintableName("Replace " + parts.base + ".92_")) break;
       } catch (const os::FileError& error) {
         failure = error.what();
         break;
       }
     }
     if (failure) {
-      streams.err("calcport: " + *failure + "\n");
+      streams.err("calcport: " + PrintableName(*failure) + "\n");
       failed = true;
       continue;
     }
     ++converted;
-    if (!line.quiet) streams.err(file + " -> " + output + "\n");
+    if (!line.quiet) streams.err(PrintableName(file) + " -> " + PrintableName(output) + "\n");
   }
   if (!line.quiet) streams.err(Plural(converted, "file") + " converted\n");
   return failed ? 1 : 0;
@@ -358,7 +371,7 @@ int RunCommand(const CommandLine& line, const CommandStreams& streams) {
     streams.err(DeviceMessage(error));
     return 1;
   } catch (const os::FileError& error) {
-    streams.err(string("calcport: ") + error.what() + "\n");
+    streams.err("calcport: " + PrintableName(error.what()) + "\n");
     return 1;
   }
   return 2;

@@ -116,7 +116,7 @@ string Padded(string text, size_t width) {
 
 string TextReport(const string& path, const FileInfo& info) {
   const size_t count = info.variables.size();
-  string text = path + ": " + info.kind + ", " + info.model + ", " + std::to_string(count) +
+  string text = PrintableName(path) + ": " + info.kind + ", " + info.model + ", " + std::to_string(count) +
                 (count == 1 ? " variable\n" : " variables\n");
   for (const VariableLine& v : info.variables) {
     const string name = PrintableName(v.folder.empty() ? v.name : v.folder + "\\" + v.name);
@@ -179,19 +179,26 @@ bool IsUtf8(const string& text) {
 }
 
 // A file's path as a JSON string: a UTF-8 path as it stands, so that a script can open the file
-// by it; other bytes as the names' \u00XX.
+// by it; other bytes as the names' \u00XX. The control characters, C1 (U+0080 to U+009F, which
+// some terminals obey) as well, are escaped: they decode to the same characters.
 string JsonPath(const string& path) {
   if (!IsUtf8(path)) return Json(path);
   string out = "\"";
-  for (const char c : path) {
+  for (size_t at = 0; at < path.size(); ++at) {
+    const char c = path[at];
     const auto byte = static_cast<unsigned char>(c);
+    const auto next = at + 1 < path.size() ? static_cast<unsigned char>(path[at + 1]) : 0;
+    char escape[8];
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04X", byte);
       out += escape;
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      std::snprintf(escape, sizeof escape, "\\u%04X", next);
+      out += escape;
+      ++at;
     } else {
       out += c;
     }
@@ -218,7 +225,7 @@ string JsonReport(const string& path, const FileInfo& info) {
 int RunInfo(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
     if (send::SendKindOf(file) == send::SendKind::kNone) {
-      streams.err("calcport: " + file + ": not a kind of file Calcport reads (.82_ .85_ .92_ "
+      streams.err("calcport: " + PrintableName(file) + ": not a kind of file Calcport reads (.82_ .85_ .92_ "
                   ".85? .92P .92F .92G .92@ .txt)\n");
       return 2;
     }
@@ -233,7 +240,7 @@ int RunInfo(const CommandLine& line, const CommandStreams& streams) {
       streams.out(line.json ? JsonReport(file, info) : TextReport(file, info));
     } catch (const os::FileError& error) {
       failed = true;
-      streams.err(string("calcport: ") + error.what() + "\n");
+      streams.err("calcport: " + PrintableName(error.what()) + "\n");
       if (line.json) streams.out("{\"file\":" + JsonPath(file) + ",\"error\":" + Json(error.Reason()) + "}");
     }
   }

@@ -124,13 +124,13 @@ void ProgressReport::VariableRefused(uint8_t code) {
 void ProgressReport::FileStored(const std::string& fileName) {
   stored_.push_back(fileName);
   if (quiet_) return;
-  Line("  stored " + fileName);
+  Line("  stored " + PrintableName(fileName));
 }
 
 void ProgressReport::Fault(const std::string& what) {
   if (activity_) activity_();
   if (quiet_) return;
-  Line("  " + what);
+  Line("  " + PrintableName(what));
 }
 
 }  // namespace calcport::app

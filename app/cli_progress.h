@@ -15,8 +15,11 @@
 
 namespace calcport::app {
 
-// A variable name as bytes the shell shows: the calculator's own codes outside printable ASCII
-// become \xHH.
+// A variable name, a file name or a message that holds one, as bytes the shell shows: every byte
+// outside printable ASCII becomes \xHH. A name's bytes are the calculator's own codes, not the
+// terminal's, and a byte such as 0x9B (CSI to a terminal that takes 8-bit controls) or ESC would
+// act on the terminal instead of being shown. Text made of it is printable ASCII, so escaping it
+// again changes nothing.
 std::string PrintableName(std::string_view name);
 
 class ProgressReport final : public link::TransferObserver {

@@ -1,6 +1,7 @@
 // Fuzzes the receive exchange: the program's side of a receive fed calculator bytes through a
 // Graph Link UART in memory, in group or single-file mode, in a scratch working directory. When
 // the bytes run out the link sees a key, as if the user gave up on a silent calculator.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -23,11 +24,18 @@ namespace {
 using namespace calcport;
 
 // The calculator's end of the cable: every fuzz byte arrives once the port is set up; what the
-// program sends goes nowhere.
+// program sends goes nowhere. Like a serial device it has a descriptor that a wait can sleep on;
+// one that always polls ready, since every byte is there from the start. A wait then asks for
+// the key at its first look, as it does on a serial device, instead of looking at an empty
+// register a thousand times first.
 class FuzzUart : public ports::UartRegisters {
  public:
+  explicit FuzzUart(int readyFd) : readyFd_(readyFd) {}
   void Arm(std::span<const uint8_t> bytes) { bytes_ = bytes; }
   bool Drained() const { return bytes_.empty(); }
+  ports::PollTarget WakeOn(ports::UartWait what) override {
+    return {readyFd_, what != ports::UartWait::DataReady};
+  }
 
  protected:
   void ApplyLineSettings(uint32_t, uint8_t) override {}
@@ -43,6 +51,7 @@ class FuzzUart : public ports::UartRegisters {
   }
 
  private:
+  int readyFd_;
   std::span<const uint8_t> bytes_;
 };
 
@@ -58,13 +67,27 @@ class DrainedHost : public link::LinkHost {
 };
 
 std::filesystem::path g_scratch;
+int g_readyFd = -1;
+
+// A directory in memory when the machine has one: every run creates and removes a few files,
+// and on a disk file system each new inode costs more as the removed ones pile up (ext4 looks
+// through the recently deleted ones for every create), until file creation is most of a run.
+std::filesystem::path ScratchParent() {
+  const std::filesystem::path memory = "/dev/shm";
+  std::error_code ec;
+  if (std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK | X_OK) == 0)
+    return memory;
+  return std::filesystem::temp_directory_path();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "calcport-fuzz-XXXXXX").string();
+  std::string pattern = (ScratchParent() / "calcport-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) std::abort();
   g_scratch = pattern;
+  g_readyFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (g_readyFd < 0) std::abort();
   if (::chdir(g_scratch.c_str()) != 0) std::abort();
   std::atexit([] {
     std::error_code ignored;
@@ -77,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool toGroupFile = data[0] & 1;
 
-  auto device = std::make_unique<FuzzUart>();
+  auto device = std::make_unique<FuzzUart>(g_readyFd);
   FuzzUart& uart = *device;
   ports::IoBus bus;
   bus.AttachCom(0, std::move(device));

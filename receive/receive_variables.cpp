@@ -42,7 +42,7 @@ std::vector<std::string> NoticeLines(const Stop& stop) {
   return lines;
 }
 
-void RunExchange(ReceiveSession& s) {
+void RunExchange(ReceiveSession& s, ReceiveResult& result) {
   // The first header: its machine id tells the model; its command and length are not looked
   // at, the model's layout says what follows.
   if (!s.Receive(link::kHeaderSize, 0)) return;
@@ -64,6 +64,7 @@ void RunExchange(ReceiveSession& s) {
       std::snprintf(what, sizeof what, "Machine id 0x%02X is not a TI-82, TI-85 or TI-92.",
                     s.MachineId());
       s.Observer().Fault(what);
+      result.unknownMachineId = s.MachineId();
       break;
     }
   }
@@ -71,12 +72,13 @@ void RunExchange(ReceiveSession& s) {
 
 }  // namespace
 
-std::string ReceiveVariables(link::Link& link, terminal::Console& console,
-                             const std::string& groupName, bool toGroupFile) {
+ReceiveResult ReceiveVariables(link::Link& link, terminal::Console& console,
+                               const std::string& groupName, bool toGroupFile) {
   DrawReceiveWindow(console.Screen(), StoreDirectory(groupName, toGroupFile));
   ReceiveSession session(link, console, groupName, toGroupFile);
+  ReceiveResult result;
   try {
-    RunExchange(session);
+    RunExchange(session, result);
   } catch (const os::FileError&) {
     // The files written so far stay as they are; the one open is closed as the stack unwinds.
     // The cable is left at rest, both lines released.
@@ -85,7 +87,8 @@ std::string ReceiveVariables(link::Link& link, terminal::Console& console,
   }
   if (const auto& stop = session.Stopped())
     ShowNotice(console, NoticeLines(*stop));
-  return session.KeptPartFile();
+  result.keptPartFile = session.KeptPartFile();
+  return result;
 }
 
 std::string StoreDirectory(const std::string& groupName, bool toGroupFile) {

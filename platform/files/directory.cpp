@@ -116,11 +116,11 @@ class Leftovers {
     if (++count_ <= kShown) reasons_.push_back(what);
   }
   void AddError(const std::string& path, int error) { Add(path + ": " + std::strerror(error)); }
-  // "1 entry left: mnt is a mount point", "3 entries left: a: ...; b: ...; c: ...; ..."
+  // "1 entry left: mnt is a mount point", "5 entries left: a: ...; b: ...; c: ...; 2 more"
   std::string Summary() const {
     std::string text = std::to_string(count_) + (count_ == 1 ? " entry left: " : " entries left: ");
     for (size_t i = 0; i < reasons_.size(); ++i) text += (i > 0 ? "; " : "") + reasons_[i];
-    if (count_ > reasons_.size()) text += "; ...";
+    if (count_ > reasons_.size()) text += "; " + std::to_string(count_ - reasons_.size()) + " more";
     return text;
   }
 

@@ -34,6 +34,32 @@ struct OptionMenuTest : ::testing::Test {
     return text;
   }
 
+  // The rows of that dialog after `ended` lines and then `last` were written into it: a line
+  // longer than the dialog goes on in the next row (one that fills its last row exactly leaves the
+  // cursor on a row of its own, where the end of the line then moves it down once more), and the
+  // rows scroll up once the dialog is full.
+  static std::vector<std::string> DialogRows(const std::vector<std::string>& ended,
+                                             const std::string& last, size_t height) {
+    constexpr size_t kWidth = 41;
+    std::vector<std::string> rows;
+    auto put = [&rows](const std::string& line) {
+      size_t at = 0;
+      do {
+        std::string row = line.substr(at, kWidth);
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        rows.push_back(row);
+        at += kWidth;
+      } while (at < line.size());
+    };
+    for (const std::string& line : ended) {
+      put(line);
+      if (!line.empty() && line.size() % kWidth == 0) rows.emplace_back();
+    }
+    put(last);
+    if (rows.size() > height) rows.erase(rows.begin(), rows.end() - static_cast<long>(height));
+    return rows;
+  }
+
   // Runs the menu; false when it waited for a key that the script lacks.
   bool Run() {
     try {
@@ -144,9 +170,12 @@ TEST_F(OptionMenuTest, AFailedDirectoryChangeBeepsAndAsksAgain) {
   EXPECT_EQ(terminal.Tones()[0].hz, 1000);
   EXPECT_EQ(terminal.Tones()[0].durationMs, 100);
   EXPECT_FALSE(terminal.Sounding());
-  EXPECT_EQ(DialogRow(9), "                Change Dir");
-  EXPECT_EQ(DialogRow(11), " OLD PATH : " + start);
-  EXPECT_EQ(DialogRow(12), " NEW PATH :");
+  // The dialog is asked again, the current directory unchanged; a long one runs over two or more
+  // rows and scrolls the dialog up.
+  const std::vector<std::string> rows =
+      DialogRows({"                Change Dir  ", "", " OLD PATH : " + start}, " NEW PATH : ", 5);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(DialogRow(9 + static_cast<int>(i)), rows[i]) << "row " << 9 + i;
   EXPECT_EQ(screen.At(20, 9).attr, 0x1F);
   EXPECT_EQ(files::CurrentDirectory(), start);
 

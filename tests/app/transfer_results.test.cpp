@@ -114,7 +114,7 @@ TEST(TransferResults, AReceiveEndsWithoutAKeyAndTheSummaryNamesTheDirectoryAndTh
   ASSERT_FALSE(app.rig.link.AbortFlag);
   const std::string directory = std::filesystem::current_path().string();
   EXPECT_THAT(app.state.LastResult,
-              ElementsAre("Received 3 variables: \"A\", \"MSG\", \"PROG1\"", "Stored in " + directory,
+              ElementsAre("Received 3 variables: \"A\", \"MSG\", \"PROG1\"", "Stored in " + testing::PathInField(directory, 62),
                           "as A.85N, MSG.85S, PROG1.85P"));
   // The main screen shows it under the function keys.
   app.rig.terminal.PushAfterPolls(kWhenWaitedFor, KeyEvent::Char('x'));

@@ -10,6 +10,7 @@
 #include "browser_fixture.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
+#include "support/screen_text.h"
 
 namespace calcport::browser {
 namespace {
@@ -148,7 +149,8 @@ TEST_F(Browsing, HeaderShowsTheCurrentDirectoryAndRowsTheirKindsColours) {
   MakeFile("z.txt");
   EXPECT_FALSE(Browse(kSendMode));
   const std::string here = files::CurrentDirectory();
-  EXPECT_EQ(screen.RowTrimmed(1), "[ENTER] to select a file" + std::string(26, ' ') + here);
+  EXPECT_EQ(screen.RowTrimmed(1),
+            "[ENTER] to select a file" + std::string(26, ' ') + testing::PathInField(here, 30));
   EXPECT_EQ(screen.At(1, 1).Foreground(), 7);
   EXPECT_EQ(screen.At(51, 1).Foreground(), 15);
   struct Row { const char* name; int colour; };

@@ -49,8 +49,8 @@ TEST(CalcsimOptions, AMachineIdIsReadInHex) {
                   scratch.Path(), "calcsim");
     const Outcome run = Calcport({"receive", "--com1", "wire:" + cable, "--port-type", "1", "--dir",
                                   into.string(), "--timeout", "3"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    // 0x85 is a TI-85's own id; 0x55 is no model's, and nothing is stored.
+    // 0x85 is a TI-85's own id; 0x55 is no model's: nothing is stored, and the receive failed.
+    EXPECT_EQ(run.status, std::string(id) == "85" ? 0 : 1) << run.err;
     EXPECT_EQ(!std::filesystem::is_empty(into), std::string(id) == "85") << id;
   }
 }

@@ -80,6 +80,27 @@ TEST_F(CliInfo, JsonHoldsTheSameAndEscapesCalculatorBytes) {
             "{\"name\":\"\\u00C1\\\"q\",\"type\":12,\"typeName\":\"string\",\"size\":2}]}]\n");
 }
 
+// ESC and 0x9B (CSI to a terminal that takes 8-bit controls) in a file's name reach the terminal
+// as \xHH, in the report and in the message of a file that cannot be read.
+TEST_F(CliInfo, TextNamesAPathWithControlBytesEscaped) {
+  struct Case {
+    std::string path;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"esc\x1B[2J.85N", "esc\\x1B[2J.85N"},
+      {"csi\x9B" "2J.85N", "csi\\x9B2J.85N"},
+      {"utf8-csi\xC2\x9B.85N", "utf8-csi\\xC2\\x9B.85N"},
+  };
+  for (const Case& c : cases) {
+    WriteAll(c.path, ReadAll("A.85N"));
+    EXPECT_THAT(Calcport({"info", c.path}).out,
+                ::testing::StartsWith(c.shown + ": TI-85 variable file, TI-85, 1 variable\n"));
+    EXPECT_THAT(Calcport({"info", "gone-" + c.path}).err,
+                ::testing::StartsWith("calcport: gone-" + c.shown + ": "));
+  }
+}
+
 TEST_F(CliInfo, JsonGivesAUtf8PathAsItStandsAndOtherPathsByteForByte) {
   struct Case {
     std::string path;
@@ -90,6 +111,7 @@ TEST_F(CliInfo, JsonGivesAUtf8PathAsItStandsAndOtherPathsByteForByte) {
       {"tab\t\".85N", "\"tab\\u0009\\\".85N\""},
       {"\xE9t\xE9.85N", "\"\\u00E9t\\u00E9.85N\""},       // Latin-1, not UTF-8
       {"\xC0\xAF.85N", "\"\\u00C0\\u00AF.85N\""},         // an overlong "/"
+      {"csi\xC2\x9B.85N", "\"csi\\u009B.85N\""},           // U+009B, a C1 control
   };
   for (const Case& c : cases) {
     WriteAll(c.path, ReadAll("A.85N"));

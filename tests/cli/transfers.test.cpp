@@ -381,6 +381,51 @@ TEST_F(CliTransfers, ASignalInTheMiddleOfAReceiveLeavesTheStoredFilesWhole) {
   EXPECT_EQ(ReadAll(first.string()), Ti85File({sim::SampleVariables(sim::Model::Ti85)[0]}));
 }
 
+// Whether every byte is printable ASCII or a line's end: a byte such as ESC or 0x9B (CSI to a
+// terminal that takes 8-bit controls) would act on the terminal that shows the messages.
+bool PrintableLines(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return c == '\n' || (byte >= 0x20 && byte < 0x7F);
+  });
+}
+
+TEST_F(CliTransfers, AReceiveTellsHostileNamesEscapedAndFailsWhenNothingCameFromACalculator) {
+  // A name that would clear the screen and switch character sets if it reached the terminal.
+  const sim::Variable hostile = Var(std::string("\x9B" "2J\x1B(0", 6), 0x12, Hex("02 00 D6 00"));
+  const std::string shown = "\\x9B2J\\x1B(0";
+  struct Case {
+    const char* what;
+    std::vector<std::string> calcsim;  // beyond the model, the cable and the memory
+    int status;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"received", {}, 0, {shown + "  type 0x12", "1 variable received"}},
+      {"every checksum off", {"--bad-checksum"}, 1,
+       {"checksum error in the variable header of \"" + shown + "\", asked for it again",
+        "The variable header of \"" + shown + "\" came 3 times"}},
+      {"another machine", {"--machine-id", "83"}, 1,
+       {"nothing received: the first packet came from machine id 0x83", "0 variables received"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path memory = Dir(std::string("memory-") + c.what);
+    const fs::path into = Dir(std::string("into-") + c.what);
+    sim::WriteMemoryFile(memory, hostile);
+    const std::string cable = (scratch.Path() / (std::string("cable-") + c.what)).string();
+    std::vector<std::string> args = {"ti85", "--wire", cable, "--dir", memory.string(), "--send"};
+    args.insert(args.end(), c.calcsim.begin(), c.calcsim.end());
+    Child calcsim(CALCSIM_BINARY, args, scratch.Path(), std::string("calcsim-") + c.what);
+    Child calcport(CALCPORT_BINARY,
+                   {"receive", "--com1", "wire:" + cable, "--dir", into.string(), "--timeout", "5"},
+                   scratch.Path(), std::string("calcport-") + c.what);
+    EXPECT_EQ(calcport.Wait(), c.status) << c.what << "\n" << calcport.Err();
+    const std::string err = calcport.Err();
+    for (const std::string& line : c.told) EXPECT_THAT(err, HasSubstr(line)) << c.what;
+    EXPECT_TRUE(PrintableLines(err)) << c.what << "\n" << err;
+  }
+}
+
 TEST_F(CliTransfers, ADamagedFileFailsWithItsNameAndReason) {
   Bytes cut = Ti85File({kReal, kProgram});
   cut.resize(cut.size() - 8);

@@ -18,6 +18,7 @@
 #include "e2e/pty_harness.h"
 #include "receive/receive_rig.h"
 #include "sim/memory_folder.h"
+#include "support/screen_text.h"
 
 namespace calcport::e2e {
 namespace {
@@ -162,7 +163,8 @@ TEST_F(ReceiveE2e, ALargeVariableShowsItsBytesGrowAndTheSummaryNamesTheDirectory
   EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end()));
   EXPECT_LE(figures.back(), 30000);
   // Back at the main screen, with no key pressed, the summary says where the file went.
-  ASSERT_TRUE(session->WaitForText("Stored in " + tree.string())) << session->ScreenText();
+  ASSERT_TRUE(session->WaitForText("Stored in " + testing::PathInField(tree.string(), 62)))
+      << session->ScreenText();
   EXPECT_TRUE(session->Screen().Contains("BIG.85P")) << session->ScreenText();
   BackAtTheMainScreenAndQuit(*session);
   EXPECT_THAT(Files(), ::testing::Contains("BIG.85P"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "browser/listing.h"
@@ -341,7 +342,9 @@ TEST_F(EditorTest, TheChangeDirectoryDialogRefusesAMissingDirectoryAndRevertGoes
   EXPECT_EQ(fs::current_path(), work);
   Keys("{A-f}cA{A-c}");  // Chdir shows A's tree without leaving the dialog
   Run();
-  EXPECT_TRUE(Shows((work / "A").string()));
+  // The name line shows the end of A's path (all of it when the path is short).
+  const std::string a = (work / "A").string();
+  EXPECT_TRUE(Shows(a.substr(a.size() - std::min<size_t>(a.size(), 30))));
   Keys("{A-f}cA{A-c}{A-r}{Enter}");
   Run();
   EXPECT_EQ(fs::current_path(), work);

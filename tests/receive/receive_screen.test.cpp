@@ -7,6 +7,7 @@
 
 #include "receive/receive_rig.h"
 #include "screen/transfer_view.h"
+#include "support/screen_text.h"
 
 namespace calcport::testing {
 namespace {
@@ -38,7 +39,8 @@ TEST(ReceiveScreen, ShowsTheDirectoryItStoresInto) {
     rig.Receive(c.group, c.groupName);
     ASSERT_FALSE(rig.link.AbortFlag) << c.groupName;
     const std::string expected = std::filesystem::current_path().string() + c.directory;
-    EXPECT_EQ(Cells(rig.console.Screen(), 7, 12, 67), "Into    " + expected) << c.groupName;
+    EXPECT_EQ(Cells(rig.console.Screen(), 7, 12, 67), "Into    " + testing::PathInField(expected, 47))
+        << c.groupName;
   }
   EXPECT_EQ(std::filesystem::current_path().string(), here);
 }

@@ -14,4 +14,12 @@ inline std::string ScreenText(const terminal::TextScreen& screen) {
   return text;
 }
 
+// What a field `width` columns wide shows of a path: all of it when it fits, else "..." and the
+// path's end, which tells directories apart. The scratch directories of the tests live under
+// TMPDIR, whose length is the machine's choice.
+inline std::string PathInField(const std::string& path, size_t width) {
+  if (path.size() <= width) return path;
+  return "..." + path.substr(path.size() - (width - 3));
+}
+
 }  // namespace calcport::testing

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <regex>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -351,6 +352,26 @@ class Undeletable {
 };
 
 fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions(); }
+
+TEST_F(DirectoryTree, AReportOfManyEntriesLeftNamesSomeAndCountsTheRest) {
+  fs::create_directory("SUB");
+  MakeFile(scratch.Root() / "outside-file", 4);
+  std::vector<testing::TestMount> mounts;
+  for (const char* name : {"p1", "p2", "p3", "p4", "p5"}) {
+    MakeFile(fs::path("SUB") / name, 1);
+    mounts.push_back(testing::TestMount::Bind(scratch.Root() / "outside-file", fs::path("SUB") / name));
+    if (!mounts.back().Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mounts.back().Why();
+  }
+  try {
+    DeleteTree("SUB");
+    FAIL() << "no report";
+  } catch (const os::FileError& error) {
+    const std::string reason = error.Reason();
+    EXPECT_TRUE(std::regex_match(reason, std::regex("5 entries left: (p[1-5] is a mount point; ){3}2 more")))
+        << reason;
+  }
+  EXPECT_EQ(fs::file_size(scratch.Root() / "outside-file"), 4u);
+}
 
 TEST_F(DirectoryTree, AFailedDeleteReportsWhatIsLeftAndKeepsItsModes) {
   fs::create_directory("locked");
