@@ -106,8 +106,8 @@ std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadl
 }
 
 VirtualCalculator::VirtualCalculator(Model model, std::optional<std::filesystem::path> folder,
-                                     Behaviour behaviour)
-    : wire_(cable_, behaviour.timeout), end_(wire_, pipe_), calc_(model, end_, behaviour) {
+                                     Behaviour behaviour, std::chrono::microseconds lookEvery)
+    : wire_(cable_, behaviour.timeout, lookEvery), end_(wire_, pipe_), calc_(model, end_, behaviour) {
   if (folder) {
     std::vector<Variable> memory = SampleVariables(model);
     for (Variable& v : LoadMemoryFolder(*folder)) {

@@ -1,0 +1,126 @@
+// Two-wire transfers with a calculator that looks at its lines only every 20 us and sees a
+// release only if it lasts until it looks: the program keeps both lines released at each
+// turnaround for its settle time, so that nothing hangs, also with every core kept busy.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_rig.h"
+#include "sim/memory_folder.h"
+#include "sim/model.h"
+
+namespace calcport::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::vector<sim::Variable> Sorted(std::vector<sim::Variable> variables) {
+  std::sort(variables.begin(), variables.end(),
+            [](const sim::Variable& a, const sim::Variable& b) { return a.name < b.name; });
+  return variables;
+}
+
+// The variable files of a receive, without the work file that a TI-85 group receive leaves.
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename() != "File.tmp") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A spinning process on every core, at the lowest priority: the cores are never idle, and the
+// two ends of the cable still run as soon as they wake.
+class BusyCores {
+ public:
+  BusyCores() {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const sched_param lowest{};
+        ::sched_setscheduler(0, SCHED_IDLE, &lowest);
+        for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);
+      }
+      if (pid > 0) spinners_.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (const pid_t pid : spinners_) ::kill(pid, SIGKILL);
+    for (const pid_t pid : spinners_) ::waitpid(pid, nullptr, 0);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::vector<pid_t> spinners_;
+};
+
+// One model's transfers with calcsim looking every 20 us: its memory received one file a
+// variable and as a group, then both sent back to fresh calculators, whose memories must be the
+// first one's, every byte. calcport's --timeout ends any transfer that hangs.
+void RoundTrips(const std::string& model) {
+  const fs::path root = fs::current_path() / model;
+  fs::create_directories(root);
+  const std::string cable = (root / "cable").string();
+  const std::vector<std::string> calcsimPace = {model, "--wire", cable, "--look-every", "20",
+                                                "--timeout", "5000"};
+  const std::vector<sim::Variable> memory = Sorted(sim::SampleVariables(*sim::ParseModel(model)));
+  auto transfer = [&](const std::string& tag, std::vector<std::string> calcsimArgs,
+                      std::vector<std::string> calcportArgs) {
+    calcsimArgs.insert(calcsimArgs.begin(), calcsimPace.begin(), calcsimPace.end());
+    calcportArgs.insert(calcportArgs.end(), {"--com1", "wire:" + cable, "--port-type", "1",
+                                             "--timeout", "3", "-q"});
+    Child calcsim(CALCSIM_BINARY, calcsimArgs, root, tag + "-calcsim");
+    Child calcport(CALCPORT_BINARY, calcportArgs, root, tag + "-calcport");
+    const int calcportStatus = calcport.Wait();
+    const int calcsimStatus = calcsim.Wait();
+    EXPECT_EQ(calcportStatus, 0) << model << " " << tag << ": " << calcport.Err() << calcsim.Out();
+    EXPECT_EQ(calcsimStatus, 0) << model << " " << tag << ": " << calcsim.Out();
+  };
+  for (const char* kind : {"single", "group"}) {
+    const fs::path got = root / (std::string("got-") + kind);
+    const fs::path back = root / (std::string("back-") + kind);
+    fs::create_directories(got);
+    fs::create_directories(back);
+    const bool group = std::string(kind) == "group";
+    std::vector<std::string> receive = {"receive", "--dir", got.string()};
+    if (group) receive.insert(receive.end(), {"--group", "G"});
+    transfer(std::string("receive-") + kind, {"--send", "--transfers", "1"}, receive);
+
+    const std::vector<std::string> files = FilesIn(got);
+    EXPECT_EQ(files.size(), group ? 1 : memory.size()) << model << " " << kind;
+    std::vector<std::string> send = {"send"};
+    send.insert(send.end(), files.begin(), files.end());
+    transfer(std::string("send-") + kind,
+             {"--dir", back.string(), "--transfers", std::to_string(files.size())}, send);
+    EXPECT_EQ(Sorted(sim::LoadMemoryFolder(back)), memory) << model << " " << kind;
+  }
+}
+
+void EveryModelBothWays() {
+  std::vector<std::jthread> models;
+  for (const char* model : {"ti82", "ti85", "ti92"}) models.emplace_back([model] { RoundTrips(model); });
+}
+
+TEST(SlowCalculator, EveryModelSendsAndReceivesSingleAndGroup) {
+  ScratchDirectory scratch;
+  EveryModelBothWays();
+}
+
+TEST(SlowCalculatorOnBusyCores, EveryModelSendsAndReceivesSingleAndGroup) {
+  ScratchDirectory scratch;
+  BusyCores busy;
+  EveryModelBothWays();
+}
+
+}  // namespace
+}  // namespace calcport::testing
