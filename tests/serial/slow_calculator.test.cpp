@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_rig.h"
+#include "send/calc_files.h"
 #include "sim/memory_folder.h"
 #include "sim/model.h"
 
@@ -120,6 +121,32 @@ TEST(SlowCalculatorOnBusyCores, EveryModelSendsAndReceivesSingleAndGroup) {
   ScratchDirectory scratch;
   BusyCores busy;
   EveryModelBothWays();
+}
+
+// The built-in calculator paced the same way, in this process: a group goes with the settle
+// time, and without it the transfer hangs at a turnaround until --timeout ends it.
+TEST(SlowCalculator, TheBuiltInOneNeedsTheSettleTime) {
+  ScratchDirectory scratch;
+  const std::vector<sim::Variable> group = {Var("A", 0x00, Hex("00 00 FC 10 00 00 00 00 00 00")),
+                                            Var("B", 0x00, Hex("00 00 FC 20 00 00 00 00 00 00")),
+                                            Var("PROG1", 0x12, Hex("04 00 D6 00 41 3F"))};
+  WriteAll("G.85G", Ti85File(group));
+  struct Case {
+    const char* settle;
+    int status;
+  };
+  for (const Case& c : {Case{"100", 0}, Case{"0", 1}}) {
+    const fs::path memory = fs::path("memory") / c.settle;
+    fs::create_directories(memory);
+    const Outcome run = Calcport({"send", "--virtual", "ti85,look-every=20", "--sim-dir", memory.string(),
+                                  "--settle", c.settle, "--timeout", "1", "-q", "G.85G"});
+    EXPECT_EQ(run.status, c.status) << c.settle << ": " << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(group));
+    } else {
+      EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 1 s"));
+    }
+  }
 }
 
 }  // namespace
