@@ -7,7 +7,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -23,12 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-std::vector<sim::Variable> Sorted(std::vector<sim::Variable> variables) {
-  std::sort(variables.begin(), variables.end(),
-            [](const sim::Variable& a, const sim::Variable& b) { return a.name < b.name; });
-  return variables;
-}
+using ::testing::UnorderedElementsAreArray;
 
 // The variable files of a receive, without the work file that a TI-85 group receive leaves.
 std::vector<std::string> FilesIn(const fs::path& dir) {
@@ -39,8 +33,10 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
   return files;
 }
 
-// A spinning process on every core, at the lowest priority: the cores are never idle, and the
-// two ends of the cable still run as soon as they wake.
+// A spinning process on every core, scheduled as idle work: no core is ever idle, and the two
+// ends of the cable still run as soon as they wake. (Spinners of normal priority keep a process
+// that wakes from a sleep of microseconds off the processor for milliseconds, longer than any
+// settle time, and a calculator plays no part in that.)
 class BusyCores {
  public:
   BusyCores() {
@@ -49,7 +45,8 @@ class BusyCores {
       if (pid == 0) {
         const sched_param lowest{};
         ::sched_setscheduler(0, SCHED_IDLE, &lowest);
-        for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);
+        static volatile int spin = 0;
+        for (;;) (void)spin;
       }
       if (pid > 0) spinners_.push_back(pid);
     }
@@ -74,7 +71,7 @@ void RoundTrips(const std::string& model) {
   const std::string cable = (root / "cable").string();
   const std::vector<std::string> calcsimPace = {model, "--wire", cable, "--look-every", "20",
                                                 "--timeout", "5000"};
-  const std::vector<sim::Variable> memory = Sorted(sim::SampleVariables(*sim::ParseModel(model)));
+  const std::vector<sim::Variable> memory = sim::SampleVariables(*sim::ParseModel(model));
   auto transfer = [&](const std::string& tag, std::vector<std::string> calcsimArgs,
                       std::vector<std::string> calcportArgs) {
     calcsimArgs.insert(calcsimArgs.begin(), calcsimPace.begin(), calcsimPace.end());
@@ -99,11 +96,12 @@ void RoundTrips(const std::string& model) {
 
     const std::vector<std::string> files = FilesIn(got);
     EXPECT_EQ(files.size(), group ? 1 : memory.size()) << model << " " << kind;
+    if (files.empty()) continue;
     std::vector<std::string> send = {"send"};
     send.insert(send.end(), files.begin(), files.end());
     transfer(std::string("send-") + kind,
              {"--dir", back.string(), "--transfers", std::to_string(files.size())}, send);
-    EXPECT_EQ(Sorted(sim::LoadMemoryFolder(back)), memory) << model << " " << kind;
+    EXPECT_THAT(sim::LoadMemoryFolder(back), UnorderedElementsAreArray(memory)) << model << " " << kind;
   }
 }
 
@@ -142,7 +140,7 @@ TEST(SlowCalculator, TheBuiltInOneNeedsTheSettleTime) {
                                   "--settle", c.settle, "--timeout", "1", "-q", "G.85G"});
     EXPECT_EQ(run.status, c.status) << c.settle << ": " << run.err;
     if (c.status == 0) {
-      EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(group));
+      EXPECT_THAT(sim::LoadMemoryFolder(memory), UnorderedElementsAreArray(group));
     } else {
       EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 1 s"));
     }
