@@ -196,6 +196,9 @@ bool RunOnHiddenConsole(Transfer& transfer, HiddenConsole& hidden, std::optional
     transfer.Released();
     transfer.Error(error.what());
     return false;
+  } catch (const os::DeviceError&) {
+    transfer.Released();  // the progress line ended before the device's message
+    throw;
   }
   return true;
 }
@@ -260,16 +263,18 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
   HiddenConsole hidden;
   std::optional<string> notice;
   string into;
+  string kept;
   bool failed = !RunOnHiddenConsole(transfer, hidden, notice, [&] {
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
-    receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
-                              line.group.has_value());
+    kept = receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
+                                     line.group.has_value());
   });
   if (!failed && !transfer.Finished("receive", notice)) failed = true;
   if (!transfer.Report().Refusals().empty()) failed = true;
   transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " received into " +
-                   (into.empty() ? line.dir.value_or(".") : into));
+                   (into.empty() ? line.dir.value_or(".") : into) +
+                   (kept.empty() ? "" : "; the group was cut short, what arrived is in " + kept));
   return failed ? 1 : 0;
 }
 

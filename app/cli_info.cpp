@@ -1,16 +1,15 @@
-// info: what a file holds, read with the same readers that send and convert use.
+// info: what a file holds, as the judge that send and convert ask finds it.
 #include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli_commands.h"
 #include "app/cli_progress.h"
-#include "formats/packet_stream.h"
-#include "formats/text_variable.h"
-#include "formats/ti85_reader.h"
-#include "formats/ti92_file.h"
+#include "formats/file_judge.h"
+#include "formats/file_kinds.h"
 #include "link/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
@@ -22,12 +21,7 @@ namespace {
 
 using std::string;
 
-struct VariableLine {
-  string folder;  // TI-92 only; empty when the file names none
-  string name;
-  uint8_t type = 0;
-  uint32_t size = 0;
-};
+using VariableLine = formats::JudgedVariable;
 
 struct FileInfo {
   string kind;
@@ -79,129 +73,33 @@ string ModelOf(uint8_t machineId) {
     case link::MID_TI82: return "TI-82";
     case link::MID_TI85: return "TI-85";
     case link::MID_TI92: return "TI-92";
-    default: return "";
+    default: return "unknown";
   }
 }
 
-// Splits a TI-92 full name at its last backslash into folder and name.
-VariableLine WithFolder(const string& fullName, uint8_t type, uint32_t size) {
-  const size_t slash = fullName.rfind('\\');
-  if (slash == string::npos) return {"", fullName, type, size};
-  return {fullName.substr(0, slash), fullName.substr(slash + 1), type, size};
-}
-
-void ReadTi85(files::ByteFile& file, const string& extension, FileInfo& info) {
-  info.model = "TI-85";
-  info.kind = Upper(extension) == ".85G" ? "TI-85 group file" : "TI-85 variable file";
-  formats::Ti85Reader reader(file);
-  while (auto entry = reader.Next())
-    info.variables.push_back({"", entry->name, entry->typeCode,
-                              static_cast<uint32_t>(entry->data.size())});
-}
-
-// The folder of each variable of an indexed file: the 8-byte folder field of the header (at 10)
-// until the entry table names a folder (type 0x1F), then that folder for the entries behind it.
-std::vector<string> Ti92Folders(files::ByteFile& file) {
-  auto field = [](const std::vector<uint8_t>& bytes) {
-    string text(bytes.begin(), bytes.end());
-    return text.substr(0, text.find('\0'));
-  };
-  file.Seek(10);
-  string folder = field(file.Read(8));
-  file.Seek(58);
-  const std::vector<uint8_t> count = file.Read(2);
-  const unsigned entries = count[0] | count[1] << 8;
-  std::vector<string> folders;
-  for (unsigned i = 0; i < entries; ++i) {
-    file.Seek(60 + 16 * uint64_t{i} + 4);
-    const string name = field(file.Read(8));
-    if (file.ReadByte() == formats::kTi92FolderType) folder = name;
-    else folders.push_back(folder);
-  }
-  return folders;
-}
-
-void ReadTi92(files::ByteFile& file, const string& extension, formats::Ti92Layout layout,
-              FileInfo& info) {
-  info.model = "TI-92";
-  const string upper = Upper(extension);
-  info.kind = layout == formats::Ti92Layout::kRecord ? "TI-92 record file"
-              : upper == ".92G"                      ? "TI-92 group file"
-                                                     : "TI-92 variable file";
-  const auto reader = formats::ReadTi92File(file, layout);
-  while (auto variable = reader->Next())
-    info.variables.push_back({"", variable->name, variable->typeCode,
-                              static_cast<uint32_t>(variable->Size())});
-  if (layout != formats::Ti92Layout::kIndexed) return;
-  const std::vector<string> folders = Ti92Folders(file);
-  for (size_t i = 0; i < info.variables.size() && i < folders.size(); ++i)
-    info.variables[i].folder = folders[i];
-}
-
-// Every variable header in the stream's blocks; the model is that of the first packet.
-void ReadPacketStream(files::ByteFile& file, FileInfo& info) {
-  info.kind = "packet stream";
-  std::vector<uint8_t> block(formats::kMaxStreamBlock);
-  while (!file.AtEnd()) {
-    const size_t length = formats::ReadStreamBlock(file, block);
-    size_t at = 0;
-    while (at < length) {
-      if (length - at < 4)
-        throw os::FileError(file.Path(), "damaged packet-stream file: a block ends inside a packet");
-      const uint8_t machineId = block[at];
-      const uint8_t command = block[at + 1];
-      const size_t dataLength = block[at + 2] | block[at + 3] << 8;
-      if (info.model.empty()) info.model = ModelOf(machineId);
-      const size_t packet = link::CarriesData(command) ? 4 + dataLength + 2 : 4;
-      if (packet > length - at)
-        throw os::FileError(file.Path(), "damaged packet-stream file: a block ends inside a packet");
-      if (command == link::CMD_VAR) {
-        const auto header = link::ParseVarHeader(
-            machineId, std::span<const uint8_t>(block).subspan(at + 4, dataLength));
-        if (!header)
-          throw os::FileError(file.Path(), "damaged packet-stream file: a variable header is too short");
-        if (machineId == link::MID_TI92)
-          info.variables.push_back(
-              WithFolder(header->name, header->type, header->size >= 2 ? header->size - 2 : 0));
-        else
-          info.variables.push_back({"", header->name, header->type, header->size});
-      }
-      at += packet;
-    }
-  }
-  if (info.model.empty()) info.model = "unknown";
-}
-
-void ReadText(files::ByteFile& file, const string& name, FileInfo& info) {
-  info.kind = "text file";
-  info.model = "TI-92";
-  const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
-  // Send and convert refuse such a text; its size would only be where encoding stopped.
-  if (variable.Size() > formats::kTi92MaxContents)
-    throw os::FileError(file.Path(), "the text encodes to more than " +
-                                         std::to_string(formats::kMaxEncodedText) +
-                                         " bytes, more than a text variable can hold");
-  info.variables.push_back({"", variable.name, variable.typeCode,
-                            static_cast<uint32_t>(variable.Size())});
-}
-
+// What the judge found, with the kind told as the extension names it.
 FileInfo Inspect(const string& path, const std::optional<string>& textName) {
-  FileInfo info;
   const files::PathParts parts = files::SplitPath(path);
+  const string extension = Upper(parts.extension);
   files::ByteFile file = files::ByteFile::OpenForReading(path);
-  switch (send::SendKindOf(path)) {
-    case send::SendKind::kTi85: ReadTi85(file, parts.extension, info); break;
-    case send::SendKind::kTi92Indexed:
-      ReadTi92(file, parts.extension, formats::Ti92Layout::kIndexed, info);
-      break;
-    case send::SendKind::kTi92Record:
-      ReadTi92(file, parts.extension, formats::Ti92Layout::kRecord, info);
-      break;
-    case send::SendKind::kPacketStream: ReadPacketStream(file, info); break;
-    case send::SendKind::kText: ReadText(file, textName.value_or(parts.base), info); break;
-    case send::SendKind::kNone: break;
-  }
+  formats::FileVerdict verdict =
+      formats::JudgeFile(file, formats::FileKindOf(path), textName.value_or(parts.base));
   file.Close();
+  FileInfo info;
+  info.model = ModelOf(verdict.machineId);
+  switch (verdict.kind) {
+    case formats::FileKind::kTi85:
+      info.kind = extension == ".85G" ? "TI-85 group file" : "TI-85 variable file";
+      break;
+    case formats::FileKind::kTi92Indexed:
+      info.kind = extension == ".92G" ? "TI-92 group file" : "TI-92 variable file";
+      break;
+    case formats::FileKind::kTi92Record: info.kind = "TI-92 record file"; break;
+    case formats::FileKind::kPacketStream: info.kind = "packet stream"; break;
+    case formats::FileKind::kText: info.kind = "text file"; break;
+    case formats::FileKind::kNone: break;
+  }
+  info.variables = std::move(verdict.variables);
   return info;
 }
 

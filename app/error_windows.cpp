@@ -67,8 +67,11 @@ void ShowFileError(terminal::Console& console, const os::FileError& error) {
 }
 
 void ShowDeviceError(terminal::Console& console, const os::DeviceError& error) {
-  ShowFramedMessage(console, "The link port cannot be used",
-                    {error.Path(), error.Reason(), error.Hint()});
+  if (error.IsInUse())
+    ShowFramedMessage(console, "The link port cannot be used", {error.what(), error.Hint()});
+  else
+    ShowFramedMessage(console, "The link port cannot be used",
+                      {error.Path(), error.Reason(), error.Hint()});
 }
 
 }  // namespace calcport::app

@@ -1,6 +1,7 @@
 // Port options and the I/O bus factory.
 #include "app/port_options.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -157,6 +158,7 @@ std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
   for (int i = 0; i < 4; ++i) {
     const std::string& value = options.com[static_cast<size_t>(i)];
     std::unique_ptr<ports::RegisterDevice> device;
+    const auto earlier = std::find(options.com.begin(), options.com.begin() + i, value);
     if (value == kDirectIo)
       device = std::make_unique<ports::DirectIoDevice>(ports::kComPortBase[i],
                                                           ports::kComPortRegisters);
@@ -164,9 +166,11 @@ std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
       device = std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(value.substr(5)));
     else if (value.starts_with(kSimPrefix))
       device = sim::VirtualCalculator::SerialPort(virtualCalculator(value));
+    else if (earlier != options.com.begin() + i)  // a device held once is not in use twice
+      bus->ShareCom(i, static_cast<int>(earlier - options.com.begin()));
     else
       device = std::make_unique<ports::SerialDevice>(value);
-    bus->AttachCom(i, std::move(device));
+    if (device) bus->AttachCom(i, std::move(device));
   }
   const std::string& lpt = options.lpt;
   std::unique_ptr<ports::RegisterDevice> device;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/damaged_file.h"
+#include "formats/file_judge.h"
 #include "formats/file_kinds.h"
 #include "formats/packet_stream.h"
 #include "formats/text_variable.h"
@@ -18,6 +20,7 @@
 #include "link/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
+#include "platform/files/replaced_file.h"
 #include "platform/os/errors.h"
 #include "screen/name_prompt.h"
 #include "screen/notice.h"
@@ -36,8 +39,7 @@ namespace {
 // name stays as it was, and the failure is passed on.
 class StreamWriter {
  public:
-  explicit StreamWriter(std::string path)
-      : file_(files::ByteFile::Create(path, files::ByteFile::Keep::kOnlyWhole)) {}
+  explicit StreamWriter(const std::string& path) : file_(path) {}
 
   void Add(const Ti92Variable& variable) {
     Write(formats::BuildTi92HeaderPacket(buffer_, variable));
@@ -47,33 +49,17 @@ class StreamWriter {
 
   void Finish() {
     Write(formats::BuildTi92EndPacket(buffer_));
-    file_->Close();
+    file_.Commit();
   }
 
  private:
   void Write(size_t length) {
-    formats::WriteStreamBlock(*file_, std::span<const uint8_t>(buffer_).first(length));
+    formats::WriteStreamBlock(file_.File(), std::span<const uint8_t>(buffer_).first(length));
   }
 
-  std::optional<files::ByteFile> file_;
+  files::ReplacedFile file_;
   std::array<uint8_t, link::kPacketBufferSize> buffer_{};
 };
-
-void NotConverted(terminal::Console& console, const std::string& input, std::string first,
-                  std::string second) {
-  screen::ShowNotice(console, {first, second, formats::ShownName(input) + " was not converted."});
-}
-
-bool TooLarge(terminal::Console& console, const std::string& input,
-              const Ti92Variable& variable) {
-  if (variable.Size() <= formats::kTi92MaxContents) return false;
-  NotConverted(console, input,
-               "The variable " + formats::ShownName(variable.name) + " holds " +
-                   std::to_string(variable.Size()) + " bytes.",
-               "A TI-92 variable can carry at most " +
-                   std::to_string(formats::kTi92MaxContents) + " bytes.");
-  return true;
-}
 
 // Asked in the style of the browser's delete question when the output is there already: only
 // "y" replaces it.
@@ -97,37 +83,18 @@ void Write(terminal::Console& console, const std::string& output,
   writer.Finish();
 }
 
-void ConvertText(terminal::Console& console, files::ByteFile& input,
-                 const std::string& inputName, const std::string& output) {
-  // A name of any length the prompt takes (up to 255 characters) fits the header block.
-  const std::string name = screen::AskVariableName(console);
-  if (name.empty()) return;  // the prompt was cancelled: no file is written
-  Ti92Variable variable = formats::EncodeTextFile(input, name);
-  if (variable.Size() > formats::kTi92MaxContents) {
-    NotConverted(console, inputName,
-                 "The text encodes to more than " + std::to_string(formats::kMaxEncodedText) +
-                     " bytes.",
-                 "A text variable can hold at most " +
-                     std::to_string(formats::kMaxEncodedText) + " bytes.");
-    return;
-  }
+void ConvertText(terminal::Console& console, files::ByteFile& input, const std::string& name,
+                 const std::string& output) {
   std::vector<Ti92Variable> variables;
-  variables.push_back(std::move(variable));
+  variables.push_back(formats::EncodeTextFile(input, name));
   Write(console, output, variables);
 }
 
-void ConvertTi92(terminal::Console& console, files::ByteFile& input,
-                 const std::string& inputName, formats::Ti92Layout layout,
+void ConvertTi92(terminal::Console& console, files::ByteFile& input, formats::Ti92Layout layout,
                  const std::string& output) {
-  // Every variable is read before the output is created, so that a damaged or oversized file
-  // fails with an earlier conversion of the same name as it was. The reader bounds what a file
-  // may hold.
   std::vector<Ti92Variable> variables;
   const auto reader = formats::ReadTi92File(input, layout);
-  while (auto variable = reader->Next()) {
-    if (TooLarge(console, inputName, *variable)) return;
-    variables.push_back(std::move(*variable));
-  }
+  while (auto variable = reader->Next()) variables.push_back(std::move(*variable));
   Write(console, output, variables);
 }
 
@@ -140,13 +107,32 @@ void ConvertFile(terminal::Console& console, const std::string& name) {
   // The output goes into the current directory, under the input's whole base name.
   const std::string output = parts.base + ".92_";
   files::ByteFile input = files::ByteFile::OpenForReading(name);
+  // A text gets its name first, as in Send. A name of any length the prompt takes (up to 255
+  // characters) fits the header block.
+  std::string textName;
+  if (kind == formats::FileKind::kText) {
+    textName = screen::AskVariableName(console);
+    if (textName.empty()) return;  // the prompt was cancelled: no file is written
+  }
+  // The input is judged as Send and info judge it: a damaged file fails with its reason, one
+  // that no calculator would take is turned down in a notice, and in both cases an earlier
+  // conversion of the same name stays as it was.
+  try {
+    formats::JudgeFile(input, kind, textName);
+  } catch (const formats::RefusedFile& refused) {
+    std::vector<std::string> lines = refused.Lines();
+    lines.push_back(formats::ShownName(name) + " was not converted.");
+    screen::ShowNotice(console, lines);
+    return;
+  }
+  input.Seek(0);
   switch (kind) {
-    case formats::FileKind::kText: ConvertText(console, input, name, output); break;
+    case formats::FileKind::kText: ConvertText(console, input, textName, output); break;
     case formats::FileKind::kTi92Indexed:
-      ConvertTi92(console, input, name, formats::Ti92Layout::kIndexed, output);
+      ConvertTi92(console, input, formats::Ti92Layout::kIndexed, output);
       break;
     case formats::FileKind::kTi92Record:
-      ConvertTi92(console, input, name, formats::Ti92Layout::kRecord, output);
+      ConvertTi92(console, input, formats::Ti92Layout::kRecord, output);
       break;
     default: break;
   }

@@ -35,9 +35,22 @@ void WriteStreamBlock(files::ByteFile& file, std::span<const uint8_t> block);
 // Reads the blocks of a whole stream up to and including its end block (a 4-byte CMD_EOT packet);
 // what follows the end block is not read. An empty file gives no blocks. Fails with FileError
 // when a block is cut short or too long, and when the file is damaged: its first block is
-// neither a variable header packet (CMD_VAR, with the data and checksum its length announces)
-// nor the end block of a transfer of no variable, the end block is missing, or the blocks together hold more than kMaxFileVariableData bytes.
+// neither a variable header packet nor the end block of a transfer of no variable, a block does
+// not hold whole packets, a packet's checksum does not match its data (the calculator would
+// refuse it), a variable header is not one of the three models', the end block is missing, or
+// the stream holds more than kMaxFileVariables variables, 3 kMaxFileVariables + 1 blocks or
+// kMaxFileVariableData bytes.
 std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file);
+
+// A variable header packet of a stream: the model's id and the header it carries.
+struct StreamVariable {
+  link::MachineId machineId = 0;
+  link::VarHeader header;
+};
+
+// The variable headers in the blocks of a stream, in their order: every CMD_VAR packet that
+// ReadPacketStream has checked.
+std::vector<StreamVariable> StreamVariables(const std::vector<std::vector<uint8_t>>& blocks);
 
 // ".82_", ".85_" or ".92_" for MID_TI82, MID_TI85 and MID_TI92; empty for any other id.
 std::string PacketStreamExtension(uint8_t machineId);

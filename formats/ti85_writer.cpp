@@ -19,17 +19,15 @@ void Ti85GroupWriter::ReserveGroupFile(const std::string& groupName) {
   group_.reset();
   // Until the group file is written whole, the name keeps what it holds: an earlier group file
   // of that name is lost only to a complete transfer.
-  group_.emplace(files::ByteFile::Create(groupName + kTi85GroupExtension,
-                                         files::ByteFile::Keep::kOnlyWhole));
+  group_.emplace(groupName + kTi85GroupExtension);
 }
 
 void Ti85GroupWriter::DropReservedGroupFile() {
   if (!group_) return;
-  files::ByteFile group = std::move(*group_);
-  group_.reset();
   // Nothing was written under the name yet: a group file from an earlier transfer stays as it
   // was, and where there was none, none is left.
-  group.Discard();
+  group_->Drop();
+  group_.reset();
 }
 
 void Ti85GroupWriter::Flush() {
@@ -39,7 +37,7 @@ void Ti85GroupWriter::Flush() {
 void Ti85GroupWriter::Begin() {
   work_.reset();
   dataLength_ = 0;
-  work_.emplace(files::ByteFile::Create(workFile_));
+  work_.emplace(files::CreateFresh(workFile_));
   work_->Write(Ti85FrontPart());
 }
 
@@ -70,28 +68,28 @@ bool Ti85GroupWriter::WriteGroupFile(const std::string& groupName, const LineSin
     work_.reset();
     open.Close();
   }
-  files::ByteFile group = group_ ? std::move(*group_)
-                                 : files::ByteFile::Create(groupName + kTi85GroupExtension);
+  files::ReplacedFile group = group_ ? std::move(*group_)
+                                     : files::ReplacedFile(groupName + kTi85GroupExtension);
   group_.reset();
   files::ByteFile work = files::ByteFile::OpenForReading(workFile_);
 
   std::vector<uint8_t> piece(kCopyPiece);
   work.Read(std::span<uint8_t>(piece).first(kTi85FrontLength));
-  group.Write(std::span<const uint8_t>(piece).first(kTi85FrontLength));
-  WriteLe16(group, static_cast<uint16_t>(dataLength_));
+  group.File().Write(std::span<const uint8_t>(piece).first(kTi85FrontLength));
+  WriteLe16(group.File(), static_cast<uint16_t>(dataLength_));
 
   uint16_t checksum = 0;
   for (size_t left = dataLength_; left > 0;) {
     const auto part = std::span<uint8_t>(piece).first(std::min(left, kCopyPiece));
     work.Read(part);
-    group.Write(part);
+    group.File().Write(part);
     checksum = AddToSum(checksum, part);
     left -= part.size();
   }
   lines("Calculate checksum ...");
-  WriteLe16(group, checksum);
+  WriteLe16(group.File(), checksum);
   work.Close();
-  group.Close();
+  group.Commit();
   return true;
 }
 
@@ -101,16 +99,16 @@ bool Ti85SingleWriter::Begin(const std::string& fileName, uint8_t nameLength,
   const size_t d = size_t{nameLength} + 8 + dataLength;
   if (d > kTi85MaxDataSection) return false;
   path_ = fileName;
-  file_.emplace(files::ByteFile::Create(fileName));
-  file_->Write(Ti85FrontPart());
-  WriteLe16(*file_, static_cast<uint16_t>(d));
+  file_.emplace(fileName);
+  file_->File().Write(Ti85FrontPart());
+  WriteLe16(file_->File(), static_cast<uint16_t>(d));
   checksum_ = 0;
   return true;
 }
 
 void Ti85SingleWriter::Write(std::span<const uint8_t> bytes) {
   if (!file_) throw os::FileError(path_, "file is not open");
-  file_->Write(bytes);
+  file_->File().Write(bytes);
   checksum_ = AddToSum(checksum_, bytes);
 }
 
@@ -120,18 +118,23 @@ void Ti85SingleWriter::WriteData(std::span<const uint8_t> data) { Write(data); }
 
 void Ti85SingleWriter::Finish() {
   if (!file_) throw os::FileError(path_, "file is not open");
-  WriteLe16(*file_, checksum_);
+  WriteLe16(file_->File(), checksum_);
 }
 
 void Ti85SingleWriter::Flush() {
-  if (file_) file_->Flush();
+  if (file_) file_->File().Flush();
 }
 
 void Ti85SingleWriter::Close() {
   if (!file_) return;
-  files::ByteFile file = std::move(*file_);
+  files::ReplacedFile file = std::move(*file_);
   file_.reset();
-  file.Close();
+  file.Commit();
+}
+
+void Ti85SingleWriter::Drop() noexcept {
+  if (file_) file_->Drop();
+  file_.reset();
 }
 
 }  // namespace calcport::formats

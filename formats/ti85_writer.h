@@ -11,13 +11,15 @@
 #include "formats/line_sink.h"
 #include "formats/ti85_file.h"
 #include "platform/files/byte_file.h"
+#include "platform/files/replaced_file.h"
 
 namespace calcport::formats {
 
 // A group is gathered in the work file (front part without D, then the entries as they come)
 // and copied into "<group name>.85G" once the calculator has ended the transfer. The work file
-// is left on disk. The data section is copied through in pieces, so it may be as long as the
-// 16-bit D can count.
+// is left on disk. Both are new files: what stood at their names is replaced, never written
+// through, and the group file takes its name only once it is whole. The data section is copied
+// through in pieces, so it may be as long as the 16-bit D can count.
 class Ti85GroupWriter {
  public:
   explicit Ti85GroupWriter(std::string workFile = kTi85WorkFile);
@@ -53,7 +55,7 @@ class Ti85GroupWriter {
 
   std::string workFile_;
   std::optional<files::ByteFile> work_;
-  std::optional<files::ByteFile> group_;
+  std::optional<files::ReplacedFile> group_;
   size_t dataLength_ = 0;
 };
 
@@ -70,14 +72,16 @@ class Ti85SingleWriter {
   void Finish();
   // Hands what the file holds to the system.
   void Flush();
-  // Closes the file; a file cut short stays as far as it was written.
+  // Closes the file, which then takes its name. Until then the name keeps what it held.
   void Close();
+  // Drops a file cut short: the name keeps what it held. Never throws.
+  void Drop() noexcept;
 
  private:
   void Write(std::span<const uint8_t> bytes);
 
   std::string path_;
-  std::optional<files::ByteFile> file_;
+  std::optional<files::ReplacedFile> file_;
   uint16_t checksum_ = 0;
 };
 

@@ -40,9 +40,17 @@ std::optional<Ti92Variable> Ti92IndexedReader::Next() {
     variable.name.assign(entry + 4, entry + 4 + length);
     file_->Seek(offset);
     file_->Skip(4);
-    const uint16_t size = ReadBe16(*file_);
-    budget_.Take(file_->Path(), size);
+    uint8_t sizeField[2];
+    file_->Read(sizeField);
+    const uint16_t size = Be16At(sizeField, 0);
+    budget_.TakeVariable(file_->Path(), size);
     variable.contents = file_->Read(size);
+    // Behind the contents, the checksum that the calculator checks: the sum of the size field
+    // and the contents.
+    const uint16_t sum = AddToSum(AddToSum(0, sizeField), variable.contents);
+    if (ReadLe16(*file_) != sum)
+      throw DamagedFile(file_->Path(), "the checksum of entry " + std::to_string(next_) +
+                                           " does not match its data");
     return variable;
   }
   return std::nullopt;
@@ -73,7 +81,7 @@ std::optional<Ti92Variable> Ti92RecordReader::Next() {
   for (char& c : variable.name) c = static_cast<char>(file_->ReadByte());
   file_->Skip(1);
   const uint16_t size = ReadBe16(*file_);
-  budget_.Take(file_->Path(), size);
+  budget_.TakeVariable(file_->Path(), size);
   variable.contents = file_->Read(size);
   return variable;
 }

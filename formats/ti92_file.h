@@ -4,14 +4,16 @@
 // Indexed: 58 header bytes, the entry count N (16 bits LE) at 58, N entries of 16 bytes from 60.
 //   Entry: data offset (32 bits LE), name (8 bytes, zero-filled), type code (0x1F: a folder,
 //   which carries no variable), 3 bytes unused.
-//   Data block at that offset: 4 bytes unused, size s (16 bits BE), s content bytes.
+//   Data block at that offset: 4 bytes unused, size s (16 bits BE), s content bytes, checksum (16
+//   bits LE: the sum of the two size bytes and the contents).
 // Record: 58 header bytes, then records: type code, name length n, n name bytes, 1 byte unused,
 //   size s (16 bits BE), s content bytes, then a trailer of up to 4 bytes. Another record follows
 //   when the file goes on behind the trailer and the fourth trailer byte is 0.
 //
-// Nothing else is examined: no signature, no checksum. A file that ends before a field the reader
-// needs fails with FileError, and so does a damaged one: an entry or record without a name, or
-// variables that together hold more than kMaxFileVariableData.
+// Nothing else is examined: no signature, and of a record's trailer only its last byte. A file
+// that ends before a field the reader needs fails with FileError, and so does a damaged one: an
+// entry or record without a name, a data block whose checksum does not match, more than
+// kMaxFileVariables variables, or variables that together hold more than kMaxFileVariableData.
 #pragma once
 
 #include <cstddef>

@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto back = VariableForFileName(file);
   if (back ? *back != name : file.find("%~") == std::string::npos) std::abort();
-  // Any string at all is either refused or names the variable that maps back onto it.
-  if (const auto other = VariableForFileName(name); other && FileNameForVariable(*other) != name)
+  // Any string at all is either refused or names the variable that maps back onto it (or the
+  // variable whose repeat it is).
+  if (const auto other = VariableForFileName(name);
+      other && FileNameForVariable(*other) != name &&
+      !name.starts_with(FileNameForVariable(*other) + "~"))
     std::abort();
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formats/file_names.h"
 #include "formats/variable_names.h"
 #include "link/packets.h"
 #include "link/transport.h"
@@ -11,6 +12,13 @@
 namespace calcport::receive {
 namespace {
 constexpr size_t kMaxFileName = 255;
+
+// What a stop leaves of the variable on the link: never a part of it in a file of its own, nor
+// in a group file.
+std::string NothingOfItStored(bool toGroupFile) {
+  return toGroupFile ? "Nothing of it was stored; the group file was left as it was."
+                     : "Nothing of it was stored; the files keep what came before.";
+}
 }  // namespace
 
 ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
@@ -63,7 +71,7 @@ bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::stri
     StopWith({"The " + std::string(packet) + " of " + formats::ShownName(variable) + " came " +
                   std::to_string(badCopies) + " times",
               "with a checksum that does not match its data.",
-              "Nothing of it was stored; the files keep what came before."});
+              NothingOfItStored(toGroupFile_)});
     return false;
   }
   Observer().Fault("checksum error in the " + std::string(packet) + " of " + formats::ShownName(variable) +
@@ -77,27 +85,36 @@ bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announc
   StopWith({"The header of " + formats::ShownName(variable) + " announced " + std::to_string(announced) +
                 " bytes of data,",
             "but its data packet brought " + std::to_string(received) + ".",
-            "Nothing of it was stored; the files keep what came before."});
+            NothingOfItStored(toGroupFile_)});
   return false;
 }
 
 std::string ReceiveSession::DistinctFileName(const std::string& base,
                                              const std::string& extension) {
   std::string name = base + extension;
-  for (int copy = 2; storedNames_.contains(name); ++copy) {
-    const std::string suffix = "~" + std::to_string(copy);
-    // Room for the suffix within a 255-byte file name, cut before an escape rather than in it.
-    size_t keep = std::min(base.size(), kMaxFileName - suffix.size() - extension.size());
-    if (keep >= 1 && base[keep - 1] == '%')
-      keep -= 1;
-    else if (keep >= 2 && base[keep - 2] == '%')
-      keep -= 2;
-    name = base.substr(0, keep) + suffix + extension;
-  }
+  for (int copy = 2; storedNames_.contains(name); ++copy)
+    name = formats::RepeatedFileName(base, copy, extension.size()) + extension;
   if (name != base + extension)
     Observer().Fault(base + extension + " was already stored in this transfer; stored as " + name);
   storedNames_.insert(name);
   return name;
+}
+
+void ReceiveSession::KeptPart(const std::string& groupFile, const std::string& kept) {
+  keptPart_ = kept;
+  Observer().FileStored(kept);
+  Observer().Fault("The group was cut short: " + groupFile +
+                   " was left as it was, and what arrived of it is in " + kept + ".");
+}
+
+std::string KeptPartName(const std::string& groupName, const std::string& extension) {
+  const std::string suffix = ".part" + extension;
+  const size_t slash = groupName.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t room = kMaxFileName - suffix.size();
+  // A name too long for the group file itself is refused before this is used.
+  const size_t keep = std::min(groupName.size() - base, room);
+  return groupName.substr(0, base + keep) + suffix;
 }
 
 void ReceiveSession::StopWith(Stop stop) {

@@ -82,6 +82,11 @@ class ReceiveSession {
 
   link::TransferObserver& Observer() { return *link_->observer; }
 
+  // A group cut short: `groupFile` was left as it was and `kept` holds what arrived of the
+  // group. The observer hears of both, and the exchange's caller of `kept`.
+  void KeptPart(const std::string& groupFile, const std::string& kept);
+  const std::string& KeptPartFile() const { return keptPart_; }
+
   // The program ends the exchange: AbortFlag is set and the reason kept for the notice.
   void StopWith(Stop stop);
   const std::optional<Stop>& Stopped() const { return stop_; }
@@ -101,7 +106,12 @@ class ReceiveSession {
   std::optional<Stop> stop_;
   formats::LineSink lines_;
   std::set<std::string> storedNames_;
+  std::string keptPart_;
 };
+
+// The name under which a TI-82 or TI-92 group cut short keeps what arrived of it:
+// "<group>.part" and the extension, the group name cut where a longer file name would not do.
+std::string KeptPartName(const std::string& groupName, const std::string& extension);
 
 
 // The model loops, entered once the first packet header stands at offsets 0 to 3.

@@ -71,8 +71,8 @@ void RunExchange(ReceiveSession& s) {
 
 }  // namespace
 
-void ReceiveVariables(link::Link& link, terminal::Console& console, const std::string& groupName,
-                      bool toGroupFile) {
+std::string ReceiveVariables(link::Link& link, terminal::Console& console,
+                             const std::string& groupName, bool toGroupFile) {
   DrawReceiveWindow(console.Screen(), StoreDirectory(groupName, toGroupFile));
   ReceiveSession session(link, console, groupName, toGroupFile);
   try {
@@ -85,6 +85,7 @@ void ReceiveVariables(link::Link& link, terminal::Console& console, const std::s
   }
   if (const auto& stop = session.Stopped())
     ShowNotice(console, NoticeLines(*stop));
+  return session.KeptPartFile();
 }
 
 std::string StoreDirectory(const std::string& groupName, bool toGroupFile) {

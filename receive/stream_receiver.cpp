@@ -1,5 +1,6 @@
 // Receiving TI-82 and TI-92 variables into packet-stream files: the calculator's own packets
-// are stored as they arrive, so that a replay later sends exactly what the calculator sent.
+// are stored as they came, a variable at a time once it is whole, so that a replay later sends
+// exactly what the calculator sent.
 #include "formats/file_names.h"
 #include "formats/packet_stream.h"
 #include "formats/variable_names.h"
@@ -78,7 +79,7 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
     const std::string own = formats::FileNameForVariable(name);
     fileName = s.DistinctFileName(own, extension);
     if (fileName != own + extension) s.ShowLine("  stored as " + fileName);
-    storage.Create(fileName);
+    storage.BeginFile(fileName);
   }
   const size_t announced = AnnouncedDataLength(s.MachineId(), header);
   s.Observer().VariableStarted(
@@ -86,12 +87,10 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
        static_cast<uint32_t>(s.MachineId() == MID_TI92 && header.size >= 2 ? header.size - 2
                                                                             : header.size)});
 
-  // Every block is with the system before the calculator hears that it arrived.
-  storage.WriteBlock(s.Bytes(headerLength));
-  storage.Flush();
+  // The header and the empty block wait for the data: only a whole variable goes to disk.
+  storage.Hold(s.Bytes(headerLength));
   if (!s.Reply(CMD_ACK)) return false;
-  storage.WriteBlock({});
-  storage.Flush();
+  storage.Hold({});
   if (!s.Reply(CMD_CTS)) return false;
 
   // The acknowledgement and the data header's command are not examined; the length counts. A
@@ -106,15 +105,9 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
     if (!s.AskAgain(badCopies, "data", name)) return false;
   }
   if (!s.LengthAsAnnounced(name, announced, length)) return false;
-  storage.WriteBlock(s.Bytes(size_t{length} + kDataBlockExtra));
-  if (s.ToGroupFile()) {
-    storage.Flush();
-  } else {
-    // A file of its own is whole once its variable is acknowledged.
-    storage.WriteBuiltEndBlock(s.MachineId());
-    storage.Close();
-    s.Observer().FileStored(fileName);
-  }
+  // The variable is with the system before the calculator hears that it arrived.
+  storage.StoreVariable(s.Bytes(size_t{length} + kDataBlockExtra), s.MachineId());
+  if (!s.ToGroupFile()) s.Observer().FileStored(fileName);
   if (!s.Reply(CMD_ACK)) return false;
   s.Observer().VariableDone();
 
@@ -125,24 +118,35 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
 
 void ReceiveStreamVariables(ReceiveSession& s) {
   const std::string extension = formats::PacketStreamExtension(s.MachineId());
+  const std::string groupFile = s.GroupName() + extension;
   StreamStorage storage;
-  if (s.ToGroupFile()) storage.Create(s.GroupName() + extension);
-  for (;;) {
-    if (!ReceiveVariable(s, storage, extension)) break;
-    // Only the header after a variable's data is examined, and only for the end of
-    // transmission; anything else starts the next variable.
-    if (s.At(1) == CMD_EOT) {
-      if (s.ToGroupFile()) {
-        storage.WriteBlock(s.Bytes(kHeaderSize));
-        storage.Close();
-        s.Observer().FileStored(s.GroupName() + extension);
+  if (s.ToGroupFile()) storage.BeginGroup(groupFile, KeptPartName(s.GroupName(), extension));
+  try {
+    for (;;) {
+      if (!ReceiveVariable(s, storage, extension)) break;
+      // Only the header after a variable's data is examined, and only for the end of
+      // transmission; anything else starts the next variable.
+      if (s.At(1) == CMD_EOT) {
+        if (s.ToGroupFile()) {
+          storage.EndGroup(s.Bytes(kHeaderSize));
+          s.Observer().FileStored(groupFile);
+        }
+        s.Reply(CMD_ACK);
+        return;
       }
-      s.Reply(CMD_ACK);
-      return;
     }
+  } catch (...) {
+    std::optional<std::string> kept;
+    try {
+      kept = storage.EndEarly(s.MachineId());
+    } catch (...) {
+      // The failure that ended the transfer is the one to report.
+    }
+    if (kept) s.KeptPart(groupFile, *kept);
+    throw;
   }
-  // Ended early: the file being written keeps what it holds.
-  storage.Close();
+  if (const std::optional<std::string> kept = storage.EndEarly(s.MachineId()))
+    s.KeptPart(groupFile, *kept);
 }
 
 }  // namespace calcport::receive

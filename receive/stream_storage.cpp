@@ -6,33 +6,70 @@
 #include "platform/os/errors.h"
 
 namespace calcport::receive {
+namespace {
 
-void StreamStorage::Create(const std::string& path) {
-  Close();
-  file_.emplace(files::ByteFile::Create(path));
-}
-
-files::ByteFile& StreamStorage::File() {
-  if (!file_) throw os::FileError("packet-stream file", "file is not open");
-  return *file_;
-}
-
-void StreamStorage::WriteBlock(std::span<const uint8_t> block) {
-  formats::WriteStreamBlock(File(), block);
-}
-
-void StreamStorage::WriteBuiltEndBlock(uint8_t machineId) {
+void WriteBuiltEndBlock(files::ByteFile& file, uint8_t machineId) {
   const uint8_t end[] = {machineId, link::CMD_EOT, 0x00, 0x00};
-  WriteBlock(end);
+  formats::WriteStreamBlock(file, end);
 }
 
-void StreamStorage::Flush() { File().Flush(); }
+}  // namespace
 
-void StreamStorage::Close() {
-  if (!file_) return;
-  files::ByteFile file = std::move(*file_);
-  file_.reset();
-  file.Close();
+void StreamStorage::BeginGroup(const std::string& path, const std::string& keptAs) {
+  group_.reset();
+  group_.emplace(path, keptAs);
+}
+
+void StreamStorage::BeginFile(const std::string& path) {
+  single_.reset();
+  held_.clear();
+  single_.emplace(path);
+}
+
+void StreamStorage::Hold(std::span<const uint8_t> block) {
+  held_.emplace_back(block.begin(), block.end());
+}
+
+void StreamStorage::WriteHeld(files::ByteFile& file, std::span<const uint8_t> dataBlock) {
+  for (const std::vector<uint8_t>& block : held_) formats::WriteStreamBlock(file, block);
+  held_.clear();
+  formats::WriteStreamBlock(file, dataBlock);
+}
+
+void StreamStorage::StoreVariable(std::span<const uint8_t> dataBlock, uint8_t machineId) {
+  if (group_) {
+    WriteHeld(group_->File(), dataBlock);
+    group_->File().Flush();
+    return;
+  }
+  if (!single_) throw os::FileError("packet-stream file", "file is not open");
+  WriteHeld(single_->File(), dataBlock);
+  WriteBuiltEndBlock(single_->File(), machineId);
+  files::ReplacedFile file = std::move(*single_);
+  single_.reset();
+  file.Commit();
+}
+
+void StreamStorage::EndGroup(std::span<const uint8_t> endBlock) {
+  if (!group_) throw os::FileError("packet-stream file", "file is not open");
+  formats::WriteStreamBlock(group_->File(), endBlock);
+  group_->Commit();
+  group_.reset();
+}
+
+std::optional<std::string> StreamStorage::EndEarly(uint8_t machineId) {
+  held_.clear();
+  if (single_) single_->Drop();
+  single_.reset();
+  if (!group_) return std::nullopt;
+  std::optional<std::string> kept;
+  if (group_->File().Position() > 0) {
+    WriteBuiltEndBlock(group_->File(), machineId);
+    kept = group_->KeptAs();
+  }
+  const bool stays = group_->Keep();
+  group_.reset();
+  return stays ? kept : std::nullopt;
 }
 
 }  // namespace calcport::receive

@@ -1,34 +1,46 @@
-// The packet-stream file that received TI-82 and TI-92 variables go into, one per transfer or
-// one per variable.
+// The packet-stream files that received TI-82 and TI-92 variables go into, one per transfer or
+// one per variable. A variable goes to disk only once it is whole, so that no file ever holds a
+// part of one: the blocks of the variable on the link are held until its data has arrived.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "platform/files/byte_file.h"
+#include "platform/files/replaced_file.h"
 
 namespace calcport::receive {
 
 class StreamStorage {
  public:
-  // Creates (or replaces) the file; a file still open is closed first.
-  void Create(const std::string& path);
-  bool IsOpen() const { return file_.has_value(); }
-  // One stored block: the length, then the bytes.
-  void WriteBlock(std::span<const uint8_t> block);
-  // The end block of a file of its own: machine id, CMD_EOT, 00 00.
-  void WriteBuiltEndBlock(uint8_t machineId);
-  // Hands the blocks written so far to the system, so that they outlive the program.
-  void Flush();
-  // Closes the file with what it holds; nothing happens when none is open.
-  void Close();
+  // The group file of the transfer. It grows by whole variables under `keptAs` and takes `path`
+  // once the calculator has ended the transfer; until then `path` keeps what it held.
+  void BeginGroup(const std::string& path, const std::string& keptAs);
+  // In single-file mode, the file of the variable on the link: it takes its name once the
+  // variable is whole, with its own end block, and until then the name keeps what it held.
+  void BeginFile(const std::string& path);
+
+  // A block of the variable on the link, held until the variable is whole.
+  void Hold(std::span<const uint8_t> block);
+  // The variable's data block: the variable is whole. Its blocks are with the system when this
+  // returns; a file of its own has its end block (machine id, CMD_EOT, 00 00) and its name.
+  void StoreVariable(std::span<const uint8_t> dataBlock, uint8_t machineId);
+  // The calculator's end of transmission, stored as it came: the group file takes its name.
+  void EndGroup(std::span<const uint8_t> endBlock);
+  // The transfer ended early. A variable's own file that is not whole is dropped. The group
+  // file stays under its kept name with the variables that arrived whole and an end block
+  // built as a file of its own has one, so that it can be sent back as it is; that name is
+  // returned. A group file without a whole variable is removed, and nothing returned.
+  std::optional<std::string> EndEarly(uint8_t machineId);
 
  private:
-  files::ByteFile& File();
+  void WriteHeld(files::ByteFile& file, std::span<const uint8_t> dataBlock);
 
-  std::optional<files::ByteFile> file_;
+  std::optional<files::GrowingFile> group_;
+  std::optional<files::ReplacedFile> single_;
+  std::vector<std::vector<uint8_t>> held_;
 };
 
 }  // namespace calcport::receive

@@ -52,17 +52,26 @@ class Ti85Receiver {
       throw;
     }
     EndEarly();
+    KeepWorkFile();
   }
 
  private:
-  // Ended early: the file being written keeps what it holds; no group file is written.
+  // Ended early: a variable's own file that is not whole is dropped and its name keeps what it
+  // held; in group mode the work file keeps what arrived and no group file is written.
   void EndEarly() {
     if (s_.ToGroupFile()) {
       group_.CloseWorkFile([](std::string_view) {});
       group_.DropReservedGroupFile();
     } else {
-      single_.Close();
+      single_.Drop();
     }
+  }
+
+  // A group cut short once something of it has arrived: the work file keeps it, and the user
+  // hears where.
+  void KeepWorkFile() {
+    if (s_.ToGroupFile() && group_.DataLength() > 0)
+      s_.KeptPart(s_.GroupName() + formats::kTi85GroupExtension, group_.WorkFile());
   }
 
   // The rest of a variable header whose first 4 bytes stand at 0, asked for again while its
@@ -194,10 +203,10 @@ class Ti85Receiver {
     }
     group_.CloseWorkFile(s_.Lines());
     // The group file is written only once the end of transmission has been acknowledged.
-    if (!s_.Reply(CMD_ACK)) return EndEarly();
-    if (!group_.WriteGroupFile(s_.GroupName(), s_.Lines())) {
-      GroupTooBig();
-      return EndEarly();
+    if (!s_.Reply(CMD_ACK) || !group_.WriteGroupFile(s_.GroupName(), s_.Lines())) {
+      if (!s_.Link().AbortFlag) GroupTooBig();
+      EndEarly();
+      return KeepWorkFile();
     }
     s_.Observer().FileStored(s_.GroupName() + formats::kTi85GroupExtension);
   }

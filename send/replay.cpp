@@ -33,30 +33,56 @@ bool IsDataBlock(std::span<const uint8_t> block) {
   return block.size() >= 2 * kHeaderSize && block[1] == CMD_ACK && block[kHeaderSize + 1] == CMD_DATA;
 }
 
+// The last packet of a block, found by the framing of its packets: what the calculator
+// acknowledges, and what a checksum error has sent again. A block whose framing does not add
+// up ends with the packet that overruns it.
+std::span<const uint8_t> LastPacket(std::span<const uint8_t> block) {
+  size_t at = 0;
+  for (;;) {
+    if (block.size() - at < kHeaderSize) return block.subspan(at);
+    const size_t size =
+        kHeaderSize + (CarriesData(block[at + 1]) ? Le16At(block, at + 2) + kChecksumSize : 0);
+    if (size >= block.size() - at) return block.subspan(at);
+    at += size;
+  }
+}
+
 }  // namespace
 
-void ReplayPacketStream(Link& link, files::ByteFile& file) {
+void ReplayPacketStream(Link& link, terminal::Console& console, files::ByteFile& file) {
   // The whole stream is read and checked first, so that a damaged file fails before anything
   // goes on the link.
   const std::vector<std::vector<uint8_t>> blocks = formats::ReadPacketStream(file);
+  Answers answers(link, console);
+  std::string name;  // of the variable whose blocks are going out, for messages
   for (size_t i = 0; i < blocks.size(); ++i) {
     const std::span<const uint8_t> block = blocks[i];
-    if (const auto variable = VariableOf(block)) link.observer->VariableStarted(*variable);
+    if (const auto variable = VariableOf(block)) {
+      link.observer->VariableStarted(*variable);
+      name = ShownName(variable->name);
+    } else if (block.size() >= 2 && block[1] == CMD_VAR) {
+      name = "block " + std::to_string(i + 1);  // a header of no layout the program knows
+    }
     // An empty block sends nothing: there the sender waits for the clear-to-send.
-    SendBlock(link, block);
-    if (link.AbortFlag) return;
-    const Reply reply = ReadReply(link);
-    if (link.AbortFlag) return;
-    if (!reply.IsRefusal()) {  // any other reply is the answer the block expects
-      if (IsDataBlock(block)) link.observer->VariableDone();
+    if (block.empty()) {
+      const std::optional<Reply> reply = answers.ReadClearance("the header of " + name);
+      if (!reply) return;
+      if (!reply->IsRefusal()) continue;
+      link.observer->VariableRefused(reply->code);
+      // The acknowledgement echoes the machine id of the refusal: the stream may hold packets
+      // of any model.
+      SendHeader(link, reply->header.machineId, CMD_ACK, 0);
+      if (link.AbortFlag || reply->EndsTransfer()) return;
+      ++i;  // the next block is the refused variable's data block
       continue;
     }
-    link.observer->VariableRefused(reply.code);
-    // The acknowledgement echoes the machine id of the refusal: the stream may hold packets of
-    // any model.
-    SendHeader(link, reply.header.machineId, CMD_ACK, 0);
-    if (link.AbortFlag || reply.EndsTransfer()) return;
-    ++i;  // the next block is the refused variable's data block
+    const std::span<const uint8_t> last = LastPacket(block);
+    std::string what = "block " + std::to_string(i + 1) + " of the file";
+    if (last.size() >= 2 && last[1] == CMD_VAR) what = "the header of " + name;
+    if (last.size() >= 2 && last[1] == CMD_DATA) what = "the data of " + name;
+    if (last.size() >= 2 && last[1] == CMD_EOT) what = "the end of transmission";
+    if (!answers.SendAcknowledged(block, last, what)) return;
+    if (IsDataBlock(block)) link.observer->VariableDone();
   }
 }
 

@@ -19,7 +19,7 @@ using SendKind = formats::FileKind;
 inline SendKind SendKindOf(std::string_view fileName) { return formats::FileKindOf(fileName); }
 
 // Plays a packet-stream file back block by block, reading one reply after each block.
-void ReplayPacketStream(link::Link& link, files::ByteFile& file);
+void ReplayPacketStream(link::Link& link, terminal::Console& console, files::ByteFile& file);
 
 // Every entry of a TI-85 file, group or single, in one transfer; a progress line per variable.
 void SendTi85File(link::Link& link, terminal::Console& console, files::ByteFile& file);
@@ -28,10 +28,17 @@ void SendTi85File(link::Link& link, terminal::Console& console, files::ByteFile&
 void SendTextFile(link::Link& link, terminal::Console& console, files::ByteFile& file);
 
 // One TI-92 variable through the exchange every sender shares.
-VariableOutcome SendTi92Variable(link::Link& link, const formats::Ti92Variable& variable);
+VariableOutcome SendTi92Variable(Answers& answers, link::Link& link,
+                                 const formats::Ti92Variable& variable);
 
 // Every variable of a TI-92 file, in one transfer.
 void SendTi92File(link::Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout);
+
+// Judges the file, open for reading, before anything goes on the link: a damaged file fails with
+// FileError; one that no calculator would take is turned down in a notice (RefuseFile) and gives
+// false. True leaves the file at its start.
+bool JudgedSendable(link::Link& link, terminal::Console& console, files::ByteFile& file,
+                    SendKind kind, std::string_view textName);
 
 }  // namespace calcport::send

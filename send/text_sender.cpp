@@ -15,7 +15,6 @@ using namespace calcport::link;
 void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file) {
   const std::string name = screen::AskVariableName(console);
   if (name.empty()) return;  // the prompt was cancelled: nothing goes to the calculator
-  const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
   // The whole variable is built before the link is used, so a text that cannot be sent is
   // turned down with nothing sent for it.
   if (name.size() > formats::kMaxTextVariableName) {
@@ -26,19 +25,13 @@ void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file)
                     "Nothing was sent."});
     return;
   }
-  if (variable.Size() > formats::kTi92MaxContents) {
-    RefuseFile(link, console,
-                   {"The text of " + ShownName(file.Path()) + " encodes to more than " +
-                        std::to_string(formats::kMaxEncodedText) + " bytes.",
-                    "A text variable can hold at most " +
-                        std::to_string(formats::kMaxEncodedText) + " bytes.",
-                    "Nothing was sent."});
-    return;
-  }
+  if (!JudgedSendable(link, console, file, SendKind::kText, name)) return;
+  const formats::Ti92Variable variable = formats::EncodeTextFile(file, name);
   // The one variable may be refused, whatever the code: the transfer still ends properly.
-  const VariableOutcome outcome = SendTi92Variable(link, variable);
+  Answers answers(link, console);
+  const VariableOutcome outcome = SendTi92Variable(answers, link, variable);
   if (outcome == VariableOutcome::kAborted) return;
-  EndTransmission(link, MID_TI92);
+  EndTransmission(answers, link, MID_TI92);
 }
 
 }  // namespace calcport::send

@@ -48,6 +48,7 @@ void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file)
     entries.push_back(std::move(*entry));
   }
 
+  Answers answers(link, console);
   std::array<uint8_t, kHeaderSize + 4 + 255 + kChecksumSize> header;
   std::array<uint8_t, kPacketBufferSize> data;
   for (const formats::Ti85Entry& entry : entries) {
@@ -62,14 +63,15 @@ void SendTi85File(Link& link, terminal::Console& console, files::ByteFile& file)
 
     ShowProgress(screen, entry.name);
     const VariableOutcome outcome =
-        SendVariable(link, {MID_TI85,
-                            {entry.name, entry.typeCode, size},
-                            std::span<const uint8_t>(header).first(headerPacket),
-                            std::span<const uint8_t>(data).first(dataPacket)});
+        SendVariable(answers, link,
+                     {MID_TI85,
+                      {entry.name, entry.typeCode, size},
+                      std::span<const uint8_t>(header).first(headerPacket),
+                      std::span<const uint8_t>(data).first(dataPacket)});
     // Refused with code 1, the transfer has ended: no end of transmission either.
     if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
   }
-  EndTransmission(link, MID_TI85);
+  EndTransmission(answers, link, MID_TI85);
 }
 
 }  // namespace calcport::send

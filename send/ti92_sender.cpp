@@ -13,7 +13,8 @@ namespace calcport::send {
 
 using namespace calcport::link;
 
-VariableOutcome SendTi92Variable(Link& link, const formats::Ti92Variable& variable) {
+VariableOutcome SendTi92Variable(Answers& answers, Link& link,
+                                 const formats::Ti92Variable& variable) {
   std::array<uint8_t, formats::Ti92HeaderPacketSize(255)> header;
   std::array<uint8_t, kPacketBufferSize> block;
   const size_t headerSize = formats::BuildTi92HeaderPacket(header, variable);
@@ -21,10 +22,11 @@ VariableOutcome SendTi92Variable(Link& link, const formats::Ti92Variable& variab
   // The data block begins with the acknowledgement of the clear-to-send, which the exchange
   // sends itself.
   return SendVariable(
-      link, {MID_TI92,
-             {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
-             std::span<const uint8_t>(header).first(headerSize),
-             std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
+      answers, link,
+      {MID_TI92,
+       {variable.name, variable.typeCode, static_cast<uint32_t>(variable.Size())},
+       std::span<const uint8_t>(header).first(headerSize),
+       std::span<const uint8_t>(block).subspan(kHeaderSize, blockSize - kHeaderSize)});
 }
 
 void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
@@ -46,12 +48,13 @@ void SendTi92File(Link& link, terminal::Console& console, files::ByteFile& file,
     variables.push_back(std::move(*variable));
   }
 
+  Answers answers(link, console);
   for (const formats::Ti92Variable& variable : variables) {
-    const VariableOutcome outcome = SendTi92Variable(link, variable);
+    const VariableOutcome outcome = SendTi92Variable(answers, link, variable);
     // Code 1 ends the transfer; any other code refuses this variable alone.
     if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
   }
-  EndTransmission(link, MID_TI92);
+  EndTransmission(answers, link, MID_TI92);
 }
 
 }  // namespace calcport::send

@@ -46,6 +46,9 @@ class Backoff {
     sleep_ = std::min<std::chrono::microseconds>(sleep_ * 2, kLongestSleep);
     return !deadline.Passed();
   }
+  // True once the looks back to back are over and the pauses sleep: a wait that can be woken
+  // when something happens sleeps that way instead.
+  bool Resting() const { return sleeping_; }
 
  private:
   static constexpr unsigned kLooksPerCheck = 1024;

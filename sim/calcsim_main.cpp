@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   unsigned lookEveryUs = 0;
   unsigned timeoutMs = static_cast<unsigned>(sim::Behaviour{}.timeout.count());
   unsigned machineId = 0;
+  unsigned wrongReply = 0;
   sim::Behaviour behaviour;
 
   CLI::App app(
@@ -154,6 +155,17 @@ int main(int argc, char** argv) {
   app.add_flag("--oversize", behaviour.oversizeData, "Data packets claim 65535 bytes")->group(faults);
   app.add_flag("--bad-checksum", behaviour.corruptChecksum, "Every checksum sent is off by one")
       ->group(faults);
+  app.add_option("--checksum-errors", behaviour.checksumErrors,
+                 "Answer the first N copies of each packet with data with a checksum error")
+      ->type_name("N")
+      ->transform(Number<uint8_t>())
+      ->group(faults);
+  app.add_option("--wrong-reply", wrongReply,
+                 "Answer the first variable header with packet HEX in place of the clear-to-send, "
+                 "then give the transfer up")
+      ->type_name("HEX")
+      ->transform(Number<uint8_t>(16))
+      ->group(faults);
   app.add_option("--random", behaviour.randomBytes, "The first transmission is N random bytes")
       ->type_name("N")
       ->transform(Number<uint32_t>())
@@ -190,6 +202,9 @@ int main(int argc, char** argv) {
   behaviour.bytePause = std::chrono::microseconds(bytePauseUs);
   behaviour.timeout = std::chrono::milliseconds(timeoutMs);
   if (app.count("--machine-id")) behaviour.machineId = static_cast<uint8_t>(machineId);
+  if (app.count("--wrong-reply"))
+    behaviour.wrongReply = sim::WrongReply{sim::ReceiverReply::kClearance,
+                                           static_cast<uint8_t>(wrongReply), 0, std::nullopt};
   const auto model = sim::ParseModel(modelName);
 
   std::signal(SIGINT, OnSignal);

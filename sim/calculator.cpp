@@ -167,9 +167,36 @@ class Calculator::Exchange {
     return p;
   }
 
+  // Reads a packet; a packet with data is answered with checksum errors as the fault mode asks,
+  // and its next copy read in its place.
+  std::optional<SeenPacket> ReadAnswering(std::optional<uint8_t> first = std::nullopt) {
+    const Behaviour& b = calc_.behaviour_;
+    auto p = Read(first);
+    for (int copy = 0; p && CarriesData(p->commandId) && copy < b.checksumErrors &&
+                       (b.checksumErrorsOf == 0 || b.checksumErrorsOf == p->commandId);
+         ++copy) {
+      if (!SendShort(kChecksumError, b.shortPacketLength)) return std::nullopt;
+      p = Read();
+    }
+    return p;
+  }
+
+  // Sends the reply `which` with `send`, or the wrong reply in its place; false ends the
+  // transfer.
+  template <typename Right>
+  bool Reply(ReceiverReply which, Right right) {
+    const std::optional<WrongReply>& wrong = calc_.behaviour_.wrongReply;
+    if (!wrong || wrong->inPlaceOf != which) return right();
+    std::vector<uint8_t> bytes = {wrong->machineId.value_or(Mid()), wrong->command};
+    PutLe16(bytes, wrong->length);
+    if (CarriesData(wrong->command)) bytes.resize(bytes.size() + wrong->length + 2, 0);
+    Send(bytes);
+    return false;
+  }
+
   // Reads a packet that must be `command`.
   std::optional<SeenPacket> Expect(uint8_t command) {
-    auto p = Read();
+    auto p = CarriesData(command) ? ReadAnswering() : Read();
     if (p && p->commandId != command)
       calc_.Error("expected packet " + Hex(command) + ", got " + Hex(p->commandId));
     return p;
@@ -326,11 +353,12 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
   auto first = x.Get(Deadline::In(stop, firstByte));
   if (!first) return false;
   auto finish = [&] { EndTransfer(); return true; };
-  auto packet = x.Read(first);
+  const uint16_t shortLength = behaviour_.shortPacketLength;
+  auto packet = x.ReadAnswering(first);
   for (;;) {
     if (!packet) return finish();
     if (packet->commandId == kEot) {
-      x.SendShort(kAck, behaviour_.shortPacketLength);
+      x.Reply(ReceiverReply::kEndAck, [&] { return x.SendShort(kAck, shortLength); });
       return finish();
     }
     if (packet->commandId != kVar) {
@@ -373,13 +401,15 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
             ModelName(model_) + " layout");
       return finish();
     }
-    if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return finish();
+    if (!x.Reply(ReceiverReply::kHeaderAck, [&] { return x.SendShort(kAck, shortLength); }))
+      return finish();
 
     if (auto refused = behaviour_.refuse.find(h.name); refused != behaviour_.refuse.end()) {
       const uint16_t length = behaviour_.refusalLength.value_or(model_ == Model::Ti92 ? 5 : 1);
       std::vector<uint8_t> data(length, 0);
       if (length > 0) data[0] = refused->second;
-      if (!x.SendData(kSkip, data)) return finish();
+      if (!x.Reply(ReceiverReply::kClearance, [&] { return x.SendData(kSkip, data); }))
+        return finish();
       if (!x.Expect(kAck)) return finish();
       if (refused->second == 1) return finish();  // the sender ends the transfer here
     } else {
@@ -387,7 +417,8 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
       const auto until = Clock::now() + behaviour_.ctsPause;
       while (Clock::now() < until && !stop.stop_requested())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (!x.SendShort(kCts, behaviour_.shortPacketLength)) return finish();
+      if (!x.Reply(ReceiverReply::kClearance, [&] { return x.SendShort(kCts, shortLength); }))
+        return finish();
       if (!x.Expect(kAck)) return finish();
       auto data = x.Expect(kData);
       if (!data) return finish();
@@ -406,10 +437,11 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
       if (!fits)
         Error("data packet of " + std::to_string(bytes.size()) + " bytes for variable " + h.name +
               " of " + std::to_string(h.contentsSize) + " bytes");
-      if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return finish();
+      if (!x.Reply(ReceiverReply::kDataAck, [&] { return x.SendShort(kAck, shortLength); }))
+        return finish();
       if (fits) Keep(std::move(v));
     }
-    packet = x.Read();
+    packet = x.ReadAnswering();
   }
 }
 

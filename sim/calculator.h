@@ -24,6 +24,23 @@
 
 namespace calcport::sim {
 
+// The replies of a receiving calculator, by what they answer.
+enum class ReceiverReply {
+  kHeaderAck,  // the acknowledgement of a variable header
+  kClearance,  // the clear-to-send, or the refusal, that follows it
+  kDataAck,    // the acknowledgement of a data packet
+  kEndAck,     // the acknowledgement of the end of transmission
+};
+
+// A packet sent in place of one of the receiver's replies.
+struct WrongReply {
+  ReceiverReply inPlaceOf = ReceiverReply::kClearance;
+  uint8_t command = 0x56;
+  // Zero data bytes and their checksum follow when the command carries data.
+  uint16_t length = 0;
+  std::optional<uint8_t> machineId;  // unset: the calculator's own
+};
+
 struct Behaviour {
   // Variables refused (by name) with CMD_SKIP and the given refusal code.
   std::map<std::string, uint8_t> refuse;
@@ -53,6 +70,14 @@ struct Behaviour {
   // As a sender: its data packets carry this many bytes more than the variable header
   // announces (fewer when negative).
   int extraDataBytes = 0;
+  // As a receiver: the first checksumErrors copies of each packet with data (a variable header,
+  // a data packet) are answered with a checksum error (0x5A), as if they came damaged, and the
+  // next copy is read in their place.
+  int checksumErrors = 0;
+  uint8_t checksumErrorsOf = 0;  // only packets of this command (0x06, 0x15); 0: every one
+  // As a receiver: the first time this reply is due, the wrong one goes out in its place, and
+  // the calculator gives the transfer up.
+  std::optional<WrongReply> wrongReply;
   size_t randomBytes = 0;                  // its first transmission is this many random bytes
   uint32_t randomSeed = 1;
 };

@@ -36,6 +36,7 @@ class VirtualCalculator::Serial : public ports::UartRegisters {
   void SetModemLines(bool dtr, bool rts) override {
     const auto lines = static_cast<uint8_t>((dtr ? 1 : 0) | (rts ? 2 : 0));
     calc_->cable_.Drive(CableEnd::Pc, lines);
+    calc_->activity_.Note();
     if (lines != 3) calc_->NoteSending();
   }
   uint8_t ModemInputs() override {
@@ -47,6 +48,7 @@ class VirtualCalculator::Serial : public ports::UartRegisters {
   void Transmit(uint8_t value) override {
     calc_->NoteSending();
     calc_->pipe_.PcSend(value);
+    calc_->activity_.Note();
   }
   // The link's waits give up the processor every so often, so that the calculator's thread
   // gets to take the bytes and to answer.
@@ -77,6 +79,7 @@ class VirtualCalculator::Parallel : public ports::RegisterDevice {
     if (offset != 0) return;
     data_ = value;
     calc_->cable_.Drive(CableEnd::Pc, static_cast<uint8_t>(value & 3));
+    calc_->activity_.Note();
     if ((value & 3) != 3) calc_->NoteSending();
   }
 
@@ -89,9 +92,33 @@ bool VirtualCalculator::DualEnd::Send(uint8_t value, const Deadline& deadline) {
   return medium_ == Medium::Bytes ? bytes_.Send(value, deadline) : wire_->Send(value, deadline);
 }
 
+void VirtualCalculator::PcActivity::Note() {
+  count_.fetch_add(1);
+  // Both this and WaitPast go through the same order of sequentially consistent operations:
+  // either the sleeper sees the new count before it sleeps, or this sees it asleep.
+  if (!sleeping_.load()) return;
+  std::lock_guard lock(mutex_);
+  changed_.notify_all();
+}
+
+void VirtualCalculator::PcActivity::WaitPast(uint32_t seen, const Deadline& deadline) {
+  std::unique_lock lock(mutex_);
+  sleeping_ = true;
+  const auto moved = [&] { return count_.load() != seen; };
+  if (deadline.until == Clock::time_point::max())
+    changed_.wait(lock, deadline.stop, moved);
+  else
+    changed_.wait_until(lock, deadline.stop, deadline.until, moved);
+  sleeping_ = false;
+}
+
+// While a transfer goes on the next byte comes within microseconds, so the wait looks back to
+// back for a moment; after that, and from the start once a wait has found nothing, it sleeps
+// until the program does something on either cable.
 std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadline) {
   Backoff backoff;
   for (;;) {
+    const uint32_t seen = activity_->Seen();
     std::optional<uint8_t> b;
     if (pipe_->CalcDataReady()) {
       medium_ = Medium::Bytes;
@@ -100,14 +127,23 @@ std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadl
       medium_ = Medium::Wire;
       b = wire_->Receive(deadline);
     }
-    if (b) return b;
-    if (deadline.Passed() || !backoff.Pause(deadline)) return std::nullopt;
+    if (b) {
+      idle_ = false;
+      return b;
+    }
+    if (deadline.Passed()) break;
+    if (idle_ || backoff.Resting()) activity_->WaitPast(seen, deadline);
+    else if (!backoff.Pause(deadline)) break;
   }
+  idle_ = true;
+  return std::nullopt;
 }
 
 VirtualCalculator::VirtualCalculator(Model model, std::optional<std::filesystem::path> folder,
                                      Behaviour behaviour, std::chrono::microseconds lookEvery)
-    : wire_(cable_, behaviour.timeout, lookEvery), end_(wire_, pipe_), calc_(model, end_, behaviour) {
+    : wire_(cable_, behaviour.timeout, lookEvery),
+      end_(wire_, pipe_, activity_),
+      calc_(model, end_, behaviour) {
   if (folder) {
     std::vector<Variable> memory = SampleVariables(model);
     for (Variable& v : LoadMemoryFolder(*folder)) {

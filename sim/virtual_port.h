@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -47,10 +49,29 @@ class VirtualCalculator {
   class Parallel;
   enum class Medium : int { None, Wire, Bytes };
 
+  // What the program does to the calculator's side (a line it pulls or releases, a byte it
+  // sends), counted, so that the calculator's thread can sleep until there is some.
+  class PcActivity {
+   public:
+    uint32_t Seen() const { return count_.load(); }
+    // From the program's thread; takes the lock only while the calculator sleeps.
+    void Note();
+    // Sleeps until something happened after Seen() gave `seen`, the deadline passes or a stop
+    // is requested.
+    void WaitPast(uint32_t seen, const Deadline& deadline);
+
+   private:
+    std::atomic<uint32_t> count_{0};
+    std::atomic<bool> sleeping_{false};
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+  };
+
   // The calculator's end of both cables at once: it answers on the one that spoke.
   class DualEnd : public CalcLink {
    public:
-    DualEnd(TwoWireEnd& wire, BytePipe& pipe) : wire_(&wire), pipe_(&pipe), bytes_(pipe) {}
+    DualEnd(TwoWireEnd& wire, BytePipe& pipe, PcActivity& activity)
+        : wire_(&wire), pipe_(&pipe), activity_(&activity), bytes_(pipe) {}
     bool Send(uint8_t value, const Deadline& deadline) override;
     std::optional<uint8_t> Receive(const Deadline& deadline) override;
     void Release() override { wire_->Release(); }
@@ -59,8 +80,11 @@ class VirtualCalculator {
    private:
     TwoWireEnd* wire_;
     BytePipe* pipe_;
+    PcActivity* activity_;
     PipeByteEnd bytes_;
     std::atomic<Medium> medium_{Medium::Wire};
+    // The last wait for a byte ended without one: the next one sleeps from the start.
+    bool idle_ = false;
   };
 
   void Start();
@@ -70,6 +94,7 @@ class VirtualCalculator {
 
   ports::MemoryCable cable_;
   BytePipe pipe_;
+  PcActivity activity_;
   TwoWireEnd wire_;
   DualEnd end_;
   Calculator calc_;

@@ -164,6 +164,7 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
       anonymous_(std::exchange(other.anonymous_, false)),
       buffer_(std::move(other.buffer_)),
       start_(std::exchange(other.start_, 0)),
+      readEnd_(std::exchange(other.readEnd_, 0)),
       end_(std::exchange(other.end_, 0)),
       position_(std::exchange(other.position_, 0)) {}
 
@@ -178,6 +179,7 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     anonymous_ = std::exchange(other.anonymous_, false);
     buffer_ = std::move(other.buffer_);
     start_ = std::exchange(other.start_, 0);
+    readEnd_ = std::exchange(other.readEnd_, 0);
     end_ = std::exchange(other.end_, 0);
     position_ = std::exchange(other.position_, 0);
   }
@@ -207,23 +209,29 @@ void ByteFile::RequireMode(Mode mode) const {
 bool ByteFile::Refill() {
   const size_t got = os::ReadSome(fd_, buffer_, path_);
   start_ = 0;
-  end_ = got;
+  readEnd_ = got;
   return got > 0;
 }
 
-uint8_t ByteFile::ReadByte() {
+// The buffer is empty, or the file not open for reading.
+uint8_t ByteFile::ReadByteAfterRefill() {
   RequireMode(Mode::kRead);
-  if (start_ == end_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
+  if (!Refill()) throw os::FileError(path_, "unexpected end of file");
   ++position_;
   return buffer_[start_++];
+}
+
+bool ByteFile::AtEndAfterRefill() {
+  RequireMode(Mode::kRead);
+  return !Refill();
 }
 
 void ByteFile::Read(std::span<uint8_t> out) {
   RequireMode(Mode::kRead);
   size_t done = 0;
   while (done < out.size()) {
-    if (start_ == end_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
-    const size_t n = std::min(out.size() - done, end_ - start_);
+    if (start_ == readEnd_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
+    const size_t n = std::min(out.size() - done, readEnd_ - start_);
     std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(start_), n,
                 out.begin() + static_cast<std::ptrdiff_t>(done));
     start_ += n;
@@ -241,17 +249,12 @@ std::vector<uint8_t> ByteFile::Read(size_t count) {
 void ByteFile::Skip(uint64_t count) {
   RequireMode(Mode::kRead);
   while (count > 0) {
-    if (start_ == end_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, end_ - start_));
+    if (start_ == readEnd_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, readEnd_ - start_));
     start_ += n;
     count -= n;
     position_ += n;
   }
-}
-
-bool ByteFile::AtEnd() {
-  RequireMode(Mode::kRead);
-  return start_ == end_ && !Refill();
 }
 
 void ByteFile::WriteByte(uint8_t byte) {
@@ -290,17 +293,24 @@ void ByteFile::Flush() {
   end_ = 0;
 }
 
+void ByteFile::Sync() {
+  Flush();
+  // A device that cannot be synced (the null device) has nothing to keep.
+  if (mode_ == Mode::kWrite && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+    FailWith(errno);
+}
+
 void ByteFile::Seek(uint64_t offset) {
   RequireOpen();
   if (mode_ == Mode::kRead) {
     // Bytes already in the buffer start at this offset of the file.
     const uint64_t bufferStart = position_ - start_;
-    if (offset >= bufferStart && offset <= bufferStart + end_) {
+    if (offset >= bufferStart && offset <= bufferStart + readEnd_) {
       start_ = static_cast<size_t>(offset - bufferStart);
       position_ = offset;
       return;
     }
-    start_ = end_ = 0;
+    start_ = readEnd_ = 0;
   } else {
     Flush();
   }
@@ -311,6 +321,7 @@ void ByteFile::Seek(uint64_t offset) {
 
 void ByteFile::Close() {
   if (fd_ < 0) return;
+  start_ = readEnd_ = 0;
   if (mode_ == Mode::kWrite) {
     try {
       Flush();
@@ -375,7 +386,7 @@ void ByteFile::Discard() noexcept {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   anonymous_ = false;
   if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
-  start_ = end_ = 0;
+  start_ = readEnd_ = end_ = 0;
 }
 
 void ByteFile::CloseQuietly() noexcept {

@@ -11,7 +11,8 @@ namespace calcport::files {
 
 // A file opened either for reading or for writing. Every failure throws FileError with the
 // file's name and the system's reason; reading past the end of the file is such a failure.
-// Bytes move through a buffer, so one byte per call costs no system call.
+// Bytes move through a buffer, so one byte per call costs no system call; a byte read from the
+// buffer costs no more than a comparison (the checks are made when the buffer is refilled).
 //
 // Reading opens regular files only: a device, a pipe or a socket (or a link to one) could block
 // the open or never end, so it is refused with a FileError before anything is read. (A directory
@@ -52,13 +53,19 @@ class ByteFile {
   bool IsOpen() const { return fd_ >= 0; }
 
   // Reading.
-  uint8_t ReadByte();
+  uint8_t ReadByte() {
+    if (start_ < readEnd_) [[likely]] {
+      ++position_;
+      return buffer_[start_++];
+    }
+    return ReadByteAfterRefill();
+  }
   // Fills `out` completely or throws.
   void Read(std::span<uint8_t> out);
   std::vector<uint8_t> Read(size_t count);
   void Skip(uint64_t count);
   // True when no byte is left to read.
-  bool AtEnd();
+  bool AtEnd() { return start_ == readEnd_ && AtEndAfterRefill(); }
 
   // Writing.
   void WriteByte(uint8_t byte);
@@ -66,6 +73,9 @@ class ByteFile {
   // Hands every written byte still in the buffer to the system, so that it survives the
   // process; a file open for reading has nothing to flush.
   void Flush();
+  // Flushes and has the system put the written bytes on the disk itself, so that they outlive
+  // a crash of the machine, not only of the program.
+  void Sync();
 
   // Moves to an absolute offset from the start of the file. Moving past the end is allowed;
   // the next read there fails.
@@ -88,6 +98,8 @@ class ByteFile {
   void RequireOpen() const;
   void RequireMode(Mode mode) const;
   bool Refill();
+  uint8_t ReadByteAfterRefill();
+  bool AtEndAfterRefill();
   void CloseQuietly() noexcept;
   void Release() noexcept;
   void NameAnonymousFile();
@@ -103,8 +115,11 @@ class ByteFile {
   Keep keep_ = Keep::kAsWritten;
   bool anonymous_ = false;  // writing: a file without a name yet (Keep::kOnlyWhole)
   std::vector<uint8_t> buffer_;
-  size_t start_ = 0;     // reading: next byte to hand out
-  size_t end_ = 0;       // reading: bytes held; writing: bytes waiting to be written
+  // Reading: the bytes held are buffer_[start_, readEnd_). Both are 0 unless the file is open
+  // for reading, so that no byte is handed out otherwise.
+  size_t start_ = 0;
+  size_t readEnd_ = 0;
+  size_t end_ = 0;       // writing: bytes waiting to be written
   uint64_t position_ = 0;  // offset in the file of the next byte read or written
 };
 

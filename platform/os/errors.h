@@ -29,14 +29,28 @@ class DeviceError : public std::runtime_error {
   DeviceError(std::string path, std::string reason, std::string hint = {})
       : std::runtime_error(path + ": " + reason),
         path_(std::move(path)), reason_(std::move(reason)), hint_(std::move(hint)) {}
+  // The device is held by another program (its lock, or an exclusive claim of the port): the
+  // message reads "DEV is in use by another program".
+  static DeviceError InUse(std::string path, std::string hint = {}) {
+    return DeviceError(InUseTag{}, std::move(path), std::move(hint));
+  }
+
   const std::string& Path() const { return path_; }
   const std::string& Reason() const { return reason_; }
   const std::string& Hint() const { return hint_; }
+  bool IsInUse() const { return inUse_; }
 
  private:
+  struct InUseTag {};
+  DeviceError(InUseTag, std::string path, std::string hint)
+      : std::runtime_error(path + " is in use by another program"),
+        path_(std::move(path)), reason_("in use by another program"), hint_(std::move(hint)),
+        inUse_(true) {}
+
   std::string path_;
   std::string reason_;
   std::string hint_;
+  bool inUse_ = false;
 };
 
 }  // namespace calcport::os

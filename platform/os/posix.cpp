@@ -2,6 +2,7 @@
 #include "platform/os/posix.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/os/errors.h"
@@ -42,6 +43,10 @@ size_t WriteSome(int fd, std::span<const uint8_t> bytes, const std::string& path
   const ssize_t put = RetryOnEintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
   if (put < 0) throw FileErrorFromErrno(path, errno);
   return static_cast<size_t>(put);
+}
+
+bool TryLockExclusive(int fd) {
+  return RetryOnEintr([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0 || errno != EWOULDBLOCK;
 }
 
 std::string PermissionHint(int error, std::string_view group) {

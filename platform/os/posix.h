@@ -61,6 +61,12 @@ UniqueFd OpenFile(const std::string& path, int flags, unsigned mode = 0);
 size_t ReadSome(int fd, std::span<uint8_t> out, const std::string& path);
 size_t WriteSome(int fd, std::span<const uint8_t> bytes, const std::string& path);
 
+// Takes the advisory lock (flock) of the open file behind `fd` without waiting: false when
+// another open of the file holds it. The lock goes when the file is closed, and so with the
+// process. A file system that keeps no locks (ENOLCK, EINVAL) counts as locked: the lock only
+// keeps programs that ask for it from each other.
+bool TryLockExclusive(int fd);
+
 // What to tell a user whom the system refused a device (EACCES or EPERM): to join `group`.
 // Empty for any other error.
 std::string PermissionHint(int error, std::string_view group);

@@ -27,9 +27,13 @@ void DirectIoDevice::Acquire() {
   if (granted_) return;
   if (::ioperm(base_, count_, 1) != 0) {
     const int error = errno;
+    // ENOSYS: a kernel built without ioperm refuses everyone, root too.
     throw os::DeviceError(Name(), std::strerror(error),
-                      "Direct port access needs root (or CAP_SYS_RAWIO); "
-                      "otherwise give the port's device path instead of io.");
+                          error == ENOSYS
+                              ? "This kernel offers no direct port access; give the port's "
+                                "device path instead of io."
+                              : "Direct port access needs root (or CAP_SYS_RAWIO); "
+                                "otherwise give the port's device path instead of io.");
   }
   granted_ = true;
 }
@@ -47,8 +51,8 @@ void DirectIoDevice::Write(uint16_t offset, uint8_t value) {
 #else
 
 void DirectIoDevice::Acquire() {
-  throw DeviceError(Name(), "direct port access exists only on x86 PCs",
-                    "Give the port's device path instead of io.");
+  throw os::DeviceError(Name(), "direct port access exists only on x86 PCs",
+                        "Give the port's device path instead of io.");
 }
 
 uint8_t DirectIoDevice::Read(uint16_t) {

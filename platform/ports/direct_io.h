@@ -1,5 +1,5 @@
 // Direct access to the PC's I/O ports with ioperm, inb and outb: x86 only, and only for a
-// process that may have it (root, or CAP_SYS_RAWIO).
+// process that may have it (root, or CAP_SYS_RAWIO) on a kernel that offers it.
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,15 @@ void IoBus::Attach(uint16_t base, uint16_t count, std::unique_ptr<RegisterDevice
   windows_.push_back({base, count, std::move(device)});
 }
 
+void IoBus::ShareCom(int index, int sameAs) {
+  const uint16_t base = kComPortBase[index];
+  Window* shared = Find(kComPortBase[sameAs]);
+  if (!shared || index == sameAs) return;
+  std::shared_ptr<RegisterDevice> device = shared->device;
+  std::erase_if(windows_, [&](const Window& w) { return w.base == base; });
+  windows_.push_back({base, kComPortRegisters, std::move(device)});
+}
+
 IoBus::Window* IoBus::Find(uint16_t address) {
   for (Window& w : windows_)
     if (address >= w.base && address - w.base < w.count) return &w;

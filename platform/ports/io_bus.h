@@ -36,6 +36,9 @@ class IoBus : public PortIo {
   void AttachLpt(std::unique_ptr<RegisterDevice> device) {
     Attach(kLptPortBase, kLptPortRegisters, std::move(device));
   }
+  // COM `index` gets the device of COM `sameAs` (one serial device named for both): one device,
+  // opened and locked once, behind two windows. Nothing is attached when COM `sameAs` has none.
+  void ShareCom(int index, int sameAs);
 
   uint8_t In(uint16_t address) override;
   void Out(uint16_t address, uint8_t value) override;
@@ -48,7 +51,7 @@ class IoBus : public PortIo {
   struct Window {
     uint16_t base;
     uint16_t count;
-    std::unique_ptr<RegisterDevice> device;
+    std::shared_ptr<RegisterDevice> device;
   };
   Window* Find(uint16_t address);
 

@@ -37,9 +37,17 @@ void ParallelDevice::Open() {
   int error = 0;
   os::UniqueFd fd = os::TryOpen(path_, O_RDWR, 0, error);
   if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
+  if (!os::TryLockExclusive(fd.Get())) throw os::DeviceError::InUse(path_);
   fd_ = fd.Release();
   if (::ioctl(fd_, PPEXCL) != 0) Fail("cannot get the port for itself: ", errno);
-  if (::ioctl(fd_, PPCLAIM) != 0) Fail("cannot claim the port: ", errno);
+  // An exclusive claim is refused (ENXIO) while any other user of the port, a program or a
+  // kernel driver, has it registered.
+  if (::ioctl(fd_, PPCLAIM) != 0) {
+    error = errno;
+    if (error != EBUSY && error != ENXIO) Fail("cannot claim the port: ", error);
+    Close();
+    throw os::DeviceError::InUse(path_, "A printer driver may hold it too: sudo rmmod lp.");
+  }
   claimed_ = true;
   int mode = IEEE1284_MODE_COMPAT;
   if (::ioctl(fd_, PPSETMODE, &mode) != 0) Fail("cannot set compatibility mode: ", errno);

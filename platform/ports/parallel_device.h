@@ -12,7 +12,8 @@ namespace calcport::ports {
 // Offsets: +0 data, +1 status.
 class ParallelDevice : public RegisterDevice {
  public:
-  // Opened and claimed when a register is first touched; failures throw DeviceError.
+  // Opened, locked and claimed when a register is first touched; failures throw DeviceError,
+  // one that IsInUse when another program has the port.
   explicit ParallelDevice(std::string path) : path_(std::move(path)) {}
   ~ParallelDevice() override;
   ParallelDevice(const ParallelDevice&) = delete;

@@ -18,7 +18,14 @@
 namespace calcport::ports {
 namespace {
 
-std::string PermissionHint(int error) { return os::PermissionHint(error, "dialout"); }
+// What to tell the user about a failure with this errno (0: the device hung up).
+std::string HintFor(int error) {
+  if (error == 0 || error == EIO || error == ENXIO || error == ENODEV)
+    return "Check that the cable and the serial adapter are plugged in.";
+  return os::PermissionHint(error, "dialout");
+}
+
+bool NothingYet(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 speed_t SpeedFor(uint32_t baud) {
   struct Entry {
@@ -44,7 +51,10 @@ speed_t SpeedFor(uint32_t baud) {
 SerialDevice::~SerialDevice() { Close(); }
 
 void SerialDevice::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);  // and with it the lock
+  }
   fd_ = -1;
   modemBits_.reset();
   pending_.reset();
@@ -54,22 +64,36 @@ void SerialDevice::Close() {
 
 void SerialDevice::Fail(const std::string& what, int error) {
   Close();
-  throw os::DeviceError(path_, what + std::strerror(error), PermissionHint(error));
+  throw os::DeviceError(path_, what + std::strerror(error), HintFor(error));
+}
+
+void SerialDevice::HungUp() {
+  Close();
+  throw os::DeviceError(path_, "hung up: unplugged, or its other side closed", HintFor(0));
 }
 
 void SerialDevice::Open() {
   int error = 0;
   os::UniqueFd fd = os::TryOpen(path_, O_RDWR | O_NOCTTY | O_NONBLOCK, 0, error);
-  if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
+  // One program on a port: EBUSY is a tty that another program holds with TIOCEXCL, and the
+  // advisory lock is the one that other serial programs take too.
+  if (!fd.IsOpen() && error == EBUSY) throw os::DeviceError::InUse(path_);
+  if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), os::PermissionHint(error, "dialout"));
+  if (!os::TryLockExclusive(fd.Get())) throw os::DeviceError::InUse(path_);
   fd_ = fd.Release();
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) Fail("not a serial device: ", errno);
+  if (::tcgetattr(fd_, &tio) != 0)
+    Fail(errno == ENOTTY || errno == EINVAL ? "not a serial device: " : "cannot read the line settings: ",
+         errno);
+  ::ioctl(fd_, TIOCEXCL);  // further opens fail with EBUSY (except for root) until it is closed
   ::cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
   // Closing must not drop DTR and RTS: a calculator takes a low line as the start of a transfer.
   tio.c_cflag &= ~(HUPCL | CRTSCTS);
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-  tio.c_cc[VMIN] = 0;
+  // VMIN 1 on a non-blocking tty: a read with nothing to read fails with EAGAIN, so that a read
+  // of 0 bytes means a hang-up (VMIN 0 would read 0 bytes for both).
+  tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   if (::tcsetattr(fd_, TCSANOW, &tio) != 0) Fail("cannot configure: ", errno);
 }
@@ -144,8 +168,7 @@ bool SerialDevice::FlushPending() {
     mayBeQueued_ = true;
     return true;
   }
-  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-    Fail("cannot send: ", errno);
+  if (n < 0 && !NothingYet(errno)) Fail("cannot send: ", errno);
   return false;
 }
 
@@ -159,22 +182,32 @@ bool SerialDevice::TransmitterEmpty() {
   if (!FlushPending()) return false;
   if (!mayBeQueued_) return true;
   int queued = 0;
-  if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) return false;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+    // A tty without an output queue to ask about counts as drained; one that fails is gone.
+    if (errno != ENOTTY && errno != EINVAL) Fail("cannot see the output queue: ", errno);
+    queued = 0;
+  }
+  if (queued > 0) return false;
   mayBeQueued_ = false;
   return true;
 }
 
 bool SerialDevice::DataReady() {
   if (rxHead_ != rxTail_) return true;
-  const ssize_t n = ::read(fd_, rx_.data(), rx_.size());
-  if (n > 0) {
-    rxHead_ = 0;
-    rxTail_ = static_cast<size_t>(n);
-    return true;
-  }
-  // EAGAIN: nothing yet. EIO: a pseudo-terminal whose other side is closed; as with a cable
-  // that nobody answers on, nothing arrives.
-  return false;
+  const size_t n = ReadDevice(rx_);
+  rxHead_ = 0;
+  rxTail_ = n;
+  return n > 0;
+}
+
+size_t SerialDevice::ReadDevice(std::span<uint8_t> out) {
+  const ssize_t n = ::read(fd_, out.data(), out.size());
+  if (n > 0) return static_cast<size_t>(n);
+  if (n == 0) HungUp();
+  // EAGAIN is nothing yet. EIO is a pseudo-terminal whose other side has closed, or an
+  // adapter that has gone: unlike a silent calculator, nothing will ever come.
+  if (!NothingYet(errno)) Fail("cannot receive: ", errno);
+  return 0;
 }
 
 uint8_t SerialDevice::ReceiveData() { return rx_[rxHead_++]; }
@@ -187,7 +220,7 @@ size_t SerialDevice::SendBytes(std::span<const uint8_t> bytes) {
     mayBeQueued_ = true;
     return static_cast<size_t>(n);
   }
-  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Fail("cannot send: ", errno);
+  if (n < 0 && !NothingYet(errno)) Fail("cannot send: ", errno);
   return 0;
 }
 
@@ -199,10 +232,7 @@ size_t SerialDevice::ReceiveBytes(std::span<uint8_t> out) {
     rxHead_ += n;
     return n;
   }
-  if (out.empty()) return 0;
-  const ssize_t n = ::read(fd_, out.data(), out.size());
-  // EAGAIN: nothing yet; EIO: the other side of a pseudo-terminal is closed, and nothing comes.
-  return n > 0 ? static_cast<size_t>(n) : 0;
+  return out.empty() ? 0 : ReadDevice(out);
 }
 
 void SerialDevice::DiscardOutput() {

@@ -15,7 +15,10 @@ namespace calcport::ports {
 class SerialDevice : public UartRegisters {
  public:
   // Nothing is opened here: the device is opened when a register is first touched, and again
-  // after a failure. Opening failures throw DeviceError naming the path.
+  // after a failure; while open it is locked and exclusive. Failures close it and throw
+  // DeviceError naming the path: a device that cannot be opened, one that another program
+  // holds (IsInUse), and one that fails in use: a hang-up, or any error but EAGAIN and EINTR
+  // (ENOTTY and EINVAL from the modem-line calls only mean a device without modem lines).
   explicit SerialDevice(std::string path) : path_(std::move(path)) {}
   ~SerialDevice() override;
   SerialDevice(const SerialDevice&) = delete;
@@ -49,6 +52,9 @@ class SerialDevice : public UartRegisters {
   void Open();
   void Close();
   [[noreturn]] void Fail(const std::string& what, int error);
+  [[noreturn]] void HungUp();
+  // Reads what has arrived (0 bytes when nothing has); a hang-up or an error throws.
+  size_t ReadDevice(std::span<uint8_t> out);
   bool FlushPending();
 
   std::string path_;

@@ -53,6 +53,14 @@ TEST_F(ErrorWindows, ALongReasonIsWrappedWholeAndNothingIsCut) {
   EXPECT_EQ(screen.Window(), (terminal::Rect{1, 1, 80, 25}));
 }
 
+TEST_F(ErrorWindows, APortInUseIsOneSentenceWithTheDevice) {
+  app.terminal.Type("q");
+  ShowDeviceError(app.console, os::DeviceError::InUse("/dev/ttyUSB0"));
+  const std::vector<std::string> rows = WindowRows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[2], " /dev/ttyUSB0 is in use by another program");
+}
+
 TEST_F(ErrorWindows, AWindowTooTallForItsUsualPlaceGrowsUpwardsAndALongPathIsBrokenWhole) {
   const std::string path = "/" + std::string(120, 'd') + "/PROG.85P";
   std::string reason;

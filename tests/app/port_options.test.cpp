@@ -2,6 +2,9 @@
 // included.
 #include "app/port_options.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include "link/link_rig.h"
 #include "link/transport.h"
 #include "platform/os/errors.h"
+#include "sim/pty.h"
 
 namespace calcport::app {
 namespace {
@@ -88,6 +92,18 @@ TEST(PortOptions, DevicesAreOpenedOnlyWhenATransferTouchesThem) {
     EXPECT_EQ(error.Path(), missing.str());
   }
   EXPECT_THROW(io->In(0x379), os::DeviceError);
+}
+
+TEST(PortOptions, OneSerialDeviceNamedForTwoPortsIsOneDeviceBehindBoth) {
+  sim::PseudoTerminal pty;
+  auto io = MakePortIo(Ports({"--com1", pty.SlavePath(), "--com3", pty.SlavePath()}));
+  io->Out(0x3FC, 3);     // COM1 opens the device, and holds its lock
+  io->Out(0x3E8, 0x5A);  // COM3 sends through it, and is no other program
+  pollfd ready{pty.MasterFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+  uint8_t got = 0;
+  ASSERT_EQ(::read(pty.MasterFd(), &got, 1), 1);
+  EXPECT_EQ(got, 0x5A);
 }
 
 // One TI-85 variable Z sent over a Graph Link on COM3.

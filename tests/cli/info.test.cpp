@@ -9,6 +9,7 @@ namespace calcport::testing {
 namespace {
 
 using ::testing::HasSubstr;
+namespace fs = std::filesystem;
 
 // An indexed TI-92 file whose header names its folder, as the calculator writes it.
 Bytes WithFolderField(Bytes file, const std::string& folder) {
@@ -102,7 +103,7 @@ TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
   WriteAll("long.txt", Text(std::string(40000, 'x')));
   const Outcome run = Calcport({"info", "long.txt", "memo.txt"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: the text encodes to more than 32747 bytes"));
+  EXPECT_THAT(run.err, HasSubstr("calcport: long.txt: The text encodes to more than 32747 bytes."));
   EXPECT_THAT(run.out, ::testing::Not(HasSubstr("long.txt")));
   EXPECT_THAT(run.out, HasSubstr("memo.txt: text file"));
 }
@@ -110,14 +111,9 @@ TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
 TEST_F(CliInfo, EveryTruncationOfAFileIsAClearMessageAndStatus1) {
   for (const char* name : {"G.85G", "G.92G", "R.92@"}) {
     const Bytes whole = ReadAll(name);
-    // The trailer of the last record may be short; a TI-85 file that ends two bytes behind its
-    // first entry (55 + 19 bytes) is a whole file of one variable with those bytes as checksum.
+    // The trailer of the last record may be short.
     const size_t unread = std::string(name) == "R.92@" ? 4 : 0;
     for (size_t length = 0; length + unread < whole.size(); ++length) {
-      if (std::string(name) == "G.85G" && length == 55 + 19 + 2) continue;
-      // The reader stops at the end of the data section, so a TI-85 file cut inside the
-      // checksum behind it still reads whole.
-      if (std::string(name) == "G.85G" && length + 2 >= whole.size()) continue;
       WriteAll("cut", Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
       const std::string cut = std::string("cut") + name;
       std::filesystem::rename("cut", cut);
@@ -136,6 +132,141 @@ TEST_F(CliInfo, EveryTruncationOfAFileIsAClearMessageAndStatus1) {
 
   const Outcome json = Calcport({"info", "--json", "cutG.85G"});
   EXPECT_THAT(json.out, HasSubstr("\"error\":\"unexpected end of file\""));
+}
+
+// The model whose virtual calculator takes a file of that name.
+std::string ModelFor(const std::string& name) {
+  return name.find(".85") != std::string::npos || name.find(".82") != std::string::npos ? "ti85"
+                                                                                          : "ti92";
+}
+
+bool Converts(const std::string& name) {
+  return name.find(".92") != std::string::npos && name.find(".92_") == std::string::npos;
+}
+
+// info, send and convert ask one judge: each damaged or empty file is refused by all three with
+// the same reason, and nothing goes on the link.
+TEST_F(CliInfo, InfoSendAndConvertRefuseTheSameFilesForTheSameReason) {
+  auto flipped = [](Bytes file, size_t fromEnd) {
+    file[file.size() - fromEnd] ^= 0x01;
+    return file;
+  };
+  const Bytes ti85 = ReadAll("A.85N");
+  const Bytes ti92 = Ti92Indexed({Var("x", 0x00, Bytes(5, 2))});
+  const Bytes header = DataPacket(0x89, 0x06, Hex("07 00 00 00 12 01 41"));
+  const Bytes data =
+      Concat({Hex("89 56 00 00"), DataPacket(0x89, 0x15, Hex("00 00 00 00 00 05 01 02 03 04 05"))});
+  const Bytes stream = Stream({header, {}, data, Hex("89 92 00 00")});
+  // 65536 empty records, one more than a file may hold.
+  Bytes manyRecords(58, 0);
+  for (size_t i = 0; i < 65536; ++i)
+    manyRecords.insert(manyRecords.end(), {0x12, 0x01, 'r', 0x00, 0x00, 0x00, 0, 0, 0, 0});
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"flip.85N", flipped(ti85, 3), "damaged file: the checksum does not match the data"},
+      {"cut.85N", Bytes(ti85.begin(), ti85.end() - 1), "unexpected end of file"},
+      {"zero.85N", Bytes(4096, 0), "The file holds no variable."},
+      {"flip.92P", flipped(ti92, 3),
+       "damaged file: the checksum of entry 1 does not match its data"},
+      {"zero.92P", Bytes(4096, 0), "The file holds no variable."},
+      {"folders.92G", Ti92Indexed({Var("main", 0x1F, {})}), "The file holds no variable."},
+      {"huge.92@", Ti92Records({Var("huge", 0x0C, Bytes(32753, 1))}),
+       "The variable \"huge\" holds 32753 bytes. A TI-92 variable can carry at most 32752 bytes."},
+      {"many.92@", manyRecords, "damaged file: more than 65535 variables"},
+      {"flip.92_", flipped(stream, 9),
+       "damaged file: the checksum of the packet at byte 23 does not match its data"},
+      {"empty.82_", {}, "The file holds no variable."},
+      {"end.92_", Stream({Hex("89 92 00 00")}), "The file holds no variable."},
+      {"noend.92_", Stream({header, {}, data}), "damaged file: the stream has no end block"},
+      {"inside.92_", Stream({Concat({header, Hex("89 92")})}),
+       "damaged file: a block ends inside a packet"},
+      {"zero.92_", Bytes(1 << 20, 0), "damaged file: no variable header at the start"},
+  };
+  for (const Case& c : cases) {
+    WriteAll(c.name, c.file);
+    const std::string message = std::string("calcport: ") + c.name + ": " + c.reason;
+    const Outcome info = Calcport({"info", c.name});
+    EXPECT_EQ(info.status, 1) << c.name;
+    EXPECT_EQ(info.err, message + "\n") << c.name;
+    const fs::path memory = scratch.Path() / (std::string("calc-") + c.name);
+    fs::create_directory(memory);
+    const Outcome send =
+        Calcport({"send", "--virtual", ModelFor(c.name), "--sim-dir", memory.string(), c.name});
+    EXPECT_EQ(send.status, 1) << c.name;
+    EXPECT_THAT(send.err, HasSubstr(message)) << c.name;
+    EXPECT_THAT(send.err, HasSubstr("0 variables sent")) << c.name;
+    if (!Converts(c.name)) continue;
+    const Outcome convert = Calcport({"convert", c.name});
+    EXPECT_EQ(convert.status, 1) << c.name;
+    EXPECT_THAT(convert.err, HasSubstr(message)) << c.name;
+    EXPECT_FALSE(fs::exists(fs::path(c.name).replace_extension(".92_"))) << c.name;
+  }
+}
+
+// Every file that info takes, send sends whole and convert converts; a stream goes on with
+// whatever stands behind its end block, which is never read.
+TEST_F(CliInfo, InfoSendAndConvertTakeTheSameGoodFiles) {
+  ASSERT_EQ(Calcport({"convert", "G.92G"}).status, 0);
+  Bytes strays = ReadAll("G.92_");
+  strays.insert(strays.end(), {0xDE, 0xAD});
+  WriteAll("strays.92_", strays);
+  for (const char* name : {"A.85N", "G.85G", "G.92G", "R.92@", "memo.txt", "G.92_", "strays.92_"}) {
+    const Outcome info = Calcport({"info", name});
+    EXPECT_EQ(info.status, 0) << name << info.err;
+    const fs::path memory = scratch.Path() / (std::string("calc-") + name);
+    fs::create_directory(memory);
+    const Outcome send =
+        Calcport({"send", "--virtual", ModelFor(name), "--sim-dir", memory.string(), name});
+    EXPECT_EQ(send.status, 0) << name << send.err;
+    const std::string count = info.out.substr(0, info.out.find('\n'));
+    const std::string variables = count.substr(count.rfind(", ") + 2);
+    EXPECT_THAT(send.err, HasSubstr(variables + " sent")) << name;
+    if (Converts(name) || std::string(name) == "memo.txt") {
+      EXPECT_EQ(Calcport({"convert", name}).status, 0) << name;
+    }
+  }
+}
+
+// Every truncation and every flipped byte of good files of each kind: whatever info says of the
+// file, send and convert say too, a refusal with the same reason or a file taken whole.
+TEST_F(CliInfo, EveryTruncationAndFlippedByteGetsOneVerdictFromInfoSendAndConvert) {
+  ASSERT_EQ(Calcport({"convert", "G.92G"}).status, 0);
+  const fs::path memory = scratch.Path() / "calc";
+  fs::create_directory(memory);
+  auto expectOneVerdict = [&](const std::string& name, const Bytes& file, const std::string& what) {
+    WriteAll(name, file);
+    const Outcome info = Calcport({"info", name});
+    const Outcome send =
+        Calcport({"send", "--virtual", ModelFor(name), "--sim-dir", memory.string(), name});
+    EXPECT_EQ(send.status, info.status) << what << ": " << info.err << send.err;
+    if (info.status != 0) {
+      EXPECT_THAT(info.err, ::testing::StartsWith("calcport: " + name + ": ")) << what;
+      EXPECT_THAT(send.err, HasSubstr(info.err.substr(0, info.err.size() - 1))) << what;
+    }
+    if (!Converts(name)) return;
+    const Outcome convert = Calcport({"convert", name});
+    EXPECT_EQ(convert.status, info.status) << what << ": " << info.err << convert.err;
+    if (info.status != 0) {
+      EXPECT_THAT(convert.err, HasSubstr(info.err.substr(0, info.err.size() - 1))) << what;
+    }
+  };
+  for (const char* name : {"G.85G", "G.92G", "R.92@", "G.92_"}) {
+    const Bytes whole = ReadAll(name);
+    const std::string damaged = std::string("d") + name;
+    for (size_t length = 0; length < whole.size(); ++length)
+      expectOneVerdict(damaged, Bytes(whole.begin(), whole.begin() + static_cast<long>(length)),
+                       damaged + " cut at " + std::to_string(length));
+    // Of the front part, which none of the three reads but for its last fields, a few bytes.
+    for (size_t at = 50; at < whole.size(); ++at) {
+      Bytes flipped = whole;
+      flipped[at] ^= 0x20;
+      expectOneVerdict(damaged, flipped, damaged + " flipped at " + std::to_string(at));
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "receive/receive.h"
 #include "send/calc_files.h"
 #include "sim/memory_folder.h"
+#include "sim/pty.h"
 
 namespace calcport::testing {
 namespace {
@@ -130,6 +131,51 @@ TEST_F(CliTransfers, ARefusalNamesTheVariableAndCodeAndGivesStatus1WhileTheRestG
   EXPECT_THAT(calcport.Err(), ::testing::EndsWith("1 variable sent\n"));
   EXPECT_EQ(calcsim.Wait(), 0) << calcsim.Err();
   EXPECT_EQ(sim::LoadMemoryFolder(memory), std::vector<sim::Variable>{kProgram});
+}
+
+TEST_F(CliTransfers, ACalculatorThatAnswersAmissStopsTheSendWithWhatCameAndStatus1) {
+  WriteAll("G.85G", Ti85File({kReal, kProgram}));
+  struct Case {
+    std::vector<std::string> fault;
+    int status;
+    std::string message;  // empty: none
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"--checksum-errors", "1"}, 0, "", "2 variables sent\n"},
+      {{"--checksum-errors", "4"},
+       1,
+       "G.85G: The calculator found a checksum error in the header of \"A\" 4 times; it was sent "
+       "again 3 times. The transfer was stopped.",
+       "0 variables sent\n"},
+      {{"--wrong-reply", "56"},
+       1,
+       "G.85G: The calculator answered the header of \"A\" with an acknowledgement (85 56 00 00) "
+       "where a clear-to-send or a refusal belongs. The transfer was stopped.",
+       "0 variables sent\n"},
+      {{"--random", "300"}, 1, "G.85G: The calculator answered the header of \"A\" with ", "0 variables sent\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault[0] + " " + c.fault[1]);
+    const fs::path memory = Dir("memory" + std::to_string(n));
+    const std::string cable = (scratch.Path() / ("cable" + std::to_string(n++))).string();
+    std::vector<std::string> args = {"ti85", "--wire", cable, "--dir", memory.string(),
+                                     "--transfers", "1", "--timeout", "300"};
+    args.insert(args.end(), c.fault.begin(), c.fault.end());
+    Child calcsim(CALCSIM_BINARY, args, scratch.Path(), "calcsim");
+    Child calcport(CALCPORT_BINARY, {"send", "--com1", "wire:" + cable, "G.85G", "--timeout", "5"},
+                   scratch.Path(), "calcport");
+    EXPECT_EQ(calcport.Wait(), c.status) << calcport.Err();
+    if (!c.message.empty()) {
+      EXPECT_THAT(calcport.Err(), HasSubstr("calcport: " + c.message));
+    }
+    EXPECT_THAT(calcport.Err(), ::testing::EndsWith(c.summary));
+    if (c.status == 0) {
+      EXPECT_EQ(calcsim.Wait(), 0) << calcsim.Err();
+      EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted({kReal, kProgram}));
+    }
+  }
 }
 
 // What the full screen's Receive stores: the same receive run on a console nobody sees.
@@ -258,15 +304,20 @@ TEST_F(CliTransfers, AFileRefusedOverAnEarlierOutputFailsAndKeepsThatOutput) {
 TEST_F(CliTransfers, TimeoutEndsAWaitForASilentCalculator) {
   WriteAll("A.85N", Ti85File({kReal}));
   const std::string cable = "wire:" + (scratch.Path() / "cable").string();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"send", "A.85N"}, std::vector<std::string>{"receive"}}) {
-    std::vector<std::string> all = args;
-    all.insert(all.end(), {"--com1", cable, "--port-type", "1", "--timeout", "0.3"});
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome run = Calcport(all);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << args[0];
-    EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 0.3 s")) << args[0];
+  // A Graph Link on a pseudo-terminal too: its waits sleep on the device.
+  const sim::PseudoTerminal pty;
+  for (const auto& [device, portType] : {std::pair{cable, "1"}, std::pair{pty.SlavePath(), "6"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"send", "A.85N"}, std::vector<std::string>{"receive"}}) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), {"--com1", device, "--port-type", portType, "--timeout", "0.3"});
+      const auto start = std::chrono::steady_clock::now();
+      const Outcome run = Calcport(all);
+      const std::string what = args[0] + " on " + device;
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << what;
+      EXPECT_EQ(run.status, 1) << what;
+      EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 0.3 s")) << what;
+    }
   }
 }
 

@@ -59,14 +59,19 @@ TEST(ConvertFile, ACancelledNamePromptWritesNothing) {
   }
 }
 
-TEST(ConvertFile, AFileWithNoVariableGivesTheEndBlockAlone) {
-  ConvertRig rig;
-  WriteFile("EMPTY.92G", Ti92Indexed({}));
-  WriteFile("FOLDERS.92G", Ti92Indexed({Var("main", 0x1F, {}), Var("games", 0x1F, {})}));
-  ConvertFile(rig.console, "EMPTY.92G");
-  ConvertFile(rig.console, "FOLDERS.92G");
-  EXPECT_EQ(ToHex(ReadFile("EMPTY.92_")), "04 00 89 92 00 00");
-  EXPECT_EQ(ToHex(ReadFile("FOLDERS.92_")), "04 00 89 92 00 00");
+// A stream of the end block alone would send a calculator nothing: such a file is turned down,
+// as Send turns it down, and no output is written.
+TEST(ConvertFile, AFileWithNoVariableIsTurnedDownWithNoOutput) {
+  for (const Bytes& file :
+       {Ti92Indexed({}), Ti92Indexed({Var("main", 0x1F, {}), Var("games", 0x1F, {})})}) {
+    ConvertRig rig;
+    WriteFile("EMPTY.92G", file);
+    rig.terminal.PushKey(terminal::Key::Enter);  // closes the notice
+    ConvertFile(rig.console, "EMPTY.92G");
+    EXPECT_THAT(rig.ScreenText(), ::testing::HasSubstr("The file holds no variable."));
+    EXPECT_THAT(rig.ScreenText(), ::testing::HasSubstr("\"EMPTY.92G\" was not converted."));
+    EXPECT_FALSE(fs::exists("EMPTY.92_"));
+  }
 }
 
 TEST(ConvertFile, WritesThreeBlocksPerVariableInTableOrder) {
@@ -114,7 +119,7 @@ TEST(ConvertFile, NamesTheOutputAfterTheInputInTheCurrentDirectory) {
 
   // A.92G and A.92P both give A.92_: the later conversion replaces the earlier one once the
   // user says so.
-  WriteFile("A.92G", Ti92Indexed({}));
+  WriteFile("A.92G", Ti92Indexed({Var("g", 0x12, {})}));
   WriteFile("A.92P", Ti92Indexed({Var("p", 0x12, Bytes(2, 1))}));
   ConvertFile(rig.console, "A.92G");
   rig.terminal.Type("y");
@@ -209,7 +214,6 @@ TEST(ConvertFile, ReplayingTheOutputSendsWhatALiveSendSends) {
       {"GROUP.92G", Ti92Indexed(entries), ""},
       {"RECORDS.92@", Ti92Records({entries[1], entries[3]}), ""},
       {"NOTES.TXT", kTwoLines, "memo\r"},
-      {"EMPTY.92G", Ti92Indexed({}), ""},  // the end of transmission alone
   };
   for (const Case& c : cases) {
     Bytes live, replayed;

@@ -34,16 +34,24 @@ struct ConvertOutput : ::testing::Test {
 };
 
 TEST_F(ConvertOutput, ALinkPlantedAtTheOutputIsReplacedAndItsTargetLeftAlone) {
-  const fs::path target = scratch.Root() / "victim";
-  WriteFile(target, Bytes(3, 0xEE));
-  fs::create_symlink(target, "PROG.92_");
-  WriteFile("PROG.92P", Ti92Indexed({Var("a", 0x12, Bytes(3, 1))}));
-  terminal.Type("y");  // replace what is there
-  ConvertFile(console, "PROG.92P");
-  EXPECT_FALSE(fs::is_symlink("PROG.92_"));
-  EXPECT_GT(ReadFile("PROG.92_").size(), 6u);
-  EXPECT_EQ(ReadFile(target), Bytes(3, 0xEE));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"PROG.92P", "PROG.92_"}));
+  // A symbolic link, and a second name of a file outside the directory.
+  for (const bool hard : {false, true}) {
+    const fs::path target = scratch.Root() / (hard ? "other" : "victim");
+    WriteFile(target, Bytes(3, 0xEE));
+    fs::remove("PROG.92_");
+    if (hard)
+      fs::create_hard_link(target, "PROG.92_");
+    else
+      fs::create_symlink(target, "PROG.92_");
+    WriteFile("PROG.92P", Ti92Indexed({Var("a", 0x12, Bytes(3, 1))}));
+    terminal.Type("y");  // replace what is there
+    ConvertFile(console, "PROG.92P");
+    EXPECT_FALSE(fs::is_symlink("PROG.92_"));
+    EXPECT_EQ(fs::hard_link_count("PROG.92_"), 1u);
+    EXPECT_GT(ReadFile("PROG.92_").size(), 6u);
+    EXPECT_EQ(ReadFile(target), Bytes(3, 0xEE));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"PROG.92P", "PROG.92_"}));
+  }
 }
 
 TEST_F(ConvertOutput, AFileSizeLimitLeavesNoPartialOutputAndTheEarlierOneWhole) {

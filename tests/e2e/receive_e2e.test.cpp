@@ -168,5 +168,69 @@ TEST_F(ReceiveE2e, ALargeVariableShowsItsBytesGrowAndTheSummaryNamesTheDirectory
   EXPECT_THAT(Files(), ::testing::Contains("BIG.85P"));
 }
 
+TEST_F(ReceiveE2e, AGroupCutShortIsNamedInTheSummaryOnTheScreenAndOnTheCommandLine) {
+  if (std::string(CALCSIM_BINARY).empty()) GTEST_SKIP() << "calcsim is not built";
+  const std::vector<sim::Variable> variables = {{"a", 0x00, Bytes(10, 0x11)}, {"b", 0x00, Bytes(300, 0x22)}};
+  for (const sim::Variable& v : variables) sim::WriteMemoryFile(memory, v);
+  // Silent 8 bytes into the second variable's data packet.
+  const size_t cut = testing::BytesPerVariable(sim::Model::Ti92, variables[0]) + 6 +
+                     testing::VarHeaderOf(sim::Model::Ti92, variables[1]).size() + 8 + 4 + 8;
+  Bytes kept;
+  std::vector<Bytes> blocks = testing::VariableBlocks(sim::Model::Ti92, variables[0]);
+  for (const Bytes& b : blocks) kept = testing::Concat({kept, {static_cast<uint8_t>(b.size()), 0}, b});
+  const Bytes earlier(25, 0xEE);
+  for (const bool commandLine : {false, true}) {
+    const std::string group = commandLine ? "CLI" : "FULL";
+    testing::WriteFile(tree / (group + ".92_"), earlier);
+    const std::string cable = (tree.parent_path() / ("cable-" + group)).string();
+    Calcsim calcsim({"ti92", "--wire", cable, "--dir", memory.string(), "--send-on-input",
+                     "--timeout", "20000", "--silent-after", std::to_string(cut)});
+    ASSERT_TRUE(calcsim.Running());
+    PtyOptions options;
+    options.workingDirectory = tree.string();
+    std::vector<std::string> args = {"--com1", "wire:" + cable};
+    if (commandLine) args.insert(args.begin(), {"receive", "--group", group, "--timeout", "0.5"});
+    PtySession session(CALCPORT_BINARY, args, 80, 25, options);
+    if (commandLine) {
+      ASSERT_TRUE(testing::Eventually([&] { return fs::exists(cable); }));
+    } else {
+      ASSERT_TRUE(session.WaitForText("F10")) << session.ScreenText();
+      session.Send(keys::F2);
+      ASSERT_TRUE(session.WaitForText("1 - to Group file")) << session.ScreenText();
+      session.Send("1");
+      ASSERT_TRUE(session.WaitForText("Group Name")) << session.ScreenText();
+      session.Send(group);
+      session.Send(keys::Enter);
+      ASSERT_TRUE(session.WaitForText("RECEIVING")) << session.ScreenText();
+    }
+    calcsim.StartSend();
+    ASSERT_TRUE(FilesBecome({{group + ".part.92_", kept}})) << session.ScreenText();
+    const Bytes withEnd = testing::Concat({kept, {4, 0, 0x89, 0x92, 0x00, 0x00}});
+    if (commandLine) {
+      EXPECT_EQ(session.WaitExit(), 1);
+      // The rows end to end, so that a line the terminal wrapped reads as it was written.
+      std::string written;
+      for (int row = 1; row <= session.Screen().Rows(); ++row) {
+        std::string text = session.Screen().Row(row);
+        text.resize(static_cast<size_t>(session.Screen().Columns()), ' ');
+        written += text;
+      }
+      EXPECT_NE(written.find(" received into " + tree.string() +
+                             "; the group was cut short, what arrived is in CLI.part.92_"),
+                std::string::npos)
+          << session.ScreenText();
+    } else {
+      session.Send("q");  // the user gives up on the silent calculator
+      // The summary beside the error window names the file; its words wrap where the box
+      // needs them to.
+      ASSERT_TRUE(session.WaitForText("FULL.part.92_")) << session.ScreenText();
+      EXPECT_TRUE(session.Screen().Contains("Transmit Error")) << session.ScreenText();
+    }
+    EXPECT_TRUE(FilesBecome({{group + ".92_", earlier}, {group + ".part.92_", withEnd}}))
+        << session.ScreenText();
+  }
+  EXPECT_THAT(Files(), ::testing::ElementsAre("CLI.92_", "CLI.part.92_", "FULL.92_", "FULL.part.92_"));
+}
+
 }  // namespace
 }  // namespace calcport::e2e

@@ -1,6 +1,7 @@
 // A receive ended by a signal (the terminal window closed, or a plain kill) in the real program,
 // with calcsim at the far end of a virtual two-wire cable: every variable the calculator heard
-// acknowledged is whole on disk.
+// acknowledged is whole on disk, the earlier file of the variable or group that was cut short is
+// as it was, and nothing else is left.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ostream>
@@ -75,10 +77,12 @@ TEST_P(ReceiveSignalE2e, TwoAcknowledgedVariablesStayWholeWhenTheProgramIsEnded)
   const std::vector<sim::Variable> variables = {
       {"A", 0x00, Bytes(10, 0x11)}, {"B", 0x00, Bytes(300, 0x22)}, {"C", 0x00, Bytes(20, 0x33)}};
   for (const sim::Variable& v : variables) sim::WriteMemoryFile(memory, v);
-  // The calculator falls silent once the second variable's data has been acknowledged; the
-  // program then waits for the next header until the signal comes.
+  // The calculator falls silent 8 bytes into the third variable's data packet, once the second
+  // variable's data has been acknowledged; the program then waits for the rest of it until the
+  // signal comes.
   const size_t twoVariables = testing::BytesPerVariable(c.model, variables[0]) +
-                              testing::BytesPerVariable(c.model, variables[1]);
+                              testing::BytesPerVariable(c.model, variables[1]) + 6 +
+                              testing::VarHeaderOf(c.model, variables[2]).size() + 8 + 4 + 8;
   const std::string cable = (scratch / "cable").string();
   Calcsim calcsim({c.calcsimModel, "--wire", cable, "--dir", memory.string(), "--send-on-input",
                    "--timeout", "20000", "--silent-after", std::to_string(twoVariables)});
@@ -103,14 +107,25 @@ TEST_P(ReceiveSignalE2e, TwoAcknowledgedVariablesStayWholeWhenTheProgramIsEnded)
 
   std::vector<std::pair<std::string, Bytes>> expected;
   const std::string extension = c.model == sim::Model::Ti85 ? ".85N" : ".92_";
+  // The file that the cut gets to: the group's, or the third variable's own.
+  const std::string earlier =
+      c.group ? (c.model == sim::Model::Ti85 ? "GRP.85G" : "GRP.92_") : "C" + extension;
+  testing::WriteFile(tree / earlier, Bytes(25, 0xEE));
+  Bytes endBlock;
   if (c.group && c.model == sim::Model::Ti85) {
-    // The work file holds both entries; the group file is written only after the end.
+    // The work file holds both entries and the start of the third; the group file is written
+    // only after the end.
+    Bytes third = testing::Ti85Entries({variables[2]});
+    third.resize(variables[2].name.size() + 8);  // its entry header: no data came
     expected = {{"File.tmp", testing::Concat({testing::Ti85Front(),
-                                              testing::Ti85Entries({variables[0], variables[1]})})}};
+                                              testing::Ti85Entries({variables[0], variables[1]}),
+                                              third})}};
   } else if (c.group) {
+    // The whole variables grow under a name of their own; cut short, they get an end block.
     std::vector<Bytes> blocks = testing::VariableBlocks(c.model, variables[0]);
     for (const Bytes& b : testing::VariableBlocks(c.model, variables[1])) blocks.push_back(b);
-    expected = {{"GRP.92_", StreamFile(blocks)}};
+    expected = {{"GRP.part.92_", StreamFile(blocks)}};
+    endBlock = {4, 0, 0x89, 0x92, 0x00, 0x00};
   } else {
     for (size_t i = 0; i < 2; ++i) {
       if (c.model == sim::Model::Ti85) {
@@ -126,7 +141,17 @@ TEST_P(ReceiveSignalE2e, TwoAcknowledgedVariablesStayWholeWhenTheProgramIsEnded)
 
   session.Signal(c.signal);
   EXPECT_NE(session.WaitExit(), -1) << "the program did not end";
-  for (const auto& [name, bytes] : expected) EXPECT_EQ(ReadFile(tree / name), bytes) << name;
+  std::vector<std::string> names = {earlier};
+  for (const auto& [name, bytes] : expected) {
+    EXPECT_EQ(ReadFile(tree / name), testing::Concat({bytes, endBlock})) << name;
+    names.push_back(name);
+  }
+  EXPECT_EQ(ReadFile(tree / earlier), Bytes(25, 0xEE));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tree)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(left, names) << "no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,6 +79,35 @@ TEST(FileNameForVariable, OverlongResultsAreShortenedButStayDistinct) {
   EXPECT_EQ(FileNameForVariable(std::string(251, 'y')), std::string(251, 'y'));
 }
 
+TEST(FileNameForVariable, ARepeatOfTheEscapedNamesKeepsItsEscapeAndMapsBack) {
+  struct Case {
+    std::string file;  // the first variable's file name
+    int copy;
+    std::string repeat;
+    std::optional<std::string> back;
+  };
+  const std::string cut = std::string(248, 'n') + "%2F";  // 251 bytes, the longest there is
+  const Case cases[] = {
+      {"%", 2, "%~2", ""},
+      {"%.", 3, "%.~3", "."},
+      {"%..", 12, "%..~12", ".."},
+      // Any other repeat is the file name of another name, which it maps back to.
+      {"a", 2, "a~2", "a~2"},
+      {"%25", 2, "%25~2", "%~2"},
+      // Too long for the suffix: cut before the escape, not inside it.
+      {cut, 2, std::string(248, 'n') + "~2", std::string(248, 'n') + "~2"},
+      {std::string(251, 'y'), 10, std::string(248, 'y') + "~10", std::string(248, 'y') + "~10"},
+  };
+  for (const Case& c : cases) {
+    const std::string repeat = RepeatedFileName(c.file, c.copy, 4);
+    EXPECT_EQ(repeat, c.repeat) << c.file;
+    EXPECT_EQ(VariableForFileName(repeat), c.back) << repeat;
+  }
+  // Suffixes that no repeat has.
+  for (const char* file : {"%~1", "%~02", "%~", "%.~x", "%~2~2"})
+    EXPECT_EQ(VariableForFileName(file), std::nullopt) << file;
+}
+
 TEST(FileNameForVariable, HostileNamesCreateFilesInTheDirectory) {
   TempDir dir;
   const std::string names[] = {"", ".", "..", "../../etc", "/", "a/b", std::string(1, '\0'),

@@ -1,8 +1,10 @@
 #include "formats/packet_stream.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "file_fixture.h"
+#include "formats/damaged_file.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -96,6 +98,58 @@ TEST_F(PacketStreamTest, WritingAnOversizedBlockWritesNothing) {
   EXPECT_THROW(WriteStreamBlock(file, Bytes(kMaxStreamBlock + 1)), os::FileError);
   file.Close();
   EXPECT_TRUE(ReadAll(path).empty());
+}
+
+// A stream is checked as the calculator would check the packets it receives, before any of them
+// is sent; what stands behind the end block is not read.
+TEST_F(PacketStreamTest, ReadingChecksEveryPacketAsTheCalculatorWould) {
+  const Bytes header = Hex("89 06 07 00 0E 00 00 00 0B 01 74 8E 00");
+  const Bytes data = Hex("89 56 00 00 89 15 07 00 00 00 00 00 00 01 41 42 00");
+  const Bytes end = Hex("89 92 00 00");
+  auto changed = [](Bytes block, size_t at) {
+    block[at] ^= 0x01;
+    return block;
+  };
+  std::vector<Bytes> tooMany(kMaxFileVariables + 1, header);
+  tooMany.push_back(end);
+  struct Case {
+    const char* what;
+    std::vector<Bytes> blocks;
+    const char* reason;  // empty: the stream is taken
+  };
+  const Case cases[] = {
+      {"a good stream", {header, {}, data, end}, ""},
+      {"a changed name byte", {changed(header, 10), {}, data, end},
+       "the checksum of the packet at byte 2 does not match its data"},
+      {"a changed data byte", {header, {}, changed(data, 14), end},
+       "the checksum of the packet at byte 23 does not match its data"},
+      {"a changed checksum", {header, {}, changed(data, 15), end}, "at byte 23 does not match"},
+      {"a block cut inside its packet", {header, {}, Bytes(data.begin(), data.end() - 1), end},
+       "a block ends inside a packet"},
+      {"a packet of no known model", {changed(Hex("89 06 07 00 0E 00 00 00 0B 01 74 8E 00"), 0)},
+       "no known model"},
+      {"a data block first", {data, end}, "no variable header at the start"},
+      {"the end block alone: a transfer of no variable", {end}, ""},
+      {"a stream without its end block", {header, {}, data}, "the stream has no end block"},
+      {"more variables than a calculator holds", tooMany, "more than 65535 variables"},
+  };
+  for (const Case& c : cases) {
+    {
+      files::ByteFile file = files::ByteFile::Create(path);
+      for (const Bytes& block : c.blocks) WriteStreamBlock(file, block);
+      if (c.blocks.back() == end) file.Write(Hex("DE AD"));  // strays behind the end block
+      file.Close();
+    }
+    files::ByteFile file = files::ByteFile::OpenForReading(path);
+    try {
+      const auto blocks = ReadPacketStream(file);
+      EXPECT_EQ(*c.reason, '\0') << c.what << ": taken";
+      EXPECT_EQ(blocks.size(), c.blocks.size()) << c.what;
+    } catch (const os::FileError& error) {
+      EXPECT_THAT(error.Reason(), ::testing::HasSubstr(c.reason)) << c.what;
+      EXPECT_NE(*c.reason, '\0') << c.what << ": " << error.Reason();
+    }
+  }
 }
 
 TEST(PacketStreamExtension, FollowsTheModel) {

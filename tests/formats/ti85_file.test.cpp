@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "formats/ti85_file.h"
 #include "formats/ti85_reader.h"
 #include "formats/ti85_writer.h"
+#include "link/byte_order.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -84,13 +86,17 @@ TEST_F(Ti85FileTest, SingleFileOfTenByteVariableAIs76Bytes) {
   EXPECT_EQ(file, Concat({Front(), Hex("13 00"), section, Le16(Sum(section))}));
 }
 
-TEST_F(Ti85FileTest, SingleFileCutShortKeepsWhatWasWritten) {
-  {
+TEST_F(Ti85FileTest, SingleFileCutShortLeavesTheNameAsItWas) {
+  WriteAll(dir.File("B.85P"), Bytes(40, 0xBB));
+  for (bool dropped : {true, false}) {
     Ti85SingleWriter writer;
     ASSERT_TRUE(writer.Begin(dir.File("B.85P"), 1, 10));
     writer.WriteEntryHeader(Ti85EntryHeader(VariableHeader(10, 0x12, "B")));
+    writer.Flush();
+    if (dropped) writer.Drop();
   }  // the receive ended before the data came
-  EXPECT_EQ(ReadAll(dir.File("B.85P")), Concat({Front(), Hex("13 00 05 00 0A 00 12 01 42 0A 00")}));
+  EXPECT_EQ(ReadAll(dir.File("B.85P")), Bytes(40, 0xBB));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing left beside it";
 }
 
 TEST_F(Ti85FileTest, SingleFileWhoseLengthDoesNotFitIsRefusedBeforeCreation) {
@@ -211,12 +217,15 @@ TEST_F(Ti85FileTest, ReaderWalksEveryEntryOfAGroup) {
   EXPECT_EQ(entries[2].data, c);
 }
 
-TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureEntryLengthAndChecksum) {
+// The checksum covers the entry's fields as they stand, so it is made to match them.
+TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureAndEntryLength) {
   Bytes file = Ti85FileOf(Entry(0x00, "A", DataOf(10, 1)));
   std::fill(file.begin(), file.begin() + 53, 0x00);  // signature and comment
-  file[file.size() - 1] ^= 0xFF;
   file[55] = 0x77;  // the first entry's n + 4
   file[55 + 8] = 0x55;  // the repeated L
+  const uint16_t sum = link::Checksum(std::span<const uint8_t>(file).subspan(55, file.size() - 57));
+  file[file.size() - 2] = static_cast<uint8_t>(sum & 0xFF);
+  file[file.size() - 1] = static_cast<uint8_t>(sum >> 8);
   WriteAll(dir.File("odd.85N"), file);
   const auto entries = ReadEntries(dir.File("odd.85N"));
   ASSERT_EQ(entries.size(), 1u);
@@ -226,14 +235,36 @@ TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureEntryLengthAndChecksum) {
 TEST_F(Ti85FileTest, EveryTruncationEndsInFileError) {
   const Bytes whole =
       Ti85FileOf(Concat({Entry(0x00, "AB", DataOf(4, 1)), Entry(0x01, "C", DataOf(3, 2))}));
-  // The data length says where the entries end, so a cut between two entries is found too.
-  // Only the checksum is never read.
-  for (size_t length = 0; length < whole.size() - 2; ++length) {
+  // The data length says where the entries end, so a cut between two entries is found too, and
+  // so is one inside the checksum behind them.
+  for (size_t length = 0; length < whole.size(); ++length) {
     WriteAll(dir.File("t"), Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     EXPECT_THROW(ReadEntries(dir.File("t")), os::FileError) << "length " << length;
   }
   WriteAll(dir.File("t"), whole);
   EXPECT_EQ(ReadEntries(dir.File("t")).size(), 2u);
+}
+
+// The checksum covers every byte of the data section: a byte changed anywhere in it, or in the
+// checksum, is refused once the entries have been read, as the calculator refuses it.
+TEST_F(Ti85FileTest, AChecksumThatDoesNotMatchTheDataSectionEndsInFileError) {
+  const Bytes whole =
+      Ti85FileOf(Concat({Entry(0x00, "AB", DataOf(4, 1)), Entry(0x01, "C", DataOf(3, 2))}));
+  for (size_t at = kTi85HeaderLength; at < whole.size(); ++at) {
+    Bytes file = whole;
+    file[at] ^= 0x40;
+    WriteAll(dir.File("c"), file);
+    try {
+      ReadEntries(dir.File("c"));
+      ADD_FAILURE() << "byte " << at << ": taken";
+    } catch (const os::FileError& error) {
+      // A changed length field may make an entry run past the data section instead.
+      EXPECT_THAT(error.Reason(), ::testing::AnyOf(::testing::HasSubstr("checksum"),
+                                                   ::testing::HasSubstr("runs past"),
+                                                   ::testing::HasSubstr("end of file")))
+          << "byte " << at;
+    }
+  }
 }
 
 TEST_F(Ti85FileTest, AnEntryRunningPastTheDataLengthEndsInFileError) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "file_fixture.h"
+#include "link/byte_order.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -51,7 +52,11 @@ Bytes Indexed(const std::vector<Var>& vars, bool reverseBlocks = false, size_t f
                                 {static_cast<uint8_t>(var.contents.size() >> 8),
                                  static_cast<uint8_t>(var.contents.size() & 0xFF)},
                                 var.contents});
-    file.insert(file.end(), block.begin(), block.end());
+    // The checksum behind the contents adds up the size field and the contents.
+    const uint16_t sum = link::Checksum(std::span<const uint8_t>(block).subspan(4));
+    const Bytes checked = Concat({block, {static_cast<uint8_t>(sum & 0xFF),
+                                          static_cast<uint8_t>(sum >> 8)}});
+    file.insert(file.end(), checked.begin(), checked.end());
   }
   return file;
 }
@@ -234,6 +239,13 @@ TEST_F(Ti92FileTest, DamagedFilesAreRefusedQuickly) {
   for (int i = 0; i < 4096; ++i) PutLe32(table, 60 + 16 * i, blockAt);
   table.insert(table.end(), block.begin(), block.end());
 
+  Bytes changed = Indexed({{"a", 1, Contents(5, 1)}});
+  changed[changed.size() - 3] ^= 0x01;  // the last content byte, in front of the checksum
+  // One empty record more than a file may hold.
+  Bytes many(58, 0);
+  for (size_t i = 0; i <= kMaxFileVariables; ++i)
+    many.insert(many.end(), {0x12, 0x01, 'r', 0x00, 0x00, 0x00, 0, 0, 0, 0});
+
   struct Case {
     const char* what;
     Bytes file;
@@ -241,6 +253,8 @@ TEST_F(Ti92FileTest, DamagedFilesAreRefusedQuickly) {
   };
   const Case cases[] = {
       {"zero-filled records", Bytes(1 << 20, 0x00), Ti92Layout::kRecord},
+      {"a data block whose checksum does not match", changed, Ti92Layout::kIndexed},
+      {"more records than a calculator holds", many, Ti92Layout::kRecord},
       {"a record without a name", RecordFile({{0x12, "", Contents(3, 1), {}}}), Ti92Layout::kRecord},
       {"a nameless entry behind a good one",
        Indexed({{"a", 1, Contents(5, 1)}, {"", 2, Contents(5, 2)}}), Ti92Layout::kIndexed},

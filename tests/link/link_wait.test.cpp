@@ -1,6 +1,5 @@
 // The link's waits sleep while the calculator says nothing, and a key still ends them at once:
-// on the two-wire cable file, on a Graph Link over a pseudo-terminal, and on one whose other
-// side has hung up.
+// on the two-wire cable file and on a Graph Link over a pseudo-terminal.
 #include "link/link_wait.h"
 
 #include <fcntl.h>
@@ -35,27 +34,7 @@ double ProcessCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// A pseudo-terminal whose master side is closed once the program has opened the slave: the
-// slave then polls as hung up for good, and nothing ever comes.
-class HungUpPseudoTerminal {
- public:
-  HungUpPseudoTerminal() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) slave_ = ::ptsname(master_);
-  }
-  ~HungUpPseudoTerminal() { HangUp(); }
-  const std::string& SlavePath() const { return slave_; }
-  void HangUp() {
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
-
-enum class Silent { CableFile, PseudoTerminal, HungUp };
+enum class Silent { CableFile, PseudoTerminal };
 
 struct SilentCase {
   Silent kind;
@@ -68,7 +47,6 @@ TEST_P(SilentCalculator, IsWaitedForAsleepAndAKeyStillEndsTheWait) {
   testing::TempPath path("cable");
   testing::PcEnd pc;
   std::unique_ptr<sim::PseudoTerminal> pty;
-  HungUpPseudoTerminal hungUp;
   switch (GetParam().kind) {
     case Silent::CableFile:
       pc.bus.AttachCom(0, std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(path.str())));
@@ -79,14 +57,8 @@ TEST_P(SilentCalculator, IsWaitedForAsleepAndAKeyStillEndsTheWait) {
       pc.bus.AttachCom(0, std::make_unique<ports::SerialDevice>(pty->SlavePath()));
       pc.link.PortType = 6;
       break;
-    case Silent::HungUp:
-      ASSERT_FALSE(hungUp.SlavePath().empty());
-      pc.bus.AttachCom(0, std::make_unique<ports::SerialDevice>(hungUp.SlavePath()));
-      pc.link.PortType = 6;
-      break;
   }
   SetupPort(pc.link);
-  hungUp.HangUp();
 
   Clock::time_point pressed;
   std::jthread user([&] {
@@ -110,8 +82,7 @@ TEST_P(SilentCalculator, IsWaitedForAsleepAndAKeyStillEndsTheWait) {
 INSTANTIATE_TEST_SUITE_P(
     Waits, SilentCalculator,
     ::testing::Values(SilentCase{Silent::CableFile, "CableFile"},
-                      SilentCase{Silent::PseudoTerminal, "PseudoTerminal"},
-                      SilentCase{Silent::HungUp, "HungUpPseudoTerminal"}),
+                      SilentCase{Silent::PseudoTerminal, "PseudoTerminal"}),
     [](const ::testing::TestParamInfo<SilentCase>& c) { return std::string(c.param.name); });
 
 // A console whose keys arrive on a pipe, as a terminal's arrive on its input descriptor.

@@ -73,31 +73,35 @@ TEST(ReceivePacketFaults, AThirdBadCopyStopsWithANoticeNamingTheVariableAndStore
     Model model;
     uint8_t spoiled;                 // the packet that keeps coming damaged
     std::string notice;
-    std::vector<std::string> files;  // what stays behind
-    Bytes file;                      // the group's (work) file
+    std::vector<std::string> files;  // what stays behind, beside the earlier group file
+    Bytes file;                      // the TI-85 work file
   };
-  const Bytes ti92Header = Packet(0x89, 0x06, VarHeaderOf(Model::Ti92, memory[0]));
   Bytes firstEntryHeader = Ti85Entries({memory[0]});
   firstEntryHeader.resize(5 + 8);  // a name of 5 characters
   const Case cases[] = {
-      {Model::Ti92, 0x15, "The data of \"first\" came 3 times", {"g.92_"},
-       StreamFile({ti92Header, {}})},
-      {Model::Ti85, 0x15, "The data of \"first\" came 3 times", {"File.tmp"},
+      {Model::Ti92, 0x15, "The data of \"first\" came 3 times", {"g.92_"}, {}},
+      {Model::Ti85, 0x15, "The data of \"first\" came 3 times", {"File.tmp", "g.85G"},
        Concat({Ti85Front(), firstEntryHeader})},
-      {Model::Ti85, 0x06, "The variable header of \"first\" came 3 times", {"File.tmp"}, Ti85Front()},
+      {Model::Ti85, 0x06, "The variable header of \"first\" came 3 times", {"File.tmp", "g.85G"},
+       Ti85Front()},
   };
   for (const Case& c : cases) {
     sim::Behaviour b;
     b.badCopies = 3;
     b.badCopiesOf = c.spoiled;
     ReceiveRig rig(c.model, 1, memory, b);
+    const std::string group = c.model == Model::Ti85 ? "g.85G" : "g.92_";
+    WriteFile(rig.directory.Path() / group, Bytes(30, 0xEE));
     rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
     rig.Receive(true, "g");
     EXPECT_TRUE(rig.link.AbortFlag) << c.notice;
     EXPECT_TRUE(ScreenShows(rig, c.notice)) << ScreenText(rig);
     EXPECT_TRUE(ScreenShows(rig, "with a checksum that does not match its data.")) << c.notice;
     EXPECT_EQ(rig.Files(), c.files) << c.notice;
-    EXPECT_EQ(rig.File(c.files[0]), c.file) << c.notice;
+    EXPECT_EQ(rig.File(group), Bytes(30, 0xEE)) << c.notice;
+    if (c.model == Model::Ti85) {
+      EXPECT_EQ(rig.File("File.tmp"), c.file) << c.notice;
+    }
     // Two requests for another copy, and no answer to the third.
     const auto packets = rig.Calc().Packets();
     ASSERT_GE(packets.size(), 2u) << c.notice;
@@ -121,21 +125,18 @@ TEST(ReceivePacketFaults, DataOfAnotherLengthThanTheHeaderAnnouncedStopsTheRecei
     sim::Behaviour b;
     b.extraDataBytes = c.extra;
     ReceiveRig rig(c.model, 6, {{"A", 0x00, Bytes(10, 7)}}, b);
+    const std::string name = "A" + (c.model == Model::Ti85 ? std::string(".85N") : StreamExtension(c.model));
+    WriteFile(rig.directory.Path() / name, Bytes(30, 0xEE));
     rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
     rig.Receive(false);
     EXPECT_TRUE(rig.link.AbortFlag) << c.notice;
     EXPECT_TRUE(ScreenShows(rig, c.notice)) << ScreenText(rig);
+    EXPECT_TRUE(ScreenShows(rig, "Nothing of it was stored; the files keep what came")) << ScreenText(rig);
     // The data was not acknowledged: the calculator heard ACK and CTS only.
     EXPECT_EQ(rig.Calc().Packets().size(), 2u) << c.notice;
-    // The file holds the variable's header and no data.
-    const std::string name = "A" + (c.model == Model::Ti85 ? std::string(".85N") : StreamExtension(c.model));
+    // The earlier file of that name is as it was.
     ASSERT_THAT(rig.Files(), ElementsAre(name)) << c.notice;
-    if (c.model == Model::Ti85) {
-      EXPECT_EQ(rig.File(name).size(), 55u + 9u) << c.notice;
-    } else {
-      const Bytes header = VariableBlocks(c.model, {"A", 0x00, Bytes(10, 7)})[0];
-      EXPECT_EQ(rig.File(name), StreamFile({header, {}})) << c.notice;
-    }
+    EXPECT_EQ(rig.File(name), Bytes(30, 0xEE)) << c.notice;
   }
 }
 

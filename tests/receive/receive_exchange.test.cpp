@@ -84,7 +84,7 @@ TEST(ReceiveExchange, AKeyBeforeTheFirstByteEndsItWithNoFileAndLeavesTheKeyPendi
   }
 }
 
-TEST(ReceiveExchange, AKeyDuringTheSecondOfThreeTi92VariablesKeepsWhatArrivedInTheGroupFile) {
+TEST(ReceiveExchange, AKeyDuringTheSecondOfThreeTi92VariablesKeepsWhatArrivedWholeBesideTheGroupFile) {
   const std::vector<Variable> memory = {{"one", 0x00, Bytes(10, 1)},
                                         {"two", 0x00, Bytes(20, 2)},
                                         {"six", 0x00, Bytes(30, 3)}};
@@ -94,6 +94,7 @@ TEST(ReceiveExchange, AKeyDuringTheSecondOfThreeTi92VariablesKeepsWhatArrivedInT
   sim::Behaviour b;
   b.silentAfterBytes = (15 + 8 + 4 + 22 + 4) + (15 + 8 + 4) + 8;
   ReceiveRig rig(Model::Ti92, 1, memory, b);
+  WriteFile(rig.directory.Path() / "cut.92_", Bytes(70, 0xEE));
   std::jthread user([&] {
     Eventually([&] { return rig.Calc().Silent(); });
     rig.terminal.Push(terminal::KeyEvent::Char('q'));
@@ -101,9 +102,16 @@ TEST(ReceiveExchange, AKeyDuringTheSecondOfThreeTi92VariablesKeepsWhatArrivedInT
   rig.Receive(true, "cut");
   user.join();
   EXPECT_TRUE(rig.link.AbortFlag);
-  const std::vector<Bytes> second = VariableBlocks(Model::Ti92, memory[1]);
-  EXPECT_EQ(Blocks(rig.File("cut.92_")),
-            Append(VariableBlocks(Model::Ti92, memory[0]), {second[0], second[1]}));
+  EXPECT_EQ(rig.File("cut.92_"), Bytes(70, 0xEE));
+  // The first variable with an end block of its own: a file that can be sent back as it is.
+  EXPECT_EQ(Blocks(rig.File("cut.part.92_")),
+            Append(VariableBlocks(Model::Ti92, memory[0]), {{0x89, 0x92, 0x00, 0x00}}));
+  EXPECT_THAT(rig.Files(), ElementsAre("cut.92_", "cut.part.92_"));
+  EXPECT_THAT(rig.observer.Events(),
+              ElementsAre("started one type 0 size 10", "done", "started two type 0 size 20",
+                          "stored cut.part.92_",
+                          "fault The group was cut short: cut.92_ was left as it was, and what "
+                          "arrived of it is in cut.part.92_."));
 }
 
 TEST(ReceiveExchange, ATi85TypeCodeWithoutAFileKindIsSkippedAndTheReceiveGoesOn) {
@@ -137,6 +145,7 @@ TEST(ReceiveExchange, AnOversizedDataPacketEndsItBeforeAnyOfItIsRead) {
     sim::Behaviour b;
     b.oversizeData = true;  // every data packet claims 65535 bytes
     ReceiveRig rig(c.model, 6, {}, b);
+    WriteFile(rig.directory.Path() / c.file, Bytes(30, 0xEE));
     rig.terminal.PushAfterPolls(kOnlyWhenWaitedFor, terminal::KeyEvent::Char(' '));
     rig.Receive(c.group, "big");
     EXPECT_TRUE(rig.link.AbortFlag) << c.file;
@@ -146,17 +155,9 @@ TEST(ReceiveExchange, AnOversizedDataPacketEndsItBeforeAnyOfItIsRead) {
     for (int row = 1; row <= 25; ++row)
       shown = shown || rig.console.Screen().RowText(row).find(notice) != std::string::npos;
     EXPECT_TRUE(shown) << c.file;
-    // The file holds what came before the data packet.
-    const Variable first = sim::SampleVariables(c.model)[0];
-    Bytes expected;
-    if (c.model == Model::Ti92) {
-      const Bytes header = VariableBlocks(c.model, first)[0];
-      expected = Concat({{static_cast<uint8_t>(header.size()), 0}, header, {0, 0}});
-    } else {
-      expected = Ti85FileOf({first});
-      expected.resize(expected.size() - first.contents.size() - 2);  // no data, no checksum
-    }
-    EXPECT_EQ(rig.File(c.file), expected) << c.file;
+    // No variable arrived whole: the earlier file is as it was, and nothing is beside it.
+    EXPECT_EQ(rig.File(c.file), Bytes(30, 0xEE)) << c.file;
+    EXPECT_EQ(rig.Files(), std::vector<std::string>{c.file});
   }
 }
 

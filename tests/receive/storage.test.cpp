@@ -102,6 +102,11 @@ TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
        {{"A", 0x00, Bytes(10, 1)}, {"A", 0x00, Bytes(4, 2)}, {"A", 0x00, Bytes(2, 3)}},
        {"A.85N", "A~2.85N", "A~3.85N"},
        {"A.85N", "A~2.85N", "A~3.85N"}},
+      // The empty name keeps its escape.
+      {Model::Ti85,
+       {{"", 0x00, Bytes(2, 1)}, {"", 0x00, Bytes(3, 2)}},
+       {"%.85N", "%~2.85N"},
+       {".85N", "  stored as %.85N", ".85N", "  stored as %~2.85N"}},
       // The longest file name a variable gets: the suffix takes the place of its last bytes.
       {Model::Ti92,
        {{std::string(251, 'n'), 0x00, Bytes(2, 1)}, {std::string(251, 'n'), 0x00, Bytes(3, 2)}},
@@ -244,7 +249,7 @@ TEST(ReceiveStorage, EveryAcknowledgedVariableIsWholeOnDiskWhileTheReceiveStillR
       {Model::Ti82, false, {"A.82_", "B.82_"}},
       {Model::Ti85, false, {"A.85N", "B.85N"}},
       {Model::Ti92, false, {"A.92_", "B.92_"}},
-      {Model::Ti92, true, {"g.92_"}},
+      {Model::Ti92, true, {"g.part.92_"}},
       {Model::Ti85, true, {"File.tmp"}},
   };
   const std::vector<Variable> memory = {
@@ -282,8 +287,10 @@ TEST(ReceiveStorage, EveryAcknowledgedVariableIsWholeOnDiskWhileTheReceiveStillR
         for (const Bytes& block : blocks)
           file = Concat({file, {static_cast<uint8_t>(block.size()), static_cast<uint8_t>(block.size() >> 8)}, block});
       }
-      // On disk before the program heard of the end, and the same once it has ended.
+      // On disk before the program heard of the end, and the same once it has ended; a group
+      // of calculator packets then gets an end block, so that it can be sent back.
       EXPECT_EQ(seen[c.files[i]], file) << what << " " << c.files[i];
+      if (c.group && c.model != Model::Ti85) file = Concat({file, {4, 0, mid, 0x92, 0x00, 0x00}});
       EXPECT_EQ(rig.File(c.files[i]), file) << what << " " << c.files[i];
     }
     EXPECT_EQ(rig.Files(), c.files) << what << ": no group file is left by a receive cut short";

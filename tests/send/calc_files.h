@@ -65,7 +65,10 @@ inline Bytes Ti92Indexed(const std::vector<sim::Variable>& variables) {
                                 {static_cast<uint8_t>(v.contents.size() >> 8),
                                  static_cast<uint8_t>(v.contents.size() & 0xFF)},
                                 v.contents});
-    file.insert(file.end(), block.begin(), block.end());
+    // The checksum behind the contents adds up the size field and the contents.
+    const Bytes checked = Concat({block, {static_cast<uint8_t>(Sum(block, 4) & 0xFF),
+                                          static_cast<uint8_t>(Sum(block, 4) >> 8)}});
+    file.insert(file.end(), checked.begin(), checked.end());
   }
   return file;
 }

@@ -37,7 +37,7 @@ Bytes Ti92Stream(const std::vector<sim::Variable>& variables) {
 
 void Replay(SendRig& rig, const std::string& name) {
   files::ByteFile file = files::ByteFile::OpenForReading(name);
-  ReplayPacketStream(rig.pc.link, file);
+  ReplayPacketStream(rig.pc.link, rig.pc.console, file);
 }
 
 const std::vector<sim::Variable> kThree = {Var("A", 0x12, Bytes(5, 1)), Var("B", 0x0C, Bytes(300, 0xFF)),

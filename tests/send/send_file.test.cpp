@@ -149,11 +149,13 @@ TEST(SendFile, FilesWhoseVariablesExceedWhatACalculatorHoldsAreRefusedWithNothin
     const char* name;
     Model model;
     Bytes file;
+    const char* bound;
   };
   const Case cases[] = {
-      {"MANY.92G", Model::Ti92, Ti92Indexed(many)},
-      {"MANY.92@", Model::Ti92, Ti92Records(many)},
-      {"EMPTIES.92_", Model::Ti92, empties},
+      {"MANY.92G", Model::Ti92, Ti92Indexed(many), "4194304 bytes"},
+      {"MANY.92@", Model::Ti92, Ti92Records(many), "4194304 bytes"},
+      // Three blocks a variable: the empty blocks pass the bound on blocks first.
+      {"EMPTIES.92_", Model::Ti92, empties, "196606 blocks"},
   };
   for (const Case& c : cases) {
     SendRig rig(c.model, 6);
@@ -162,7 +164,7 @@ TEST(SendFile, FilesWhoseVariablesExceedWhatACalculatorHoldsAreRefusedWithNothin
       SendFile(rig.pc.link, rig.pc.console, c.name);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const os::FileError& error) {
-      EXPECT_THAT(error.Reason(), ::testing::HasSubstr("4194304 bytes")) << c.name;
+      EXPECT_THAT(error.Reason(), ::testing::HasSubstr(c.bound)) << c.name;
     }
     EXPECT_THAT(rig.Calc().Packets(), ::testing::IsEmpty()) << c.name;
   }

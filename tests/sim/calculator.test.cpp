@@ -235,6 +235,45 @@ TEST(VirtualCalculator, SendsShortPacketsWithALengthAndNoData) {
   EXPECT_EQ(rig.calc->Calc().Received().size(), 1u);
 }
 
+TEST(VirtualCalculator, AnswersWithChecksumErrorsAndAWrongReplyAsAsked) {
+  // Two checksum errors for the header alone: its third copy is acknowledged.
+  Behaviour errors;
+  errors.checksumErrors = 2;
+  errors.checksumErrorsOf = CMD_VAR;
+  VirtualRig rig(Model::Ti85, 1, errors);
+  const Bytes header = HeaderFor(MID_TI85, {"A", 0, Bytes(2, 9)});
+  std::vector<LinkPacket> replies;
+  for (int copy = 0; copy < 3; ++copy) {
+    SendPacket(rig.pc.link, MID_TI85, CMD_VAR, header);
+    replies.push_back(Header(rig.pc.link));
+  }
+  EXPECT_THAT(replies, ::testing::ElementsAre(LinkPacket{0x85, 0x5A, 0}, LinkPacket{0x85, 0x5A, 0},
+                                              LinkPacket{0x85, CMD_ACK, 0}));
+  EXPECT_EQ(Header(rig.pc.link), (LinkPacket{0x85, CMD_CTS, 0}));
+  SendHeader(rig.pc.link, MID_TI85, CMD_ACK, 0);
+  SendPacket(rig.pc.link, MID_TI85, CMD_DATA, Bytes(2, 9));
+  EXPECT_EQ(Header(rig.pc.link), (LinkPacket{0x85, CMD_ACK, 0}));
+  SendHeader(rig.pc.link, MID_TI85, CMD_EOT, 0);
+  EXPECT_EQ(Header(rig.pc.link), (LinkPacket{0x85, CMD_ACK, 0}));
+  ASSERT_FALSE(rig.pc.link.AbortFlag);
+  ASSERT_TRUE(rig.calc->Calc().WaitForTransfers(1, 2s));
+  EXPECT_EQ(rig.calc->Calc().Received().size(), 1u);
+
+  // A wrong reply goes out whole, its data zeros, and the calculator gives the transfer up.
+  Behaviour wrong;
+  wrong.wrongReply = WrongReply{ReceiverReply::kClearance, CMD_VAR, 3, 0x88};
+  VirtualRig other(Model::Ti92, 6, wrong);
+  SendPacket(other.pc.link, MID_TI92, CMD_VAR, HeaderFor(MID_TI92, {"a", 0, Bytes(2, 9)}));
+  EXPECT_EQ(Header(other.pc.link), (LinkPacket{0x89, CMD_ACK, 0}));
+  EXPECT_EQ(Header(other.pc.link), (LinkPacket{0x88, CMD_VAR, 3}));
+  std::vector<uint8_t> rest(5, 0xFF);
+  ReceiveBlock(other.pc.link, 5, 0, rest);
+  EXPECT_EQ(rest, Bytes(5, 0));
+  ASSERT_FALSE(other.pc.link.AbortFlag);
+  EXPECT_TRUE(other.calc->Calc().WaitForTransfers(1, 2s));
+  EXPECT_THAT(other.calc->Calc().Received(), ::testing::IsEmpty());
+}
+
 TEST(VirtualCalculator, RecordsBadChecksumsAndLayouts) {
   VirtualRig rig(Model::Ti85, 1);
   std::vector<uint8_t> buffer(64);

@@ -177,6 +177,38 @@ TEST_F(ByteFileTest, OperationsOutsideTheFilesModeFail) {
   EXPECT_THROW(in.WriteByte(1), os::FileError);
 }
 
+// A byte comes out of the buffer only while the file is open for reading: not from the bytes
+// a file being written holds, nor from what a closed or moved file had read ahead.
+TEST_F(ByteFileTest, NoBufferedByteIsReadOutsideAFileOpenForReading) {
+  WritePattern(File("r"));
+  ByteFile writing = ByteFile::Create(File("w"));
+  writing.Write(Pattern());  // some of it still in the buffer
+  ByteFile closed = ByteFile::OpenForReading(File("r"));
+  closed.ReadByte();
+  closed.Close();
+  ByteFile moved = ByteFile::OpenForReading(File("r"));
+  moved.ReadByte();
+  ByteFile taker = std::move(moved);
+  const struct {
+    ByteFile* file;
+    const char* reason;
+  } cases[] = {{&writing, "file is not open for reading"},
+               {&closed, "file is not open"},
+               {&moved, "file is not open"}};
+  for (const auto& c : cases) {
+    for (const bool atEnd : {false, true}) {
+      try {
+        if (atEnd) c.file->AtEnd();
+        else c.file->ReadByte();
+        ADD_FAILURE() << c.reason << (atEnd ? ": AtEnd" : ": ReadByte") << " did not fail";
+      } catch (const os::FileError& e) {
+        EXPECT_EQ(e.Reason(), c.reason) << (atEnd ? "AtEnd" : "ReadByte");
+      }
+    }
+  }
+  EXPECT_EQ(taker.ReadByte(), Pattern()[1]);
+}
+
 TEST_F(ByteFileTest, MovedFileKeepsItsPosition) {
   WritePattern(File("v"));
   ByteFile first = ByteFile::OpenForReading(File("v"));

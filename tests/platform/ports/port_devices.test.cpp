@@ -1,7 +1,11 @@
-// The port backends: the I/O bus, the serial device over a real pseudo-terminal, the parallel
-// device's errors and the virtual two-wire cable file.
+// The port backends: the I/O bus, the serial device over a real pseudo-terminal (and one that
+// hangs up, and one that another program holds), the parallel device's errors, direct port
+// access refused, and the virtual two-wire cable file.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,8 +15,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
+#include "platform/ports/direct_io.h"
 #include "platform/ports/io_bus.h"
 #include "platform/ports/parallel_device.h"
 #include "platform/ports/port_wire.h"
@@ -45,7 +52,12 @@ struct Pty {
     ::unlockpt(master);
     slave = ::ptsname(master);
   }
-  ~Pty() { ::close(master); }
+  ~Pty() { HangUp(); }
+  // Closing the master hangs the slave up, as unplugging a USB serial adapter does.
+  void HangUp() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
   int master;
   std::string slave;
 };
@@ -88,10 +100,8 @@ TEST(SerialDevice, EmulatesTheUartOverAPseudoTerminal) {
   EXPECT_FALSE(uart.HasModemLines());
   EXPECT_EQ(uart.Read(6) & 0x30, 0);
 
-  const int slave = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
   termios tio{};
-  ASSERT_EQ(::tcgetattr(slave, &tio), 0);
-  ::close(slave);
+  ASSERT_EQ(::tcgetattr(pty.master, &tio), 0);  // the master reports the slave's settings
   EXPECT_EQ(::cfgetospeed(&tio), B9600);
   EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | HUPCL), 0u);
@@ -128,6 +138,170 @@ TEST(SerialDevice, ADeviceThatCannotBeOpenedNamesItselfAndIsTriedAgain) {
   std::ofstream(missing) << "not a tty";
   EXPECT_THROW(uart.Write(4, 3), os::DeviceError);  // tried again, now refused as no serial device
   EXPECT_FALSE(uart.IsOpen());
+}
+
+// Every way the link touches a serial device, after the device has hung up: each ends with the
+// device's path and the reason instead of reading as a calculator that says nothing yet.
+TEST(SerialDevice, AHangUpEndsEveryUseOfTheDeviceWithItsPathAndReason) {
+  struct Case {
+    const char* use;
+    std::function<void(SerialDevice&)> touch;
+    std::string reason;
+  };
+  const std::string hungUp = "hung up: unplugged, or its other side closed";
+  const std::string ioError = std::strerror(EIO);
+  const Case cases[] = {
+      {"line status", [](SerialDevice& d) { d.Read(5); }, hungUp},
+      {"receive buffer", [](SerialDevice& d) { d.Read(0); }, hungUp},
+      {"bulk receive", [](SerialDevice& d) { uint8_t b[8]; d.ReceiveBytes(b); }, hungUp},
+      {"transmit register", [](SerialDevice& d) { d.Write(0, 0x55); }, "cannot send: " + ioError},
+      {"bulk send", [](SerialDevice& d) { const uint8_t b[2] = {1, 2}; d.SendBytes(b); },
+       "cannot send: " + ioError},
+      {"modem control", [](SerialDevice& d) { d.Write(4, 3); }, "cannot set DTR/RTS: " + ioError},
+      {"modem status", [](SerialDevice& d) { d.Read(6); }, "cannot read CTS/DSR: " + ioError},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    SerialDevice uart(pty.slave);
+    uart.Read(3);  // opened
+    pty.HangUp();
+    try {
+      c.touch(uart);
+      ADD_FAILURE() << c.use << ": no error after the hang-up";
+    } catch (const os::DeviceError& error) {
+      EXPECT_EQ(error.Path(), pty.slave) << c.use;
+      EXPECT_EQ(error.Reason(), c.reason) << c.use;
+      EXPECT_THAT(error.Hint(), ::testing::HasSubstr("plugged in")) << c.use;
+    }
+    EXPECT_FALSE(uart.IsOpen()) << c.use;
+  }
+}
+
+TEST(SerialDevice, IsLockedWhileOpenSoThatASecondOpeningIsToldItIsInUse) {
+  Pty pty;
+  auto first = std::make_unique<SerialDevice>(pty.slave);
+  first->Write(4, 3);
+  SerialDevice second(pty.slave);
+  try {
+    second.Read(5);
+    FAIL() << "opened a device that is in use";
+  } catch (const os::DeviceError& error) {
+    EXPECT_TRUE(error.IsInUse());
+    EXPECT_EQ(std::string(error.what()), pty.slave + " is in use by another program");
+  }
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_TRUE(first->IsOpen());
+  first.reset();  // closed, and the lock with it
+  EXPECT_EQ(second.Read(5) & 0x61, 0x60);
+}
+
+TEST(ParallelDevice, ADeviceLockedByAnotherProgramIsInUse) {
+  TempDir dir;
+  const std::string path = dir / "parport0";
+  std::ofstream{path};
+  os::UniqueFd other = os::OpenFile(path, O_RDONLY);
+  ASSERT_TRUE(os::TryLockExclusive(other.Get()));
+  ParallelDevice port(path);
+  try {
+    port.Write(0, 3);
+    FAIL() << "took a port that another program holds";
+  } catch (const os::DeviceError& error) {
+    EXPECT_TRUE(error.IsInUse());
+    EXPECT_EQ(std::string(error.what()), path + " is in use by another program");
+  }
+}
+
+// Runs `body` in a child process that has given up the capability of direct port access
+// (CAP_SYS_RAWIO), and returns what it wrote to the descriptor it is given.
+std::string InChildWithoutPortAccess(const std::function<void(int)>& body) {
+  int out[2];
+  if (::pipe(out) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) ::_exit(2);
+    constexpr uint32_t kRawIo = 1u << CAP_SYS_RAWIO;  // in the first word: capability 17
+    caps[0].effective &= ~kRawIo;
+    caps[0].permitted &= ~kRawIo;
+    caps[0].inheritable &= ~kRawIo;
+    if (::syscall(SYS_capset, &header, caps) != 0) ::_exit(3);
+    body(out[1]);
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    text += "child ended with status " + std::to_string(status);
+  return text;
+}
+
+// The bus as the program builds it for "io" on every port. Without the privilege each window's
+// first register access is refused with the window's addresses, the access after a refusal asks
+// again, and an address outside every window never reaches the ports.
+TEST(DirectIoDevice, WithoutThePrivilegeEachPortWindowIsRefusedByItsAddresses) {
+  struct Case {
+    uint16_t address;
+    bool write;
+    const char* expected;  // what the access gave
+  };
+  // Accesses that would change nothing on a real port, should a refusal ever fail to come:
+  // line status and scratch registers, the parallel data and status read.
+  const Case cases[] = {
+      {0x3FD, false, "refused: I/O ports 0x3F8-0x3FF"}, {0x3FF, true, "refused: I/O ports 0x3F8-0x3FF"},
+      {0x2FF, true, "refused: I/O ports 0x2F8-0x2FF"},  {0x3ED, false, "refused: I/O ports 0x3E8-0x3EF"},
+      {0x2EF, false, "refused: I/O ports 0x2E8-0x2EF"}, {0x378, false, "refused: I/O ports 0x378-0x379"},
+      {0x379, false, "refused: I/O ports 0x378-0x379"}, {0x37A, false, "0xFF"},
+      {0x3F7, false, "0xFF"},                           {0x80, true, "dropped"},
+  };
+  const std::string seen = InChildWithoutPortAccess([&](int out) {
+    IoBus bus;
+    for (int i = 0; i < 4; ++i)
+      bus.AttachCom(i, std::make_unique<DirectIoDevice>(kComPortBase[i], kComPortRegisters));
+    bus.AttachLpt(std::make_unique<DirectIoDevice>(kLptPortBase, kLptPortRegisters));
+    std::string text;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      for (const Case& c : cases) {
+        try {
+          if (c.write) {
+            bus.Out(c.address, 3);
+            text += "dropped";
+          } else {
+            char value[8];
+            std::snprintf(value, sizeof value, "0x%02X", bus.In(c.address));
+            text += value;
+          }
+        } catch (const os::DeviceError& error) {
+          text += "refused: " + error.Path() + "; " + error.Reason() + "; " + error.Hint();
+        }
+        text += "\n";
+      }
+    }
+    [[maybe_unused]] const ssize_t n = ::write(out, text.data(), text.size());
+  });
+  // Refused for the missing capability, or by a kernel that offers no port access at all.
+  const std::string reasons[][2] = {
+      {std::strerror(EPERM), "Direct port access needs root (or CAP_SYS_RAWIO); otherwise give "
+                             "the port's device path instead of io."},
+      {std::strerror(ENOSYS), "This kernel offers no direct port access; give the port's device "
+                              "path instead of io."}};
+  bool matched = false;
+  for (const auto& [reason, hint] : reasons) {
+    std::string expected;
+    for (int attempt = 0; attempt < 2; ++attempt)
+      for (const Case& c : cases)
+        expected += c.expected +
+                    (std::string(c.expected).starts_with("refused") ? "; " + reason + "; " + hint : "") +
+                    "\n";
+    matched = matched || seen == expected;
+  }
+  EXPECT_TRUE(matched) << seen;
 }
 
 TEST(ParallelDevice, ADeviceThatCannotBeOpenedNamesItself) {

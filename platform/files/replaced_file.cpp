@@ -1,0 +1,99 @@
+// Writing beside a name and renaming over it.
+#include "platform/files/replaced_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/os/errors.h"
+#include "platform/os/posix.h"
+
+namespace calcport::files {
+namespace {
+
+// The rename is in the directory's own record once this returns, so that a crash of the
+// machine cannot bring the earlier file back. A file system that cannot sync a directory has
+// nothing more to keep; the file itself is whole either way, so nothing is reported.
+void SyncDirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int error = 0;
+  const os::UniqueFd fd = os::TryOpen(directory, O_RDONLY | O_DIRECTORY, 0, error);
+  if (fd.IsOpen()) (void)::fsync(fd.Get());
+}
+
+ByteFile& Open(std::optional<ByteFile>& file, const std::string& path) {
+  if (!file) throw os::FileError(path, "file is not open");
+  return *file;
+}
+
+// The file is whole: on disk itself, closed, and a ByteFile written unnamed takes its name.
+void SyncAndClose(std::optional<ByteFile>& open, const std::string& path) {
+  ByteFile file = std::move(Open(open, path));
+  open.reset();
+  file.Sync();
+  file.Close();
+}
+
+}  // namespace
+
+ReplacedFile::ReplacedFile(const std::string& path)
+    : path_(path), file_(ByteFile::Create(path, ByteFile::Keep::kOnlyWhole)) {}
+
+ByteFile& ReplacedFile::File() { return Open(file_, path_); }
+
+void ReplacedFile::Commit() {
+  SyncAndClose(file_, path_);
+  SyncDirectoryOf(path_);
+}
+
+void ReplacedFile::Drop() noexcept {
+  if (file_) file_->Discard();
+  file_.reset();
+}
+
+GrowingFile::GrowingFile(const std::string& path, const std::string& keptAs)
+    : path_(path), keptAs_(keptAs) {
+  // The final name is tried as Commit will use it, so that one that cannot be used fails now.
+  ReplacedFile(path).Drop();
+  file_.emplace(CreateFresh(keptAs));
+}
+
+GrowingFile::~GrowingFile() {
+  try {
+    Keep();
+  } catch (...) {
+    // What could not be flushed is lost either way; the name keeps what reached it.
+  }
+}
+
+ByteFile& GrowingFile::File() { return Open(file_, keptAs_); }
+
+void GrowingFile::Commit() {
+  SyncAndClose(file_, keptAs_);
+  if (::rename(keptAs_.c_str(), path_.c_str()) != 0) throw os::FileErrorFromErrno(path_, errno);
+  SyncDirectoryOf(path_);
+}
+
+bool GrowingFile::Keep() {
+  if (!file_) return false;
+  ByteFile file = std::move(*file_);
+  file_.reset();
+  const bool empty = file.Position() == 0;
+  file.Close();
+  if (!empty) return true;
+  if (::unlink(keptAs_.c_str()) != 0 && errno != ENOENT)
+    throw os::FileErrorFromErrno(keptAs_, errno);
+  return false;
+}
+
+ByteFile CreateFresh(const std::string& path) {
+  // An empty file takes the name first, in one step; the open that follows finds it there and
+  // writes it in place.
+  ByteFile::Create(path, ByteFile::Keep::kOnlyWhole).Close();
+  return ByteFile::Create(path);
+}
+
+}  // namespace calcport::files
