@@ -22,7 +22,9 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "DEV is a serial or ppdev device path, io (direct port access: root, x86 only), wire:PATH\n"
-    "(a virtual two-wire cable file) or sim:MODEL (the built-in virtual calculator).\n"
+    "(a virtual two-wire cable file) or sim:MODEL (the built-in virtual calculator; as\n"
+    "sim:MODEL,look-every=US it looks at its two-wire lines only every US microseconds, as a\n"
+    "slow calculator does, and sees a line's release only if it lasts until it looks).\n"
     "Exit status: 0 when everything went, 1 when a transfer failed, was interrupted, timed out or\n"
     "a variable was refused, or a file could not be read; 2 for a usage error.\n"
     "Port types: 1-4 two-wire cable on COM1-COM4, 5 two-wire cable on the parallel port,\n"

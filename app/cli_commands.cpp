@@ -99,6 +99,7 @@ class Transfer {
         link_(watched_, host_),
         quiet_(line.quiet) {
     link_.observer = &report_;
+    link_.settle = std::chrono::microseconds(line.ports.settleUs);
     if (line.portType) {
       link_.PortType = static_cast<uint8_t>(*line.portType);
     } else {

@@ -2,7 +2,10 @@
 #include "app/port_options.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <CLI/CLI.hpp>
@@ -22,13 +25,51 @@ constexpr const char* kDirectIo = "io";
 constexpr const char* kWirePrefix = "wire:";
 constexpr const char* kSimPrefix = "sim:";
 
-std::string CheckModel(const std::string& model) {
-  if (sim::ParseModel(model)) return {};
-  return "unknown calculator model '" + model + "' (ti82, ti85 or ti92)";
+constexpr const char* kLookEvery = ",look-every=";
+// The longest look interval and settle time taken, in microseconds: a tenth of a second.
+constexpr unsigned long kLongestUs = 100'000;
+
+// A number of microseconds from 0 to kLongestUs, or nothing.
+std::optional<unsigned> Microseconds(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
+    return std::nullopt;
+  const unsigned long us = std::stoul(text);
+  if (us > kLongestUs) return std::nullopt;
+  return static_cast<unsigned>(us);
+}
+
+// The built-in calculator as "MODEL" or "MODEL,look-every=US".
+struct SimSpec {
+  std::optional<sim::Model> model;
+  std::optional<unsigned> lookEveryUs = 0;
+  std::string modelName;
+};
+
+SimSpec ParseSim(const std::string& value) {
+  SimSpec spec;
+  const size_t comma = value.find(',');
+  spec.modelName = value.substr(0, comma);
+  spec.model = sim::ParseModel(spec.modelName);
+  if (comma != std::string::npos) {
+    const std::string option = value.substr(comma);
+    const std::string_view prefix = kLookEvery;
+    spec.lookEveryUs =
+        option.starts_with(prefix) ? Microseconds(option.substr(prefix.size())) : std::nullopt;
+  }
+  return spec;
+}
+
+std::string CheckModel(const std::string& value) {
+  const SimSpec spec = ParseSim(value);
+  if (!spec.model) return "unknown calculator model '" + spec.modelName + "' (ti82, ti85 or ti92)";
+  if (!spec.lookEveryUs)
+    return "'" + value.substr(spec.modelName.size()) + "' is not ,look-every=US with US from 0 to " +
+           std::to_string(kLongestUs);
+  return {};
 }
 
 std::string CheckDevice(const std::string& value) {
-  if (value.empty()) return "needs a device (a path, io, wire:PATH or sim:MODEL)";
+  if (value.empty()) return "needs a device (a path, io, wire:PATH or sim:MODEL[,look-every=US])";
   if (value == kWirePrefix) return "'wire:' needs the path of a cable file";
   if (value.starts_with(kSimPrefix)) return CheckModel(value.substr(4));
   return {};
@@ -36,6 +77,12 @@ std::string CheckDevice(const std::string& value) {
 
 const CLI::Validator kDevice([](std::string& value) { return CheckDevice(value); }, "");
 const CLI::Validator kModel([](std::string& value) { return CheckModel(value); }, "");
+const CLI::Validator kSettle(
+    [](std::string& value) {
+      return Microseconds(value) ? std::string()
+                                 : "needs microseconds from 0 to " + std::to_string(kLongestUs);
+    },
+    "");
 const CLI::Validator kFolder(
     [](std::string& value) { return value.empty() ? std::string("needs a folder") : std::string(); },
     "");
@@ -52,6 +99,7 @@ PortOptions PortArguments::Resolve() const {
     if (!com[i].empty()) options.com[i] = com[i];
   if (!lpt.empty()) options.lpt = lpt;
   options.simDir = simDir;
+  options.settleUs = settleUs;
   return options;
 }
 
@@ -71,7 +119,8 @@ void AddPortOptions(CLI::App& app, PortArguments& out) {
       ->check(kDevice)
       ->group(group);
   app.add_option("--virtual", out.virtualModel,
-                 "The built-in calculator (ti82, ti85, ti92) on every port not named on its own")
+                 "The built-in calculator (ti82, ti85, ti92, also MODEL,look-every=US) on every "
+                 "port not named on its own")
       ->type_name("MODEL")
       ->check(kModel)
       ->group(group);
@@ -79,6 +128,13 @@ void AddPortOptions(CLI::App& app, PortArguments& out) {
                  "The built-in calculator's memory: what it sends and receives")
       ->type_name("DIR")
       ->check(kFolder)
+      ->group(group);
+  app.add_option("--settle", out.settleUs,
+                 "Two-wire cables: keep both lines released US microseconds when turning from "
+                 "receiving to sending, so that the calculator sees its last bit answered "
+                 "(default " + std::to_string(link::kDefaultSettle.count()) + ")")
+      ->type_name("US")
+      ->check(kSettle)
       ->group(group);
 }
 
@@ -93,7 +149,9 @@ std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
     if (error) throw os::FileError(options.simDir, error.message());
   }
   auto virtualCalculator = [&](const std::string& value) {
-    return std::make_shared<sim::VirtualCalculator>(*sim::ParseModel(value.substr(4)), folder);
+    const SimSpec spec = ParseSim(value.substr(4));
+    return std::make_shared<sim::VirtualCalculator>(*spec.model, folder, sim::Behaviour{},
+                                                    std::chrono::microseconds(*spec.lookEveryUs));
   };
 
   auto bus = std::make_unique<ports::IoBus>();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "link/link.h"
 #include "platform/ports/port_io.h"
 
 namespace CLI {
@@ -15,12 +16,16 @@ class App;
 namespace calcport::app {
 
 // Each port holds one of: a device path, "io" (direct port access), "wire:PATH" (a virtual
-// two-wire cable file) or "sim:MODEL" (the built-in virtual calculator: ti82, ti85, ti92).
+// two-wire cable file) or "sim:MODEL" (the built-in virtual calculator: ti82, ti85, ti92), also
+// as "sim:MODEL,look-every=US" (it looks at its two-wire lines only every US microseconds).
 struct PortOptions {
   std::array<std::string, 4> com = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
   std::string lpt = "/dev/parport0";
   // The built-in calculator's memory folder; empty: samples only, nothing written.
   std::string simDir;
+  // Two-wire cables: how long both lines stay released when the PC turns from receiving to
+  // sending, in microseconds.
+  unsigned settleUs = static_cast<unsigned>(link::kDefaultSettle.count());
 };
 
 // The port options as they were given. A port named on its own (--com2 DEV) keeps that device
@@ -30,11 +35,12 @@ struct PortArguments {
   std::string lpt;
   std::string virtualModel;
   std::string simDir;
+  unsigned settleUs = PortOptions{}.settleUs;
 
   PortOptions Resolve() const;
 };
 
-// Adds --com1 .. --com4 DEV, --lpt DEV, --virtual MODEL and --sim-dir DIR to `app` (also as
+// Adds --com1 .. --com4 DEV, --lpt DEV, --virtual MODEL, --sim-dir DIR and --settle US to `app` (also as
 // --option=VALUE); values are checked as they are parsed and land in `out`.
 void AddPortOptions(CLI::App& app, PortArguments& out);
 

@@ -64,6 +64,7 @@ int RunProgram(int argc, char** argv) {
       terminal::Console console(terminal);
       link::ConsoleLinkHost host(console);
       link::Link link(*io, host);
+      link.settle = std::chrono::microseconds(ports.settleUs);
       AppState state(console, link);
       Startup(state);
       RunMainLoop(state);

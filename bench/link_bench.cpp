@@ -2,7 +2,7 @@
 // Link over a pseudo-terminal (CPU per second of waiting); a 32 KiB block sent and received over
 // the Graph Link on a pseudo-terminal pair, beside a plain write and read of the same bytes over
 // the same kind of pair (CPU and system calls of the program's side per KiB); and a 32 KiB block
-// over the two-wire cable file to the calculator's end (throughput, CPU per KiB).
+// over the two-wire cable file to the calculator's end after its byte (throughput, CPU per KiB).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,12 +50,12 @@ std::vector<uint8_t> Pattern() {
   return block;
 }
 
-// A temporary directory with the cable file in it, removed afterwards.
+// A temporary directory (under TMPDIR) with the cable file in it, removed afterwards.
 class CableFile {
  public:
   CableFile() {
-    char pattern[] = "/tmp/calcport-bench-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "calcport-bench-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
     path_ = dir_ + "/cable";
   }
   ~CableFile() {
@@ -163,7 +164,11 @@ class PipeConsole {
   int fds_[2];
 };
 
-void SilentWait(benchmark::State& state, std::unique_ptr<ports::RegisterDevice> com1, uint8_t portType) {
+// The wait lasts `silence`; besides its whole CPU share, the share from `quiet` on, once a
+// two-wire wait has given up looking for a calculator in the middle of a packet.
+void SilentWait(benchmark::State& state, std::unique_ptr<ports::RegisterDevice> com1, uint8_t portType,
+                std::chrono::milliseconds silence = std::chrono::seconds(1),
+                std::chrono::milliseconds quiet = std::chrono::seconds(0)) {
   PipeConsole console;
   link::ConsoleLinkHost<PipeConsole> host(console);
   ports::IoBus bus;
@@ -173,29 +178,43 @@ void SilentWait(benchmark::State& state, std::unique_ptr<ports::RegisterDevice> 
   link::SetupPort(link);
   double cpu = 0;
   double wall = 0;
+  double quietCpu = 0;
+  double quietWall = 0;
   for (auto _ : state) {
     const double cpuBefore = ProcessCpu();
     const auto start = std::chrono::steady_clock::now();
+    double cpuQuiet = 0;
+    std::chrono::steady_clock::time_point quietStart;
     std::jthread presser([&] {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::this_thread::sleep_for(quiet);
+      cpuQuiet = ProcessCpu();
+      quietStart = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(silence - quiet);
       console.Press();
     });
     link::ReceiveByte(link);
     presser.join();
-    cpu += ProcessCpu() - cpuBefore;
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuAfter = ProcessCpu();
+    const auto end = std::chrono::steady_clock::now();
+    cpu += cpuAfter - cpuBefore;
+    wall += std::chrono::duration<double>(end - start).count();
+    quietCpu += cpuAfter - cpuQuiet;
+    quietWall += std::chrono::duration<double>(end - quietStart).count();
     if (!link.AbortFlag) state.SkipWithError("the wait ended without the key");
     console.Take();
     link.AbortFlag = false;
   }
   state.counters["cpu_share_of_a_core"] = cpu / wall;
+  if (quiet.count() > 0) state.counters["cpu_share_once_quiet"] = quietCpu / quietWall;
 }
 
 void BM_SilentWaitCableFile(benchmark::State& state) {
   CableFile file;
-  SilentWait(state, std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(file.Path())), 1);
+  // Five seconds: the first with the short sleeps of a wait inside a packet, then the long ones.
+  SilentWait(state, std::make_unique<ports::CableSerialPort>(ports::OpenCableFileOnUse(file.Path())), 1,
+             std::chrono::seconds(5), std::chrono::milliseconds(1500));
 }
-BENCHMARK(BM_SilentWaitCableFile)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SilentWaitCableFile)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SilentWaitPseudoTerminal(benchmark::State& state) {
   sim::PseudoTerminal pty;
@@ -203,23 +222,24 @@ void BM_SilentWaitPseudoTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_SilentWaitPseudoTerminal)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What sleeping a millisecond at a time costs on this machine by itself (a wake costs a few
-// microseconds on a PC, tens in some virtual machines): the floor of a wait that has nothing to
-// sleep on but a timer.
-void BM_SleepingAMillisecondAtATime(benchmark::State& state) {
+// What sleeping a millisecond at a time (and 20 at a time) costs on this machine by itself (a
+// wake costs a few microseconds on a PC, tens in some virtual machines): the floor of a wait that
+// has nothing to sleep on but a timer, inside a packet and on a quiet two-wire line.
+void BM_SleepingMillisecondsAtATime(benchmark::State& state) {
+  const long ms = state.range(0);
   double cpu = 0;
   double wall = 0;
   for (auto _ : state) {
     const double cpuBefore = ProcessCpu();
     const auto start = std::chrono::steady_clock::now();
-    const timespec millisecond{0, 1'000'000};
-    for (int i = 0; i < 1000; ++i) ::clock_nanosleep(CLOCK_MONOTONIC, 0, &millisecond, nullptr);
+    const timespec sleep{0, ms * 1'000'000};
+    for (long i = 0; i < 1000 / ms; ++i) ::clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
     cpu += ProcessCpu() - cpuBefore;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["cpu_share_of_a_core"] = cpu / wall;
 }
-BENCHMARK(BM_SleepingAMillisecondAtATime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SleepingMillisecondsAtATime)->Arg(1)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- 32 KiB over the Graph Link on a pseudo-terminal, and plainly over the same pair ----
 
@@ -299,11 +319,17 @@ void BM_TwoWireCableFile(benchmark::State& state) {
   const std::vector<uint8_t> block = Pattern();
   Cost cost;
   for (auto _ : state) {
+    // The calculator's byte first, so that the block starts with a turnaround, as a data packet
+    // does after the calculator's clear-to-send: one settle time a block.
     std::jthread receiver([&](std::stop_token stop) {
+      if (!calc.Send(0x09, sim::Deadline::In(stop, std::chrono::seconds(5)))) return;
       for (size_t i = 0; i < kBlock; ++i)
         if (!calc.Receive(sim::Deadline::In(stop, std::chrono::seconds(5)))) return;
     });
-    cost.Add([&] { link::SendBlock(program.link, static_cast<uint16_t>(block.size()), block); });
+    cost.Add([&] {
+      link::ReceiveByte(program.link);
+      link::SendBlock(program.link, static_cast<uint16_t>(block.size()), block);
+    });
     receiver.join();
     if (program.link.AbortFlag) state.SkipWithError("transfer aborted");
   }

@@ -1,6 +1,7 @@
 // The state of the link shared by the whole program, and the services the link code runs on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "link/link_host.h"
@@ -9,6 +10,11 @@
 #include "platform/ports/port_io.h"
 
 namespace calcport::link {
+
+// How long a two-wire cable's lines stay released when the PC turns from receiving to sending:
+// the calculator looks at its port only every few microseconds, and must see the release of
+// the answer to its last bit before the first bit of the reply pulls a line.
+inline constexpr std::chrono::microseconds kDefaultSettle{100};
 
 // One link: the configured port and cable, the abort flag, and the I/O ports and host behind it.
 struct Link {
@@ -22,6 +28,13 @@ struct Link {
   ports::PortIo* io;
   LinkHost* host;
   TransferObserver* observer = &NoObserver();  // never null
+
+  // The two-wire settle time at a turnaround (see kDefaultSettle).
+  std::chrono::microseconds settle = kDefaultSettle;
+  // A two-wire byte was received and nothing sent since: the next send starts with the settle
+  // time, counted from `releasedAt`, when the answer to the byte's last bit was released.
+  bool turnaround = false;
+  std::chrono::steady_clock::time_point releasedAt;
 
   // Looks at the port that found nothing new, counted across waits: the key is asked for once
   // every so many (see link_wait.h), not on every look.

@@ -18,6 +18,7 @@ void LinkWait::Reset() {
   sleeping_ = false;
   deviceWoke_ = false;
   emptyWakes_ = 0;
+  longestSleepUs_ = LongestSleepUs(onKey_);
 }
 
 void LinkWait::StartSleeping(Clock::time_point now) {
@@ -67,8 +68,10 @@ bool LinkWait::Pause() {
     woken = link_->host->Sleep(device_, sleepUs_);
   }
   deviceWoke_ = woken.device;
-  if (device_.fd < 0) sleepUs_ = std::min(sleepUs_ * 2, longestSleepUs_);
   const Clock::time_point now = Clock::now();
+  if (onKey_ == OnKey::ReleaseLinesAndAbort && spinStarted_ && now - spinStart_ >= kQuietLine)
+    longestSleepUs_ = kLongestQuietSleepUs;
+  if (device_.fd < 0) sleepUs_ = std::min(sleepUs_ * 2, longestSleepUs_);
   if (woken.keys || now - lastKeyTest_ >= kKeyInterval) {
     lastKeyTest_ = now;
     if (KeyAborts()) return false;

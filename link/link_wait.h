@@ -2,8 +2,9 @@
 // calculator is answering (in the middle of a transfer it answers within microseconds), then
 // sleeps: in the kernel on the device's descriptor and on the keys' where there are such, so
 // that a byte or a key wakes it at once, and otherwise for a time that grows from microseconds
-// to a millisecond. The key is asked for every so many looks and after the sleeps, so that a key
-// press is seen within a few milliseconds; it is left unread for the next screen.
+// to a millisecond (to 20 ms on a two-wire cable that has been quiet for a second). The key is
+// asked for every so many looks and after the sleeps, so that a key press is seen within a few
+// milliseconds (at worst one long sleep); it is left unread for the next screen.
 #pragma once
 
 #include <chrono>
@@ -41,6 +42,11 @@ class LinkWait {
   static constexpr int64_t kFirstSleepUs = 16;
   static constexpr int64_t kLongestSleepUs = 1000;
   static constexpr int64_t kLongestUartSleepUs = 500;
+  // A two-wire cable quiet this long is waiting for the calculator's user: the sleeps may grow
+  // further, since a calculator that starts a bit holds its line until it is answered. Inside a
+  // packet the calculator answers within microseconds and the sleeps stay short.
+  static constexpr auto kQuietLine = std::chrono::seconds(1);
+  static constexpr int64_t kLongestQuietSleepUs = 20'000;
   // A wait that sleeps on the device's descriptor wakes when the device has something. With a
   // descriptor for the keys too it needs to wake only for what the descriptors cannot tell (keys
   // held back inside the terminal library); without one, every millisecond to ask for the key.
@@ -51,6 +57,9 @@ class LinkWait {
  private:
   using Clock = std::chrono::steady_clock;
 
+  static int64_t LongestSleepUs(OnKey onKey) {
+    return onKey == OnKey::Abort ? kLongestUartSleepUs : kLongestSleepUs;
+  }
   bool KeyAborts();
   void StartSleeping(Clock::time_point now);
 
@@ -63,7 +72,7 @@ class LinkWait {
   int emptyWakes_ = 0;       // ... and the look after it found nothing
   int emptyKeyWakes_ = 0;    // sleeps that ended on the keys' descriptor without a key
   int64_t sleepUs_ = kFirstSleepUs;
-  int64_t longestSleepUs_ = onKey_ == OnKey::Abort ? kLongestUartSleepUs : kLongestSleepUs;
+  int64_t longestSleepUs_ = LongestSleepUs(onKey_);
   Clock::time_point spinStart_;
   Clock::time_point lastKeyTest_;
 };

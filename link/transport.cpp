@@ -2,6 +2,7 @@
 #include "link/transport.h"
 
 #include <chrono>
+#include <thread>
 
 #include "link/link_wait.h"
 
@@ -39,7 +40,16 @@ bool WaitInput(Link& link, uint8_t bit, bool level) {
   return WaitLines(link, [&](uint8_t l) { return ((l & bit) != 0) == level; }, lines);
 }
 
+// At a turnaround the lines have just been released after the calculator's last bit; a
+// calculator that has not looked since would take a pull of the same line as its answer still
+// held, and wait for ever. Both lines stay released for the settle time first.
+void Settle(Link& link) {
+  link.turnaround = false;
+  std::this_thread::sleep_until(link.releasedAt + link.settle);
+}
+
 void SendByteTwoWire(Link& link, uint8_t value) {
+  if (link.turnaround) Settle(link);
   for (int i = 0; i < 8; ++i) {
     if (link.AbortFlag) return;
     // Every bit starts only with both lines high.
@@ -71,6 +81,8 @@ uint8_t ReceiveByteTwoWire(Link& link) {
     if (!WaitLines(link, [](uint8_t l) { return l != 0; }, lines)) return value;
     WriteLines(link, kReleased);
   }
+  link.turnaround = true;
+  link.releasedAt = std::chrono::steady_clock::now();
   return value;
 }
 

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> refusals;
   unsigned ctsPauseMs = 0;
   unsigned bytePauseUs = 0;
+  unsigned lookEveryUs = 0;
   unsigned timeoutMs = static_cast<unsigned>(sim::Behaviour{}.timeout.count());
   unsigned machineId = 0;
   unsigned wrongReply = 0;
@@ -99,8 +100,17 @@ int main(int argc, char** argv) {
   CLI::Option* wire = app.add_option("--wire", wirePath,
                                      "The calculator end of the virtual two-wire cable file PATH")
                           ->type_name("PATH");
-  app.add_flag("--pty", pty, "A pseudo-terminal for a Graph Link; prints the slave's path")
-      ->excludes(wire);
+  CLI::Option* ptyFlag =
+      app.add_flag("--pty", pty, "A pseudo-terminal for a Graph Link; prints the slave's path")
+          ->excludes(wire);
+  app.add_option("--look-every", lookEveryUs,
+                 "Look at the two-wire lines only every US microseconds and then stay away a "
+                 "random time of up to as long again, as a calculator's polling loop does; a "
+                 "release is seen only if it lasts until the next look (default: look back to "
+                 "back, and forgive an answer line pulled again at once)")
+      ->type_name("US")
+      ->transform(Number<uint32_t>())
+      ->excludes(ptyFlag);
   app.add_option("--dir", folder, "Memory folder: variables to send, and where received ones go")
       ->type_name("DIR");
   app.add_flag("--send", sendOnce, "Send the memory once, after --delay");
@@ -206,7 +216,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::CalcLink> end;
     if (wirePath) {
       cable = ports::WireCableFile::Open(*wirePath);
-      end = std::make_unique<sim::TwoWireEnd>(*cable, behaviour.timeout);
+      end = std::make_unique<sim::TwoWireEnd>(*cable, behaviour.timeout,
+                                              std::chrono::microseconds(lookEveryUs));
     } else {
       terminal = std::make_unique<sim::PseudoTerminal>();
       end = std::make_unique<sim::FdByteEnd>(terminal->MasterFd());

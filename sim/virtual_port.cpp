@@ -140,8 +140,8 @@ std::optional<uint8_t> VirtualCalculator::DualEnd::Receive(const Deadline& deadl
 }
 
 VirtualCalculator::VirtualCalculator(Model model, std::optional<std::filesystem::path> folder,
-                                     Behaviour behaviour)
-    : wire_(cable_, behaviour.timeout),
+                                     Behaviour behaviour, std::chrono::microseconds lookEvery)
+    : wire_(cable_, behaviour.timeout, lookEvery),
       end_(wire_, pipe_, activity_),
       calc_(model, end_, behaviour) {
   if (folder) {

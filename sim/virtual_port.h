@@ -30,8 +30,9 @@ class VirtualCalculator {
   // How long the program must have been waiting before the calculator starts its send.
   static constexpr std::chrono::milliseconds kUserStartsSend{300};
 
+  // `lookEvery`: the pace of its two-wire end (see TwoWireEnd); zero looks back to back.
   VirtualCalculator(Model model, std::optional<std::filesystem::path> folder = std::nullopt,
-                    Behaviour behaviour = {});
+                    Behaviour behaviour = {}, std::chrono::microseconds lookEvery = {});
   ~VirtualCalculator();  // stops the calculator and waits for it
   VirtualCalculator(const VirtualCalculator&) = delete;
   VirtualCalculator& operator=(const VirtualCalculator&) = delete;

@@ -13,7 +13,8 @@ TEST(CalcsimOptions, HelpAndUsageErrors) {
   ScratchDirectory scratch;
   Child help(CALCSIM_BINARY, {"--help"}, scratch.Path(), "help");
   EXPECT_EQ(help.Wait(), 0);
-  for (const char* option : {"MODEL", "--wire PATH", "--pty", "--refuse NAME[=CODE]", "--machine-id HEX"})
+  for (const char* option : {"MODEL", "--wire PATH", "--pty", "--refuse NAME[=CODE]", "--machine-id HEX",
+                             "--look-every US"})
     EXPECT_THAT(help.Out(), HasSubstr(option));
 
   struct Case {
@@ -29,6 +30,8 @@ TEST(CalcsimOptions, HelpAndUsageErrors) {
       {{"ti85", "--pty", "--machine-id", "1FF"}, "--machine-id: needs a number in hex from 0 to 255"},
       {{"ti85", "--pty", "--refuse", "A=x"}, "--refuse A=x: the code needs a number from 0 to 255"},
       {{"ti85", "--pty", "--frob"}, "--frob"},
+      {{"ti85", "--pty", "--look-every", "20"}, "--pty excludes --look-every"},
+      {{"ti85", "--wire", "c", "--look-every", "x"}, "--look-every: needs a number"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -193,13 +193,14 @@ TEST_P(Transport, ASetFlagStopsTwoWireSendsButNotTheUart) {
 
 TEST_P(Transport, ACalculatorThatNeverAnswersIsWaitedForUntilAKey) {
   Rig rig(GetParam());  // nothing runs at the calculator's end
-  rig.pc.terminal.PushAfterPolls(2000, terminal::KeyEvent::Char('q'));
+  // About two seconds of waiting: a second of short sleeps, then the long ones of a quiet line.
+  rig.pc.terminal.PushAfterPolls(1050, terminal::KeyEvent::Char('q'));
   ReceiveByte(rig.pc.link);
   EXPECT_TRUE(rig.pc.link.AbortFlag);
   EXPECT_EQ(rig.pc.console.ReadKey(), 'q');
 
   rig.pc.link.AbortFlag = false;
-  rig.pc.terminal.PushAfterPolls(2000, terminal::KeyEvent::Char('r'));
+  rig.pc.terminal.PushAfterPolls(1050, terminal::KeyEvent::Char('r'));
   const Bytes block = Pattern(64);
   SendBlock(rig.pc.link, block);  // the Graph Link's FIFO is drained by the tty: no wait there
   if (rig.TwoWire()) {

@@ -1,0 +1,151 @@
+// Two-wire transfers with a calculator that looks at its lines only every 20 us and sees a
+// release only if it lasts until it looks: the program keeps both lines released at each
+// turnaround for its settle time, so that nothing hangs, also with every core kept busy.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_rig.h"
+#include "send/calc_files.h"
+#include "sim/memory_folder.h"
+#include "sim/model.h"
+
+namespace calcport::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
+
+// The variable files of a receive, without the work file that a TI-85 group receive leaves.
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename() != "File.tmp") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A spinning process on every core, scheduled as idle work: no core is ever idle, and the two
+// ends of the cable still run as soon as they wake. (Spinners of normal priority keep a process
+// that wakes from a sleep of microseconds off the processor for milliseconds, longer than any
+// settle time, and a calculator plays no part in that.)
+class BusyCores {
+ public:
+  BusyCores() {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const sched_param lowest{};
+        ::sched_setscheduler(0, SCHED_IDLE, &lowest);
+        static volatile int spin = 0;
+        for (;;) (void)spin;
+      }
+      if (pid > 0) spinners_.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (const pid_t pid : spinners_) ::kill(pid, SIGKILL);
+    for (const pid_t pid : spinners_) ::waitpid(pid, nullptr, 0);
+  }
+  BusyCores(const BusyCores&) = delete;
+  BusyCores& operator=(const BusyCores&) = delete;
+
+ private:
+  std::vector<pid_t> spinners_;
+};
+
+// One model's transfers with calcsim looking every 20 us: its memory received one file a
+// variable and as a group, then both sent back to fresh calculators, whose memories must be the
+// first one's, every byte. calcport's --timeout ends any transfer that hangs.
+void RoundTrips(const std::string& model) {
+  const fs::path root = fs::current_path() / model;
+  fs::create_directories(root);
+  const std::string cable = (root / "cable").string();
+  const std::vector<std::string> calcsimPace = {model, "--wire", cable, "--look-every", "20",
+                                                "--timeout", "5000"};
+  const std::vector<sim::Variable> memory = sim::SampleVariables(*sim::ParseModel(model));
+  auto transfer = [&](const std::string& tag, std::vector<std::string> calcsimArgs,
+                      std::vector<std::string> calcportArgs) {
+    calcsimArgs.insert(calcsimArgs.begin(), calcsimPace.begin(), calcsimPace.end());
+    calcportArgs.insert(calcportArgs.end(), {"--com1", "wire:" + cable, "--port-type", "1",
+                                             "--timeout", "3", "-q"});
+    Child calcsim(CALCSIM_BINARY, calcsimArgs, root, tag + "-calcsim");
+    Child calcport(CALCPORT_BINARY, calcportArgs, root, tag + "-calcport");
+    const int calcportStatus = calcport.Wait();
+    const int calcsimStatus = calcsim.Wait();
+    EXPECT_EQ(calcportStatus, 0) << model << " " << tag << ": " << calcport.Err() << calcsim.Out();
+    EXPECT_EQ(calcsimStatus, 0) << model << " " << tag << ": " << calcsim.Out();
+  };
+  for (const char* kind : {"single", "group"}) {
+    const fs::path got = root / (std::string("got-") + kind);
+    const fs::path back = root / (std::string("back-") + kind);
+    fs::create_directories(got);
+    fs::create_directories(back);
+    const bool group = std::string(kind) == "group";
+    std::vector<std::string> receive = {"receive", "--dir", got.string()};
+    if (group) receive.insert(receive.end(), {"--group", "G"});
+    transfer(std::string("receive-") + kind, {"--send", "--transfers", "1"}, receive);
+
+    const std::vector<std::string> files = FilesIn(got);
+    EXPECT_EQ(files.size(), group ? 1 : memory.size()) << model << " " << kind;
+    if (files.empty()) continue;
+    std::vector<std::string> send = {"send"};
+    send.insert(send.end(), files.begin(), files.end());
+    transfer(std::string("send-") + kind,
+             {"--dir", back.string(), "--transfers", std::to_string(files.size())}, send);
+    EXPECT_THAT(sim::LoadMemoryFolder(back), UnorderedElementsAreArray(memory)) << model << " " << kind;
+  }
+}
+
+void EveryModelBothWays() {
+  std::vector<std::jthread> models;
+  for (const char* model : {"ti82", "ti85", "ti92"}) models.emplace_back([model] { RoundTrips(model); });
+}
+
+TEST(SlowCalculator, EveryModelSendsAndReceivesSingleAndGroup) {
+  ScratchDirectory scratch;
+  EveryModelBothWays();
+}
+
+TEST(SlowCalculatorOnBusyCores, EveryModelSendsAndReceivesSingleAndGroup) {
+  ScratchDirectory scratch;
+  BusyCores busy;
+  EveryModelBothWays();
+}
+
+// The built-in calculator paced the same way, in this process: a group goes with the settle
+// time, and without it the transfer hangs at a turnaround until --timeout ends it.
+TEST(SlowCalculator, TheBuiltInOneNeedsTheSettleTime) {
+  ScratchDirectory scratch;
+  const std::vector<sim::Variable> group = {Var("A", 0x00, Hex("00 00 FC 10 00 00 00 00 00 00")),
+                                            Var("B", 0x00, Hex("00 00 FC 20 00 00 00 00 00 00")),
+                                            Var("PROG1", 0x12, Hex("04 00 D6 00 41 3F"))};
+  WriteAll("G.85G", Ti85File(group));
+  struct Case {
+    const char* settle;
+    int status;
+  };
+  for (const Case& c : {Case{"100", 0}, Case{"0", 1}}) {
+    const fs::path memory = fs::path("memory") / c.settle;
+    fs::create_directories(memory);
+    const Outcome run = Calcport({"send", "--virtual", "ti85,look-every=20", "--sim-dir", memory.string(),
+                                  "--settle", c.settle, "--timeout", "1", "-q", "G.85G"});
+    EXPECT_EQ(run.status, c.status) << c.settle << ": " << run.err;
+    if (c.status == 0) {
+      EXPECT_THAT(sim::LoadMemoryFolder(memory), UnorderedElementsAreArray(group));
+    } else {
+      EXPECT_THAT(run.err, HasSubstr("no answer from the calculator for 1 s"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace calcport::testing
