@@ -39,31 +39,31 @@ std::optional<unsigned> Microseconds(const std::string& text) {
 }
 
 // The built-in calculator as "MODEL" or "MODEL,look-every=US".
-struct SimSpec {
+struct SimChoice {
   std::optional<sim::Model> model;
   std::optional<unsigned> lookEveryUs = 0;
   std::string modelName;
 };
 
-SimSpec ParseSim(const std::string& value) {
-  SimSpec spec;
+SimChoice ParseSim(const std::string& value) {
+  SimChoice choice;
   const size_t comma = value.find(',');
-  spec.modelName = value.substr(0, comma);
-  spec.model = sim::ParseModel(spec.modelName);
+  choice.modelName = value.substr(0, comma);
+  choice.model = sim::ParseModel(choice.modelName);
   if (comma != std::string::npos) {
     const std::string option = value.substr(comma);
     const std::string_view prefix = kLookEvery;
-    spec.lookEveryUs =
+    choice.lookEveryUs =
         option.starts_with(prefix) ? Microseconds(option.substr(prefix.size())) : std::nullopt;
   }
-  return spec;
+  return choice;
 }
 
 std::string CheckModel(const std::string& value) {
-  const SimSpec spec = ParseSim(value);
-  if (!spec.model) return "unknown calculator model '" + spec.modelName + "' (ti82, ti85 or ti92)";
-  if (!spec.lookEveryUs)
-    return "'" + value.substr(spec.modelName.size()) + "' is not ,look-every=US with US from 0 to " +
+  const SimChoice choice = ParseSim(value);
+  if (!choice.model) return "unknown calculator model '" + choice.modelName + "' (ti82, ti85 or ti92)";
+  if (!choice.lookEveryUs)
+    return "'" + value.substr(choice.modelName.size()) + "' is not ,look-every=US with US from 0 to " +
            std::to_string(kLongestUs);
   return {};
 }
@@ -149,9 +149,9 @@ std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
     if (error) throw os::FileError(options.simDir, error.message());
   }
   auto virtualCalculator = [&](const std::string& value) {
-    const SimSpec spec = ParseSim(value.substr(4));
-    return std::make_shared<sim::VirtualCalculator>(*spec.model, folder, sim::Behaviour{},
-                                                    std::chrono::microseconds(*spec.lookEveryUs));
+    const SimChoice choice = ParseSim(value.substr(4));
+    return std::make_shared<sim::VirtualCalculator>(*choice.model, folder, sim::Behaviour{},
+                                                    std::chrono::microseconds(*choice.lookEveryUs));
   };
 
   auto bus = std::make_unique<ports::IoBus>();
