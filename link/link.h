@@ -36,9 +36,11 @@ struct Link {
   bool turnaround = false;
   std::chrono::steady_clock::time_point releasedAt;
 
-  // Looks at the port that found nothing new, counted across waits: the key is asked for once
-  // every so many (see link_wait.h), not on every look.
+  // Looks at the port that found nothing new, counted across waits, and when the key was last
+  // asked for while looking back to back: the key is asked for every so often (see
+  // link_wait.h), not on every look.
   uint32_t idleLooks = 0;
+  std::chrono::steady_clock::time_point lastSpinKeyTest;
 };
 
 // Initialises the port of PortType; sets PortBase and UartMode. A PortType outside 1..9 (only a
@@ -58,6 +60,21 @@ uint8_t ReadLines(Link& link);
 // The same reading of the lines without the key test: the waits of the transport ask for the
 // key themselves, every so often.
 uint8_t LookAtLines(Link& link);
+
+// The same look with the port's status register found once, for the waits of one byte: straight
+// from the device where the ports allow it (a cable), else through the registers as above. The
+// register is looked up again for the next byte, as the ports may change between transfers.
+class LineLook {
+ public:
+  explicit LineLook(Link& link);
+  uint8_t operator()() const {
+    return direct_ ? static_cast<uint8_t>((direct_->Look() & 0x30) >> 4) : LookAtLines(*link_);
+  }
+
+ private:
+  Link* link_;
+  ports::StatusInputs* direct_;
+};
 
 // The serial base the drivers use: PortBase once SetupPort has run; anything else (a Link that
 // was never set up) is taken as COM1, so no address outside the table is touched.

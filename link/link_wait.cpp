@@ -38,16 +38,20 @@ bool LinkWait::Pause() {
       StartSleeping(Clock::now());
     } else {
       if (++link_->idleLooks % kLooksPerCheck != 0) return true;
-      if (KeyAborts()) return false;
-      // The other end is a thread or a process on this machine, or a driver: on a machine with
-      // few processors it must get to run for anything to change.
-      std::this_thread::yield();
       const Clock::time_point now = Clock::now();
+      if (now - link_->lastSpinKeyTest >= kSpinKeyInterval) {
+        link_->lastSpinKeyTest = now;
+        if (KeyAborts()) return false;
+      }
       if (!spinStarted_) {
         spinStarted_ = true;
         spinStart_ = now;
         return true;
       }
+      // This wait has looked a while: the other end is a thread or a process on this machine,
+      // or a driver, and on a machine with few processors it must get to run for anything to
+      // change. (The waits inside a packet that end within microseconds never get here.)
+      std::this_thread::yield();
       if (now - spinStart_ < kSpin) return true;
       StartSleeping(now);
     }

@@ -3,8 +3,8 @@
 // sleeps: in the kernel on the device's descriptor and on the keys' where there are such, so
 // that a byte or a key wakes it at once, and otherwise for a time that grows from microseconds
 // to a millisecond (to 20 ms on a two-wire cable that has been quiet for a second). The key is
-// asked for every so many looks and after the sleeps, so that a key press is seen within a few
-// milliseconds (at worst one long sleep); it is left unread for the next screen.
+// asked for every millisecond of looking and after the sleeps, so that a key press is seen within
+// a few milliseconds (at worst one long sleep); it is left unread for the next screen.
 #pragma once
 
 #include <chrono>
@@ -29,9 +29,10 @@ class LinkWait {
   // The calculator did something: the next pause looks back to back again.
   void Reset();
 
-  // Idle looks between two questions for the key, and between two readings of the clock, while
-  // the wait looks back to back.
+  // Idle looks between two readings of the clock while the wait looks back to back. The key
+  // is asked for at such a reading once kSpinKeyInterval has passed since it was last asked.
   static constexpr uint32_t kLooksPerCheck = 1024;
+  static constexpr auto kSpinKeyInterval = std::chrono::milliseconds(1);
   // How long a wait looks back to back before it sleeps: longer than the time a byte takes at
   // 9600 baud, so that the bytes of a packet through a UART without a descriptor are never
   // waited for asleep.

@@ -85,12 +85,22 @@ void WriteLines(Link& link, uint8_t value) {
     link.io->Out(SerialBase(link) + kUartMcr, lines);  // OUT1, OUT2 and loop-back stay off
 }
 
-uint8_t LookAtLines(Link& link) {
-  const uint16_t address = link.PortType == kParallelType ? kLptStatus : SerialBase(link) + kUartMsr;
-  // Serial: CTS (0x10) and DSR (0x20). Parallel: the cable brings the line of data bit 0 back on
-  // status 0x20 and that of data bit 1 on 0x10, so the same shift gives the same crossing.
-  return static_cast<uint8_t>((link.io->In(address) & 0x30) >> 4);
+namespace {
+
+// The register that holds the lines. Serial: CTS (0x10) and DSR (0x20). Parallel: the cable
+// brings the line of data bit 0 back on status 0x20 and that of data bit 1 on 0x10, so the same
+// shift gives the same crossing.
+uint16_t LineStatusAddress(const Link& link) {
+  return link.PortType == kParallelType ? kLptStatus : SerialBase(link) + kUartMsr;
 }
+
+}  // namespace
+
+uint8_t LookAtLines(Link& link) {
+  return static_cast<uint8_t>((link.io->In(LineStatusAddress(link)) & 0x30) >> 4);
+}
+
+LineLook::LineLook(Link& link) : link_(&link), direct_(link.io->DirectStatus(LineStatusAddress(link))) {}
 
 uint8_t ReadLines(Link& link) {
   const uint8_t value = LookAtLines(link);

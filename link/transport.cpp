@@ -26,18 +26,19 @@ constexpr uint8_t kInputB = 1;
 // Looks at the lines until `done` holds for them; false (lines released, AbortFlag set) when a
 // key ended the wait. `lines` is the last value seen.
 template <typename Done>
-bool WaitLines(Link& link, Done done, uint8_t& lines) {
+bool WaitLines(Link& link, const LineLook& look, Done done, uint8_t& lines) {
   LinkWait wait(link, LinkWait::OnKey::ReleaseLinesAndAbort);
   for (;;) {
-    lines = LookAtLines(link);
+    lines = look();
     if (done(lines)) return true;
+    ports::PollPause();
     if (!wait.Pause()) return false;
   }
 }
 
-bool WaitInput(Link& link, uint8_t bit, bool level) {
+bool WaitInput(Link& link, const LineLook& look, uint8_t bit, bool level) {
   uint8_t lines;
-  return WaitLines(link, [&](uint8_t l) { return ((l & bit) != 0) == level; }, lines);
+  return WaitLines(link, look, [&](uint8_t l) { return ((l & bit) != 0) == level; }, lines);
 }
 
 // At a turnaround the lines have just been released after the calculator's last bit; a
@@ -50,27 +51,29 @@ void Settle(Link& link) {
 
 void SendByteTwoWire(Link& link, uint8_t value) {
   if (link.turnaround) Settle(link);
+  const LineLook look(link);
   for (int i = 0; i < 8; ++i) {
     if (link.AbortFlag) return;
     // Every bit starts only with both lines high.
     uint8_t lines;
-    if (!WaitLines(link, [](uint8_t l) { return l == kReleased; }, lines)) return;
+    if (!WaitLines(link, look, [](uint8_t l) { return l == kReleased; }, lines)) return;
     const bool one = (value >> i) & 1;
     // A 0 bit pulls line B and waits for the receiver's answer on line A, a 1 bit the other way.
     const uint8_t answer = one ? kInputB : kInputA;
     WriteLines(link, one ? kPullA : kPullB);
-    if (!WaitInput(link, answer, false)) return;
+    if (!WaitInput(link, look, answer, false)) return;
     WriteLines(link, kReleased);
-    if (!WaitInput(link, answer, true)) return;
+    if (!WaitInput(link, look, answer, true)) return;
   }
 }
 
 uint8_t ReceiveByteTwoWire(Link& link) {
   uint8_t value = 0;
+  const LineLook look(link);
   for (int i = 0; i < 8; ++i) {
     if (link.AbortFlag) return value;
     uint8_t lines;
-    if (!WaitLines(link, [](uint8_t l) { return l != kReleased; }, lines)) return value;
+    if (!WaitLines(link, look, [](uint8_t l) { return l != kReleased; }, lines)) return value;
     if (lines == kInputB) {  // line A pulled, line B high: a 1 bit, answered on line B
       value = static_cast<uint8_t>(value | 1 << i);
       WriteLines(link, kPullB);
@@ -78,7 +81,7 @@ uint8_t ReceiveByteTwoWire(Link& link) {
       WriteLines(link, kPullA);
     }
     // Until the sender lets its line go.
-    if (!WaitLines(link, [](uint8_t l) { return l != 0; }, lines)) return value;
+    if (!WaitLines(link, look, [](uint8_t l) { return l != 0; }, lines)) return value;
     WriteLines(link, kReleased);
   }
   link.turnaround = true;

@@ -1,6 +1,7 @@
 // calcsim: a simulated TI-82, TI-85 or TI-92 at the far end of a virtual two-wire cable file or
 // of a pseudo-terminal (Graph Link), so that the real program can be tried and tested end to end.
 #include <poll.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
   bool pty = false;
   std::optional<std::string> folder;
   bool sendOnce = false;
+  bool realtime = false;
   bool sendOnInput = false;
   long delayMs = 0;
   long transfers = -1;
@@ -111,6 +114,10 @@ int main(int argc, char** argv) {
       ->type_name("US")
       ->transform(Number<uint32_t>())
       ->excludes(ptyFlag);
+  app.add_flag("--realtime", realtime,
+               "Run at real-time priority (SCHED_FIFO), as a calculator with a processor of its "
+               "own keeps its pace whatever this machine is busy with; calcsim stops with a "
+               "message when the system refuses it");
   app.add_option("--dir", folder, "Memory folder: variables to send, and where received ones go")
       ->type_name("DIR");
   app.add_flag("--send", sendOnce, "Send the memory once, after --delay");
@@ -178,6 +185,13 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     std::fprintf(stderr, "calcsim: %s\nTry 'calcsim --help' for more information.\n", error.what());
     return 2;
+  }
+  if (realtime) {
+    const sched_param priority{.sched_priority = 1};
+    if (::sched_setscheduler(0, SCHED_FIFO, &priority) != 0) {
+      std::fprintf(stderr, "calcsim: --realtime: %s\n", std::strerror(errno));
+      return 1;
+    }
   }
   if (wirePath.has_value() == pty) {
     std::fprintf(stderr, "calcsim: give exactly one of --wire PATH and --pty\n"

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/ports/port_io.h"
+
 namespace calcport::sim {
 namespace {
 using ports::CableEnd;
@@ -42,6 +44,7 @@ bool TwoWireEnd::WaitLevels(Done done, const Deadline& deadline) {
   Backoff backoff;
   for (;;) {
     if (done(cable_->Read(CableEnd::Calculator))) return true;
+    ports::PollPause();
     if (!backoff.Pause(deadline)) {
       Release();
       return false;

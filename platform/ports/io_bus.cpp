@@ -78,4 +78,9 @@ PollTarget IoBus::WakeOn(uint16_t base, UartWait what) {
   return w && w->base == base ? w->device->WakeOn(what) : PollTarget{};
 }
 
+StatusInputs* IoBus::DirectStatus(uint16_t address) {
+  Window* w = Find(address);
+  return w ? w->device->DirectStatus(static_cast<uint16_t>(address - w->base)) : nullptr;
+}
+
 }  // namespace calcport::ports

@@ -24,6 +24,7 @@ class RegisterDevice {
   virtual size_t ReceiveBytes(std::span<uint8_t> out);
   virtual void DiscardOutput() {}
   virtual PollTarget WakeOn(UartWait) { return {}; }
+  virtual StatusInputs* DirectStatus(uint16_t /*offset*/) { return nullptr; }
 };
 
 class IoBus : public PortIo {
@@ -46,6 +47,7 @@ class IoBus : public PortIo {
   size_t ReceiveBytes(uint16_t base, std::span<uint8_t> out) override;
   void DiscardOutput(uint16_t base) override;
   PollTarget WakeOn(uint16_t base, UartWait what) override;
+  StatusInputs* DirectStatus(uint16_t address) override;
 
  private:
   struct Window {

@@ -19,6 +19,27 @@ struct PollTarget {
   bool forWriting = false;
 };
 
+// A status register read straight from its device, for the two-wire waits that read it over
+// and over: Look gives what In at its address gives, without the routing in between.
+class StatusInputs {
+ public:
+  virtual uint8_t Look() = 0;
+
+ protected:
+  ~StatusInputs() = default;
+};
+
+// Between two looks of a loop that polls a port: tells the processor that it is spinning, so
+// that its reads do not crowd the memory the other end of a cable is writing to, and the change
+// is seen without the pipeline being thrown away.
+inline void PollPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 class PortIo {
  public:
   virtual ~PortIo() = default;
@@ -36,6 +57,9 @@ class PortIo {
   virtual void DiscardOutput(uint16_t /*base*/) {}
   // What a wait of this kind for the UART at `base` can sleep on.
   virtual PollTarget WakeOn(uint16_t /*base*/, UartWait) { return {}; }
+  // The status register at `address` read straight, where the ports allow it; nullptr where
+  // each look must go through In. Valid until a device is attached in its place.
+  virtual StatusInputs* DirectStatus(uint16_t /*address*/) { return nullptr; }
 };
 
 }  // namespace calcport::ports

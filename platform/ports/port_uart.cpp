@@ -24,15 +24,8 @@ uint8_t UartRegisters::Read(uint16_t offset) {
       if (TransmitterEmpty()) status |= kLsrThrEmpty | kLsrTransmitterEmpty;
       return status;
     }
-    case kUartMsr: {
-      const uint8_t inputs = ModemInputs() & 0xF0;
-      const uint8_t changed = inputs ^ lastInputs_;
-      lastInputs_ = inputs;
-      // Delta bits: CTS, DSR and DCD changed; RI went from on to off.
-      uint8_t deltas = static_cast<uint8_t>((changed & (kMsrCts | kMsrDsr | kMsrDcd)) >> 4);
-      if ((changed & kMsrRi) && !(inputs & kMsrRi)) deltas |= 0x04;
-      return static_cast<uint8_t>(inputs | deltas);
-    }
+    case kUartMsr:
+      return ModemStatus(ModemInputs());
     case kUartScratch:
       return scratch_;
     default:

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/ports/io_bus.h"
+#include "platform/ports/pc_ports.h"
 
 namespace calcport::ports {
 
@@ -28,6 +29,18 @@ class UartRegisters : public RegisterDevice {
   virtual bool DataReady() = 0;
   // The next received byte; only called after DataReady said so.
   virtual uint8_t ReceiveData() = 0;
+
+  // The modem status register for `inputs` (the ModemInputs now): the inputs with the bits
+  // that tell what changed since the register was last read.
+  uint8_t ModemStatus(uint8_t inputs) {
+    inputs &= 0xF0;
+    const uint8_t changed = inputs ^ lastInputs_;
+    lastInputs_ = inputs;
+    // Delta bits: CTS, DSR and DCD changed; RI went from on to off.
+    uint8_t deltas = static_cast<uint8_t>((changed & (kMsrCts | kMsrDsr | kMsrDcd)) >> 4);
+    if ((changed & kMsrRi) && !(inputs & kMsrRi)) deltas |= 0x04;
+    return static_cast<uint8_t>(inputs | deltas);
+  }
 
  private:
   uint8_t divisorLow_ = 0x0C;

@@ -12,10 +12,13 @@ uint8_t CableSerialPort::ModemInputs() {
   return static_cast<uint8_t>(((input & 1) ? kMsrCts : 0) | ((input & 2) ? kMsrDsr : 0));
 }
 
+StatusInputs* CableSerialPort::DirectStatus(uint16_t offset) {
+  return offset == kUartMsr ? this : nullptr;
+}
+
 uint8_t CableParallelPort::Read(uint16_t offset) {
-  TwoWireCable& cable = cable_();
-  if (offset == 0) return data_;
-  return static_cast<uint8_t>(cable.PcLook() << 4);
+  cable_();  // opens the cable file on first touch, whichever register it is
+  return offset == 0 ? data_ : Look();
 }
 
 void CableParallelPort::Write(uint16_t offset, uint8_t value) {
@@ -23,6 +26,10 @@ void CableParallelPort::Write(uint16_t offset, uint8_t value) {
   if (offset != 0) return;
   data_ = value;
   cable.Drive(CableEnd::Pc, static_cast<uint8_t>(value & 3));
+}
+
+StatusInputs* CableParallelPort::DirectStatus(uint16_t offset) {
+  return offset == kLptStatus - kLptPortBase ? this : nullptr;
 }
 
 CableSource OpenCableFileOnUse(std::string path) {

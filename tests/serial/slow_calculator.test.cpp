@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -33,18 +34,35 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
   return files;
 }
 
-// A spinning process on every core, scheduled as idle work: no core is ever idle, and the two
-// ends of the cable still run as soon as they wake. (Spinners of normal priority keep a process
-// that wakes from a sleep of microseconds off the processor for milliseconds, longer than any
-// settle time, and a calculator plays no part in that.)
+// Whether a process of this one may run at real-time priority (root, CAP_SYS_NICE or an
+// RLIMIT_RTPRIO): asked in a child, so that this process keeps its own scheduling.
+bool RealTimeAllowed() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const sched_param priority{.sched_priority = 1};
+    ::_exit(::sched_setscheduler(0, SCHED_FIFO, &priority) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A spinning process on every core, no core ever idle. Of normal priority, they compete with
+// calcport for every core as any other program of a busy PC does, while calcsim runs at
+// real-time priority, as a calculator has a processor of its own. Where real-time priority is
+// refused, the spinners are scheduled as idle work instead, so that calcsim, which cannot be
+// raised then, still runs as soon as it wakes (spinners of normal priority would keep a process
+// that wakes from a sleep of microseconds off the processor for milliseconds, and a calculator
+// plays no part in that).
 class BusyCores {
  public:
-  BusyCores() {
+  explicit BusyCores(bool idleSpinners) {
     for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
-        const sched_param lowest{};
-        ::sched_setscheduler(0, SCHED_IDLE, &lowest);
+        if (idleSpinners) {
+          const sched_param lowest{};
+          ::sched_setscheduler(0, SCHED_IDLE, &lowest);
+        }
         static volatile int spin = 0;
         for (;;) (void)spin;
       }
@@ -65,12 +83,13 @@ class BusyCores {
 // One model's transfers with calcsim looking every 20 us: its memory received one file a
 // variable and as a group, then both sent back to fresh calculators, whose memories must be the
 // first one's, every byte. calcport's --timeout ends any transfer that hangs.
-void RoundTrips(const std::string& model) {
+void RoundTrips(const std::string& model, bool realtime) {
   const fs::path root = fs::current_path() / model;
   fs::create_directories(root);
   const std::string cable = (root / "cable").string();
-  const std::vector<std::string> calcsimPace = {model, "--wire", cable, "--look-every", "20",
-                                                "--timeout", "5000"};
+  std::vector<std::string> calcsimPace = {model, "--wire", cable, "--look-every", "20",
+                                          "--timeout", "5000"};
+  if (realtime) calcsimPace.push_back("--realtime");
   const std::vector<sim::Variable> memory = sim::SampleVariables(*sim::ParseModel(model));
   auto transfer = [&](const std::string& tag, std::vector<std::string> calcsimArgs,
                       std::vector<std::string> calcportArgs) {
@@ -105,9 +124,10 @@ void RoundTrips(const std::string& model) {
   }
 }
 
-void EveryModelBothWays() {
+void EveryModelBothWays(bool realtime = false) {
   std::vector<std::jthread> models;
-  for (const char* model : {"ti82", "ti85", "ti92"}) models.emplace_back([model] { RoundTrips(model); });
+  for (const char* model : {"ti82", "ti85", "ti92"})
+    models.emplace_back([model, realtime] { RoundTrips(model, realtime); });
 }
 
 TEST(SlowCalculator, EveryModelSendsAndReceivesSingleAndGroup) {
@@ -117,8 +137,12 @@ TEST(SlowCalculator, EveryModelSendsAndReceivesSingleAndGroup) {
 
 TEST(SlowCalculatorOnBusyCores, EveryModelSendsAndReceivesSingleAndGroup) {
   ScratchDirectory scratch;
-  BusyCores busy;
-  EveryModelBothWays();
+  const bool realtime = RealTimeAllowed();
+  if (!realtime)
+    std::printf("real-time priority refused here: calcsim runs at normal priority, the spinners "
+                "at idle priority\n");
+  BusyCores busy(!realtime);
+  EveryModelBothWays(realtime);
 }
 
 // The built-in calculator paced the same way, in this process: a group goes with the settle

@@ -368,6 +368,37 @@ TEST(CablePorts, SerialAndParallelRegistersDriveAndReadTheLines) {
   EXPECT_EQ(serial.Read(5) & 0x61, 0x60);    // no byte path: always empty, never data
 }
 
+// The status registers the two-wire waits read straight give what the bus gives at their
+// addresses, delta bits of the modem status included, whichever way they were read last.
+TEST(CablePorts, TheStatusReadStraightIsTheRegisterOnTheBus) {
+  MemoryCable cable;
+  IoBus bus;
+  bus.AttachCom(0, std::make_unique<CableSerialPort>([&]() -> TwoWireCable& { return cable; }));
+  bus.AttachLpt(std::make_unique<CableParallelPort>([&]() -> TwoWireCable& { return cable; }));
+  const uint16_t msr = kComPortBase[0] + kUartMsr;
+  StatusInputs* serial = bus.DirectStatus(msr);
+  StatusInputs* parallel = bus.DirectStatus(kLptStatus);
+  ASSERT_NE(serial, nullptr);
+  ASSERT_NE(parallel, nullptr);
+  for (const uint16_t address : {uint16_t(kComPortBase[0] + kUartMcr), kLptData, kComPortBase[1]})
+    EXPECT_EQ(bus.DirectStatus(address), nullptr) << address;
+
+  struct Case {
+    uint8_t calculator;  // what the calculator end drives
+    bool straightFirst;  // which read comes first: it sees the change, the other one does not
+  };
+  for (const Case c : {Case{1, true}, Case{0, false}, Case{2, true}, Case{3, true}, Case{3, false}}) {
+    cable.Drive(CableEnd::Calculator, c.calculator);
+    const uint8_t first = c.straightFirst ? serial->Look() : bus.In(msr);
+    const uint8_t second = c.straightFirst ? bus.In(msr) : serial->Look();
+    EXPECT_EQ(second, first & 0xF0) << int(c.calculator);  // no change since the first read
+    EXPECT_EQ(parallel->Look(), bus.In(kLptStatus)) << int(c.calculator);
+    EXPECT_EQ(first & 0x30, (cable.Read(CableEnd::Pc) & 3) << 4) << int(c.calculator);
+  }
+  cable.Drive(CableEnd::Calculator, 2);
+  EXPECT_EQ(serial->Look(), 0x10 | 0x02);  // line A low: DSR off, and it changed
+}
+
 TEST(CablePorts, AMissingCableFileIsCreatedWhenFirstTouched) {
   TempDir dir;
   const std::string path = dir / "sub-missing" ;
