@@ -123,7 +123,9 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
   // A file without a name until it is whole: should the program be killed first, nothing of it
   // is left behind. It gets its name through /proc; where that or the file system cannot do
   // it, a named temporary file serves.
-  if (keep == Keep::kOnlyWhole && ::access("/proc/self/fd", X_OK) == 0) {
+  // Whether /proc is there does not change while the program runs.
+  static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+  if (keep == Keep::kOnlyWhole && procFds) {
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -344,6 +346,12 @@ void ByteFile::Close() {
 
 void ByteFile::NameAnonymousFile() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  // Where nothing stands at the name the file takes it at once: the link is made whole or not
+  // at all, and it fails rather than replace or follow anything that came there meanwhile.
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    anonymous_ = false;
+    return;
+  }
   for (int attempt = 0;; ++attempt) {
     std::string temporary = TemporaryNameBeside(path_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
