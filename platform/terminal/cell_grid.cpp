@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace calcport::terminal {
+
+static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>,
+              "rows of cells are compared and copied as bytes");
 
 void CellGrid::Resize(int columns, int rows) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
-  std::vector<Cell> cells(size_t(columns) * size_t(rows));
+  std::vector<Cell> cells(size_t(columns) * size_t(rows), Cell{});
   for (int y = 0; y < std::min(rows, rows_); ++y)
     for (int x = 0; x < std::min(columns, columns_); ++x)
       cells[size_t(y) * size_t(columns) + size_t(x)] = At(x, y);
@@ -47,7 +51,6 @@ void CellGrid::ShiftRowsUp(int left, int top, int right, int bottom) {
   right = std::min(right, columns_ - 1);
   bottom = std::min(bottom, rows_ - 1);
   if (left > right) return;
-  static_assert(sizeof(Cell) == 2, "a row of cells is compared and copied as bytes");
   const size_t bytes = size_t(right - left + 1) * sizeof(Cell);
   for (int y = top; y < bottom; ++y) {
     Cell* to = &cells_[Index(left, y)];
@@ -58,6 +61,20 @@ void CellGrid::ShiftRowsUp(int left, int top, int right, int bottom) {
     anyChanged_ = true;
     ++generation_;
   }
+}
+
+void CellGrid::CopyRow(const CellGrid& from, int row) {
+  if (from.columns_ != columns_ || unsigned(row) >= unsigned(rows_) ||
+      unsigned(row) >= unsigned(from.rows_))
+    return;
+  const size_t bytes = size_t(columns_) * sizeof(Cell);
+  Cell* to = &cells_[Index(0, row)];
+  const Cell* source = &from.cells_[from.Index(0, row)];
+  if (std::memcmp(to, source, bytes) == 0) return;
+  std::memcpy(to, source, bytes);
+  changed_[size_t(row)] = 1;
+  anyChanged_ = true;
+  ++generation_;
 }
 
 void CellGrid::ClearChanged() {

@@ -44,6 +44,8 @@ class CellGrid {
   // the row is cut.
   void Write(int column, int row, std::string_view text, uint8_t attr);
   void Fill(Cell cell);
+  // Row `row` of `from`, a grid of the same width, copied into the same row of this one.
+  void CopyRow(const CellGrid& from, int row);
   // Sets every cell of columns `left` to `right` and rows `top` to `bottom` (inclusive) to
   // `cell`; what lies outside the grid is left out.
   void FillRect(int left, int top, int right, int bottom, Cell cell);

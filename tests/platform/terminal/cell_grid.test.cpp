@@ -78,6 +78,20 @@ TEST(CellGrid, ShiftAndFillTouchOnlyTheirColumnsAndMarkOnlyRowsThatChanged) {
   EXPECT_FALSE(grid.AnyChanged());
   grid.FillRect(2, 0, 2, 0, {'x', 0x1E});  // the colour alone
   EXPECT_TRUE(grid.RowChanged(0));
+
+  CellGrid copy(3, 2);
+  copy.Write(0, 1, "xx", 0x07);
+  copy.ClearChanged();
+  copy.CopyRow(grid, 0);
+  EXPECT_EQ(copy.At(2, 0), (Cell{'x', 0x1E}));
+  EXPECT_EQ(RowOf(copy, 0), "xxx");
+  EXPECT_TRUE(copy.RowChanged(0));
+  copy.ClearChanged();
+  copy.CopyRow(grid, 0);
+  copy.CopyRow(grid, 1);      // not in the grid copied from
+  copy.CopyRow(CellGrid(4, 2), 1);  // another width
+  EXPECT_FALSE(copy.AnyChanged());
+  EXPECT_EQ(RowOf(copy, 1), "xx ");
 }
 
 }  // namespace
