@@ -13,13 +13,15 @@ static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>,
 void CellGrid::Resize(int columns, int rows) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
-  std::vector<Cell> cells(size_t(columns) * size_t(rows), Cell{});
-  for (int y = 0; y < std::min(rows, rows_); ++y)
-    for (int x = 0; x < std::min(columns, columns_); ++x)
-      cells[size_t(y) * size_t(columns) + size_t(x)] = At(x, y);
-  columns_ = columns;
-  rows_ = rows;
-  cells_ = std::move(cells);
+  if (columns != columns_ || rows != rows_) {  // at the same size every cell stays
+    std::vector<Cell> cells(size_t(columns) * size_t(rows), Cell{});
+    const size_t kept = size_t(std::min(columns, columns_)) * sizeof(Cell);
+    for (int y = 0; y < std::min(rows, rows_); ++y)
+      std::memcpy(&cells[size_t(y) * size_t(columns)], &cells_[Index(0, y)], kept);
+    columns_ = columns;
+    rows_ = rows;
+    cells_ = std::move(cells);
+  }
   changed_.assign(size_t(rows), 1);
   anyChanged_ = true;
   ++generation_;

@@ -94,5 +94,26 @@ TEST(CellGrid, ShiftAndFillTouchOnlyTheirColumnsAndMarkOnlyRowsThatChanged) {
   EXPECT_EQ(RowOf(copy, 1), "xx ");
 }
 
+TEST(CellGrid, AResizeKeepsWhatFitsAndBlanksTheRest) {
+  struct Case { int columns, rows; const char* rows_after[3]; };
+  const Case cases[] = {
+      {2, 1, {"ab", nullptr, nullptr}},
+      {4, 3, {"abc ", "def ", "    "}},
+      {3, 2, {"abc", "def", nullptr}},
+  };
+  for (const Case& c : cases) {
+    CellGrid grid(3, 2);
+    grid.Write(0, 0, "abc", 0x1E);
+    grid.Write(0, 1, "def", 0x07);
+    grid.ClearChanged();
+    grid.Resize(c.columns, c.rows);
+    for (int y = 0; y < c.rows; ++y) {
+      EXPECT_EQ(RowOf(grid, y), c.rows_after[y]) << c.columns << "x" << c.rows << ", row " << y;
+      EXPECT_TRUE(grid.RowChanged(y));
+    }
+    EXPECT_EQ(grid.At(0, 0), (Cell{'a', 0x1E}));
+  }
+}
+
 }  // namespace
 }  // namespace calcport::terminal
