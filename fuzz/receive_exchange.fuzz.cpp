@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const os::FileError&) {
     // A variable name the file system refuses ends the receive with that error; no more.
   }
+  // The receive writes files only; anything else would be a fault worth a look, and goes too.
   for (const auto& entry : std::filesystem::directory_iterator(g_scratch))
-    std::filesystem::remove_all(entry.path());
+    if (::unlink(entry.path().c_str()) != 0) std::filesystem::remove_all(entry.path());
   return 0;
 }

@@ -91,11 +91,16 @@ bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announc
 
 std::string ReceiveSession::DistinctFileName(const std::string& base,
                                              const std::string& extension) {
-  std::string name = base + extension;
-  for (int copy = 2; storedNames_.contains(name); ++copy)
-    name = formats::RepeatedFileName(base, copy, extension.size()) + extension;
-  if (name != base + extension)
-    Observer().Fault(base + extension + " was already stored in this transfer; stored as " + name);
+  const std::string own = base + extension;
+  std::string name = own;
+  if (storedNames_.contains(name)) {
+    // The copies below the one remembered are all taken already, and stay taken: looking from
+    // there on gives the name a look from 2 would, without trying every earlier copy again.
+    int& copy = nextCopy_.try_emplace({base, extension}, 2).first->second;
+    do name = formats::RepeatedFileName(base, copy++, extension.size()) + extension;
+    while (storedNames_.contains(name));
+    Observer().Fault(own + " was already stored in this transfer; stored as " + name);
+  }
   storedNames_.insert(name);
   return name;
 }

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "formats/line_sink.h"
@@ -105,7 +107,9 @@ class ReceiveSession {
   uint8_t machineId_ = 0;
   std::optional<Stop> stop_;
   formats::LineSink lines_;
-  std::set<std::string> storedNames_;
+  std::unordered_set<std::string> storedNames_;
+  // For each base name and extension that repeated, the copy number to try next.
+  std::map<std::pair<std::string, std::string>, int> nextCopy_;
   std::string keptPart_;
 };
 

@@ -3,6 +3,8 @@
 # Usage: run-fuzzers.sh BUILD_DIR SECONDS
 # Corpora grow in fuzz-corpus/<target>/ (not kept in git); fuzz/seeds/<target>/ starts them.
 # Logs and any crashing input go to BUILD_DIR/fuzz-runs/. Exits non-zero when a target failed.
+# fuzz/<target>.options, where there is one, holds further libFuzzer flags for that target, one
+# a line (# starts a comment).
 set -uo pipefail
 
 build=${1:?usage: run-fuzzers.sh BUILD_DIR SECONDS}
@@ -28,8 +30,15 @@ for binary in "${targets[@]}"; do
   mkdir -p "$corpus"
   seeds=()
   [[ -d $root/fuzz/seeds/$name ]] && seeds=("$root/fuzz/seeds/$name")
+  options=()
+  if [[ -f $root/fuzz/$name.options ]]; then
+    while read -r option; do
+      [[ -n $option ]] && options+=("$option")
+    done < <(sed -e 's/#.*//' -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' "$root/fuzz/$name.options")
+  fi
   "$binary" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$runs/$name-" "$corpus" "${seeds[@]}" >"$runs/$name.log" 2>&1 &
+    "${options[@]}" -artifact_prefix="$runs/$name-" "$corpus" "${seeds[@]}" \
+    >"$runs/$name.log" 2>&1 &
   pids[$name]=$!
 done
 

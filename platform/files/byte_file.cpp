@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -122,7 +123,9 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
   // A file without a name until it is whole: should the program be killed first, nothing of it
   // is left behind. It gets its name through /proc; where that or the file system cannot do
   // it, a named temporary file serves.
-  if (keep == Keep::kOnlyWhole && ::access("/proc/self/fd", X_OK) == 0) {
+  // Whether /proc is there does not change while the program runs.
+  static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+  if (keep == Keep::kOnlyWhole && procFds) {
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -153,7 +156,8 @@ ByteFile::ByteFile(int fd, std::string path, Mode mode, std::string temporary, K
       mode_(mode),
       temporary_(std::move(temporary)),
       keep_(keep),
-      buffer_(kBufferSize) {}
+      // Not zero-filled: a byte of it is only ever read or written out after it was filled.
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
 
 ByteFile::ByteFile(ByteFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -207,7 +211,7 @@ void ByteFile::RequireMode(Mode mode) const {
 }
 
 bool ByteFile::Refill() {
-  const size_t got = os::ReadSome(fd_, buffer_, path_);
+  const size_t got = os::ReadSome(fd_, std::span<uint8_t>(buffer_.get(), kBufferSize), path_);
   start_ = 0;
   readEnd_ = got;
   return got > 0;
@@ -232,8 +236,7 @@ void ByteFile::Read(std::span<uint8_t> out) {
   while (done < out.size()) {
     if (start_ == readEnd_ && !Refill()) throw os::FileError(path_, "unexpected end of file");
     const size_t n = std::min(out.size() - done, readEnd_ - start_);
-    std::copy_n(buffer_.begin() + static_cast<std::ptrdiff_t>(start_), n,
-                out.begin() + static_cast<std::ptrdiff_t>(done));
+    std::copy_n(buffer_.get() + start_, n, out.begin() + static_cast<std::ptrdiff_t>(done));
     start_ += n;
     done += n;
     position_ += n;
@@ -259,7 +262,7 @@ void ByteFile::Skip(uint64_t count) {
 
 void ByteFile::WriteByte(uint8_t byte) {
   RequireMode(Mode::kWrite);
-  if (end_ == buffer_.size()) Flush();
+  if (end_ == kBufferSize) Flush();
   buffer_[end_++] = byte;
   ++position_;
 }
@@ -268,10 +271,10 @@ void ByteFile::Write(std::span<const uint8_t> bytes) {
   RequireMode(Mode::kWrite);
   size_t done = 0;
   while (done < bytes.size()) {
-    if (end_ == buffer_.size()) Flush();
-    const size_t n = std::min(bytes.size() - done, buffer_.size() - end_);
+    if (end_ == kBufferSize) Flush();
+    const size_t n = std::min(bytes.size() - done, kBufferSize - end_);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(done), n,
-                buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
+                buffer_.get() + end_);
     end_ += n;
     done += n;
     position_ += n;
@@ -284,7 +287,7 @@ void ByteFile::Flush() {
   size_t done = 0;
   try {
     while (done < end_)
-      done += os::WriteSome(fd_, std::span<const uint8_t>(buffer_).subspan(done, end_ - done), path_);
+      done += os::WriteSome(fd_, std::span<const uint8_t>(buffer_.get() + done, end_ - done), path_);
   } catch (const os::FileError&) {
     // What could not be written is lost either way; keep the buffer consistent.
     end_ = 0;
@@ -343,6 +346,12 @@ void ByteFile::Close() {
 
 void ByteFile::NameAnonymousFile() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  // Where nothing stands at the name the file takes it at once: the link is made whole or not
+  // at all, and it fails rather than replace or follow anything that came there meanwhile.
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    anonymous_ = false;
+    return;
+  }
   for (int attempt = 0;; ++attempt) {
     std::string temporary = TemporaryNameBeside(path_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -114,7 +115,7 @@ class ByteFile {
   std::string temporary_;
   Keep keep_ = Keep::kAsWritten;
   bool anonymous_ = false;  // writing: a file without a name yet (Keep::kOnlyWhole)
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
   // Reading: the bytes held are buffer_[start_, readEnd_). Both are 0 unless the file is open
   // for reading, so that no byte is handed out otherwise.
   size_t start_ = 0;

@@ -2,6 +2,8 @@
 #include "platform/files/replaced_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +15,23 @@
 namespace calcport::files {
 namespace {
 
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// A file system that lives in memory (tmpfs, ramfs) keeps nothing past a crash of the machine,
+// so syncing a file or a directory there has nothing to keep; it is not asked to.
+bool KeptOnlyInMemory(const std::string& directory) {
+  struct statfs fs;
+  if (::statfs(directory.c_str(), &fs) != 0) return false;
+  return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
+}
+
 // The rename is in the directory's own record once this returns, so that a crash of the
 // machine cannot bring the earlier file back. A file system that cannot sync a directory has
 // nothing more to keep; the file itself is whole either way, so nothing is reported.
-void SyncDirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+void SyncDirectory(const std::string& directory) {
   int error = 0;
   const os::UniqueFd fd = os::TryOpen(directory, O_RDONLY | O_DIRECTORY, 0, error);
   if (fd.IsOpen()) (void)::fsync(fd.Get());
@@ -30,11 +43,14 @@ ByteFile& Open(std::optional<ByteFile>& file, const std::string& path) {
 }
 
 // The file is whole: on disk itself, closed, and a ByteFile written unnamed takes its name.
-void SyncAndClose(std::optional<ByteFile>& open, const std::string& path) {
+// Returns whether the directory, once its record changed, is to be synced too.
+bool SyncAndClose(std::optional<ByteFile>& open, const std::string& path) {
   ByteFile file = std::move(Open(open, path));
   open.reset();
-  file.Sync();
+  const bool durable = !KeptOnlyInMemory(DirectoryOf(path));
+  if (durable) file.Sync();
   file.Close();
+  return durable;
 }
 
 }  // namespace
@@ -45,8 +61,7 @@ ReplacedFile::ReplacedFile(const std::string& path)
 ByteFile& ReplacedFile::File() { return Open(file_, path_); }
 
 void ReplacedFile::Commit() {
-  SyncAndClose(file_, path_);
-  SyncDirectoryOf(path_);
+  if (SyncAndClose(file_, path_)) SyncDirectory(DirectoryOf(path_));
 }
 
 void ReplacedFile::Drop() noexcept {
@@ -72,9 +87,9 @@ GrowingFile::~GrowingFile() {
 ByteFile& GrowingFile::File() { return Open(file_, keptAs_); }
 
 void GrowingFile::Commit() {
-  SyncAndClose(file_, keptAs_);
+  const bool durable = SyncAndClose(file_, keptAs_);
   if (::rename(keptAs_.c_str(), path_.c_str()) != 0) throw os::FileErrorFromErrno(path_, errno);
-  SyncDirectoryOf(path_);
+  if (durable) SyncDirectory(DirectoryOf(path_));
 }
 
 bool GrowingFile::Keep() {

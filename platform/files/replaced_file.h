@@ -28,7 +28,8 @@ class ReplacedFile {
   // The file being written; FileError once it is committed or dropped.
   ByteFile& File();
 
-  // Flushes, syncs and renames the file over its name; the directory is synced after it.
+  // Flushes, syncs and renames the file over its name; the directory is synced after it. (On
+  // a file system kept in memory only, such as tmpfs, there is nothing to sync.)
   void Commit();
   // Closes the file unnamed: the name keeps what it held. Never throws.
   void Drop() noexcept;

@@ -44,6 +44,15 @@ class CellGrid {
   // the row is cut.
   void Write(int column, int row, std::string_view text, uint8_t attr);
   void Fill(Cell cell);
+  // Row `row` of `from`, a grid of the same width, copied into the same row of this one.
+  void CopyRow(const CellGrid& from, int row);
+  // Sets every cell of columns `left` to `right` and rows `top` to `bottom` (inclusive) to
+  // `cell`; what lies outside the grid is left out.
+  void FillRect(int left, int top, int right, int bottom, Cell cell);
+  // Moves the cells of columns `left` to `right` (inclusive) one row up, from each row below
+  // `top` down to `bottom`; the cells of `bottom` stay as they were. What lies outside the grid
+  // is left out.
+  void ShiftRowsUp(int left, int top, int right, int bottom);
 
   bool RowChanged(int row) const { return changed_[row] != 0; }
   bool AnyChanged() const { return anyChanged_; }

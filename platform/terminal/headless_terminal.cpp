@@ -14,7 +14,7 @@ void HeadlessTerminal::Present(const CellGrid& cells, const CursorState& cursor)
   for (int y = 0; y < cells.Rows(); ++y) {
     if (!whole && !cells.RowChanged(y)) continue;
     ++rowsDrawn_;
-    for (int x = 0; x < cells.Columns(); ++x) shown_.Put(x, y, cells.At(x, y));
+    shown_.CopyRow(cells, y);
   }
   lastGrid_ = &cells;
   cursor_ = cursor;

@@ -32,9 +32,7 @@ void TextScreen::SetCursorVisible(bool visible) {
 }
 
 void TextScreen::Fill(int x1, int y1, int x2, int y2) {
-  const Cell blank{' ', attr_};
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) cells_.Put(x - 1, y - 1, blank);
+  cells_.FillRect(x1 - 1, y1 - 1, x2 - 1, y2 - 1, {' ', attr_});
 }
 
 void TextScreen::Clear() {
@@ -101,8 +99,7 @@ void TextScreen::EndLine() {
 }
 
 void TextScreen::ScrollUp() {
-  for (int y = window_.y1; y < window_.y2; ++y)
-    for (int x = window_.x1; x <= window_.x2; ++x) cells_.Put(x - 1, y - 1, At(x, y + 1));
+  cells_.ShiftRowsUp(window_.x1 - 1, window_.y1 - 1, window_.x2 - 1, window_.y2 - 1);
   Fill(window_.x1, window_.y2, window_.x2, window_.y2);
 }
 
