@@ -46,15 +46,6 @@ bool IsEndBlock(std::span<const uint8_t> block) {
   return block.size() == kHeaderSize && block[1] == link::CMD_EOT;
 }
 
-// The length of the packet at the start of `rest`, its data and checksum included; 0 when
-// `rest` ends inside it.
-size_t PacketLength(std::span<const uint8_t> rest) {
-  if (rest.size() < kHeaderSize) return 0;
-  const size_t total =
-      CarriesData(rest[1]) ? kHeaderSize + Le16At(rest, 2) + kChecksumSize : kHeaderSize;
-  return total > rest.size() ? 0 : total;
-}
-
 // The block, stored at byte `at` of the file, must be whole packets, each packet that carries
 // data with the checksum a calculator would accept and each variable header readable by its
 // model; the variable headers count against the budget.
@@ -81,6 +72,13 @@ void CheckPackets(const std::string& path, std::span<const uint8_t> block, uint6
 }
 
 }  // namespace
+
+size_t PacketLength(std::span<const uint8_t> rest) {
+  if (rest.size() < kHeaderSize) return 0;
+  const size_t total =
+      CarriesData(rest[1]) ? kHeaderSize + Le16At(rest, 2) + kChecksumSize : kHeaderSize;
+  return total > rest.size() ? 0 : total;
+}
 
 std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file) {
   std::vector<std::vector<uint8_t>> blocks;

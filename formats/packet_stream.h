@@ -42,6 +42,10 @@ void WriteStreamBlock(files::ByteFile& file, std::span<const uint8_t> block);
 // kMaxFileVariableData bytes.
 std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file);
 
+// The length of the packet at the start of `rest`, its data and checksum included; 0 when
+// `rest` ends inside it.
+size_t PacketLength(std::span<const uint8_t> rest);
+
 // A variable header packet of a stream: the model's id and the header it carries.
 struct StreamVariable {
   link::MachineId machineId = 0;

@@ -61,6 +61,11 @@ uint8_t ReadLines(Link& link);
 // key themselves, every so often.
 uint8_t LookAtLines(Link& link);
 
+// The lines in the status register that holds them. Serial: CTS (0x10) and DSR (0x20).
+// Parallel: the cable brings the line of data bit 0 back on status 0x20 and that of data bit 1
+// on 0x10, so the same shift gives the same crossing.
+inline uint8_t LinesInStatus(uint8_t status) { return static_cast<uint8_t>((status & 0x30) >> 4); }
+
 // The same look with the port's status register found once, for the waits of one byte: straight
 // from the device where the ports allow it (a cable), else through the registers as above. The
 // register is looked up again for the next byte, as the ports may change between transfers.
@@ -68,7 +73,7 @@ class LineLook {
  public:
   explicit LineLook(Link& link);
   uint8_t operator()() const {
-    return direct_ ? static_cast<uint8_t>((direct_->Look() & 0x30) >> 4) : LookAtLines(*link_);
+    return direct_ ? LinesInStatus(direct_->Look()) : LookAtLines(*link_);
   }
 
  private:

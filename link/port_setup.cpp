@@ -87,9 +87,7 @@ void WriteLines(Link& link, uint8_t value) {
 
 namespace {
 
-// The register that holds the lines. Serial: CTS (0x10) and DSR (0x20). Parallel: the cable
-// brings the line of data bit 0 back on status 0x20 and that of data bit 1 on 0x10, so the same
-// shift gives the same crossing.
+// The register that holds the lines (see LinesInStatus).
 uint16_t LineStatusAddress(const Link& link) {
   return link.PortType == kParallelType ? kLptStatus : SerialBase(link) + kUartMsr;
 }
@@ -97,7 +95,7 @@ uint16_t LineStatusAddress(const Link& link) {
 }  // namespace
 
 uint8_t LookAtLines(Link& link) {
-  return static_cast<uint8_t>((link.io->In(LineStatusAddress(link)) & 0x30) >> 4);
+  return LinesInStatus(link.io->In(LineStatusAddress(link)));
 }
 
 LineLook::LineLook(Link& link) : link_(&link), direct_(link.io->DirectStatus(LineStatusAddress(link))) {}

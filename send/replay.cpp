@@ -33,16 +33,12 @@ bool IsDataBlock(std::span<const uint8_t> block) {
   return block.size() >= 2 * kHeaderSize && block[1] == CMD_ACK && block[kHeaderSize + 1] == CMD_DATA;
 }
 
-// The last packet of a block, found by the framing of its packets: what the calculator
-// acknowledges, and what a checksum error has sent again. A block whose framing does not add
-// up ends with the packet that overruns it.
+// The last packet of a block (whole packets, as ReadPacketStream checked): what the calculator
+// acknowledges, and what a checksum error has sent again.
 std::span<const uint8_t> LastPacket(std::span<const uint8_t> block) {
-  size_t at = 0;
-  for (;;) {
-    if (block.size() - at < kHeaderSize) return block.subspan(at);
-    const size_t size =
-        kHeaderSize + (CarriesData(block[at + 1]) ? Le16At(block, at + 2) + kChecksumSize : 0);
-    if (size >= block.size() - at) return block.subspan(at);
+  for (size_t at = 0;;) {
+    const size_t size = formats::PacketLength(block.subspan(at));
+    if (size == 0 || at + size >= block.size()) return block.subspan(at);
     at += size;
   }
 }

@@ -35,7 +35,7 @@ void SendFile(link::Link& link, terminal::Console& console, const std::string& n
     file.Close();
     return;
   }
-  switch (SendKindOf(name)) {
+  switch (kind) {
     case SendKind::kPacketStream: ReplayPacketStream(link, console, file); break;
     case SendKind::kTi85: SendTi85File(link, console, file); break;
     case SendKind::kTi92Record:

@@ -416,27 +416,54 @@ void ClearAttributesAndDelete(const std::string& path) {
   throw os::FileErrorFromErrno(path, error);
 }
 
-void DeleteTree(const std::string& name) {
-  // A trailing slash would make the system resolve a symbolic link in the last component.
-  std::string path = name;
+namespace {
+
+// The path as DeleteTree takes it: a trailing slash would make the system resolve a symbolic
+// link in the last component.
+std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Why the directory `path` (whose lstat is `st`) is not deleted, or nothing; `tree` is its file
+// system. Touches nothing.
+std::optional<os::FileError> RefusalOfDirectory(const std::string& path, const struct stat& st,
+                                                FileSystemId& tree) {
+  if (HoldsCurrentDirectory(st)) {
+    return os::FileError(path, path == "/"
+                                   ? "is the root directory; it is not deleted"
+                                   : "is or holds the current directory; it is not deleted");
+  }
+  FileSystemId parent;
+  if (!FileSystemOf(AT_FDCWD, path.c_str(), tree)) return os::FileErrorFromErrno(path, errno);
+  if (!FileSystemOf(AT_FDCWD, (path + "/..").c_str(), parent))
+    return os::FileErrorFromErrno(path, errno);
+  if (tree.isMountRoot || !(tree == parent))
+    return os::FileError(path, "is a mount point; it is not deleted");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<os::FileError> TreeDeletionRefusal(const std::string& name) {
+  const std::string path = WithoutTrailingSlashes(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
+  FileSystemId tree;
+  return RefusalOfDirectory(path, st, tree);
+}
+
+void DeleteTree(const std::string& name) {
+  const std::string path = WithoutTrailingSlashes(name);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
   if (!S_ISDIR(st.st_mode)) {  // a symbolic link (or a file): only it goes
     DeleteFile(path);
     return;
   }
-  if (HoldsCurrentDirectory(st)) {
-    throw os::FileError(path, path == "/"
-                                  ? "is the root directory; it is not deleted"
-                                  : "is or holds the current directory; it is not deleted");
-  }
-  FileSystemId tree, parent;
-  if (!FileSystemOf(AT_FDCWD, path.c_str(), tree)) throw os::FileErrorFromErrno(path, errno);
-  if (!FileSystemOf(AT_FDCWD, (path + "/..").c_str(), parent))
-    throw os::FileErrorFromErrno(path, errno);
-  if (tree.isMountRoot || !(tree == parent))
-    throw os::FileError(path, "is a mount point; it is not deleted");
+  FileSystemId tree;
+  if (std::optional<os::FileError> refusal = RefusalOfDirectory(path, st, tree)) throw *refusal;
 
   TreeRemoval removal(tree);
   const std::string::size_type slash = path.rfind('/');

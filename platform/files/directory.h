@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/errors.h"
+
 namespace calcport::files {
 
 // DOS attribute bits. Archive and volume label are never reported on this system.
@@ -129,5 +131,10 @@ void ClearAttributesAndDelete(const std::string& path);
 // go goes; what cannot stays with its permissions as they were, and FileError names the tree
 // and what is left: "1 entry left: mnt is a mount point".
 void DeleteTree(const std::string& path);
+
+// The FileError with which DeleteTree would refuse `path` before removing anything ("/", the
+// current directory or one that holds it, a mount point), or nothing when it would go ahead.
+// Decides only: nothing is removed. Throws FileError when `path` cannot be looked at.
+std::optional<os::FileError> TreeDeletionRefusal(const std::string& path);
 
 }  // namespace calcport::files

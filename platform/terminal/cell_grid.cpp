@@ -30,38 +30,26 @@ void CellGrid::Resize(int columns, int rows) {
 void CellGrid::Fill(Cell cell) { FillRect(0, 0, columns_ - 1, rows_ - 1, cell); }
 
 void CellGrid::FillRect(int left, int top, int right, int bottom, Cell cell) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, columns_ - 1);
-  bottom = std::min(bottom, rows_ - 1);
-  if (left > right) return;
+  if (!Clip(left, top, right, bottom)) return;
   for (int y = top; y <= bottom; ++y) {
     Cell* const first = &cells_[Index(left, y)];
     Cell* const last = first + (right - left + 1);
     Cell* const differs = std::find_if(first, last, [cell](Cell c) { return !Same(c, cell); });
     if (differs == last) continue;  // as it was
     std::fill(differs, last, cell);
-    changed_[size_t(y)] = 1;
-    anyChanged_ = true;
-    ++generation_;
+    MarkChanged(y);
   }
 }
 
 void CellGrid::ShiftRowsUp(int left, int top, int right, int bottom) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, columns_ - 1);
-  bottom = std::min(bottom, rows_ - 1);
-  if (left > right) return;
+  if (!Clip(left, top, right, bottom)) return;
   const size_t bytes = size_t(right - left + 1) * sizeof(Cell);
   for (int y = top; y < bottom; ++y) {
     Cell* to = &cells_[Index(left, y)];
     const Cell* from = &cells_[Index(left, y + 1)];
     if (std::memcmp(to, from, bytes) == 0) continue;
     std::memcpy(to, from, bytes);
-    changed_[size_t(y)] = 1;
-    anyChanged_ = true;
-    ++generation_;
+    MarkChanged(y);
   }
 }
 
@@ -74,9 +62,7 @@ void CellGrid::CopyRow(const CellGrid& from, int row) {
   const Cell* source = &from.cells_[from.Index(0, row)];
   if (std::memcmp(to, source, bytes) == 0) return;
   std::memcpy(to, source, bytes);
-  changed_[size_t(row)] = 1;
-  anyChanged_ = true;
-  ++generation_;
+  MarkChanged(row);
 }
 
 void CellGrid::ClearChanged() {

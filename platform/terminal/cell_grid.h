@@ -1,6 +1,7 @@
 // A grid of screen cells of any size, recording which rows changed since the last look.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +37,7 @@ class CellGrid {
     Cell& target = cells_[Index(column, row)];
     if (Same(target, cell)) return;
     target = cell;
-    changed_[size_t(row)] = 1;
-    anyChanged_ = true;
-    ++generation_;
+    MarkChanged(row);
   }
   // The characters of `text` from (column, row) to the right in one colour; what lies outside
   // the row is cut.
@@ -64,6 +63,19 @@ class CellGrid {
   // One comparison of both bytes.
   static bool Same(Cell a, Cell b) { return std::bit_cast<uint16_t>(a) == std::bit_cast<uint16_t>(b); }
   size_t Index(int column, int row) const { return size_t(row) * size_t(columns_) + size_t(column); }
+  void MarkChanged(int row) {
+    changed_[size_t(row)] = 1;
+    anyChanged_ = true;
+    ++generation_;
+  }
+  // Cuts the inclusive rectangle to the grid; false when nothing of it is left.
+  bool Clip(int& left, int& top, int& right, int& bottom) const {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, columns_ - 1);
+    bottom = std::min(bottom, rows_ - 1);
+    return left <= right;
+  }
 
   int columns_ = 0, rows_ = 0;
   std::vector<Cell> cells_;
@@ -86,9 +98,7 @@ inline void CellGrid::Write(int column, int row, std::string_view text, uint8_t 
   while (cell != end && Same(*cell, Cell{*from, attr})) ++cell, ++from;  // as it was
   if (cell == end) return;
   for (; cell != end; ++cell, ++from) *cell = {*from, attr};
-  changed_[size_t(row)] = 1;
-  anyChanged_ = true;
-  ++generation_;
+  MarkChanged(row);
 }
 
 }  // namespace calcport::terminal

@@ -297,13 +297,22 @@ TEST_F(DirectoryTree, DeletingTheCurrentDirectoryOrWhatHoldsItIsRefused) {
   MakeFile("kept.txt", 1);
   MakeFile(scratch.Root() / "beside.txt", 1);
   const std::string here = CurrentDirectory();
+  // Asked of the decision alone, which removes nothing: were its guard broken, a delete of
+  // "/" would reach far beyond the scratch folder.
   for (const std::string& path : {std::string("."), std::string("./"), std::string(".."), here,
                                   here + "/..", std::string("../work"), std::string("/")}) {
+    const std::optional<os::FileError> refusal = TreeDeletionRefusal(path);
+    ASSERT_TRUE(refusal.has_value()) << path << " would be deleted";
+    EXPECT_EQ(refusal->Path(), path == "./" ? "." : path);
+    EXPECT_TRUE(refusal->Reason().ends_with("it is not deleted")) << refusal->Reason();
+  }
+  // DeleteTree keeps to that decision (tried where the tree is the scratch folder's own).
+  for (const std::string& path : {std::string("."), std::string("..")}) {
     try {
       DeleteTree(path);
       FAIL() << path << " was deleted";
     } catch (const os::FileError& error) {
-      EXPECT_EQ(error.Path(), path == "./" ? "." : path);
+      EXPECT_EQ(error.Path(), path);
       EXPECT_TRUE(error.Reason().ends_with("it is not deleted")) << error.Reason();
     }
   }
