@@ -132,9 +132,11 @@ TEST_F(FileEditorTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
   fs::create_directory("real");
   WriteAll("real/TEXT.TXT", "old");
   fs::create_symlink("real/TEXT.TXT", "LINK.TXT");
-  WriteFileSafely("LINK.TXT", "new", true);
+  FileEditor& e = Open("LINK.TXT");
+  e.Buffer().InsertText("new ");
+  ASSERT_TRUE(e.Save());
   EXPECT_TRUE(fs::is_symlink("LINK.TXT"));
-  EXPECT_EQ(ReadAll("real/TEXT.TXT"), "new");
+  EXPECT_EQ(ReadAll("real/TEXT.TXT"), "new old");
   EXPECT_EQ(ReadAll("real/TEXT.BAK"), "old");
 }
 
