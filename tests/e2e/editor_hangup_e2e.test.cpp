@@ -49,8 +49,12 @@ struct EditorHangupE2e : ::testing::Test {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
 
-  // F4, then NOTES.TXT opened through F3 and typed into, and a new untitled text typed.
+  // F4, then NOTES.TXT (which holds "old") opened through F3 and typed into, and a new
+  // untitled text typed; no rescued copy from before.
   void EditTwoTexts(PtySession& s) {
+    fs::remove(dir / "NOTES.SAV");
+    fs::remove(dir / "UNTITLED.SAV");
+    WriteFile("NOTES.TXT", "old");
     ASSERT_TRUE(s.WaitForText("Editor")) << s.ScreenText();
     s.Send(keys::F4);
     ASSERT_TRUE(s.WaitForText("F10 Menu")) << s.ScreenText();
@@ -69,22 +73,24 @@ struct EditorHangupE2e : ::testing::Test {
     s.Send("untitled words");
     ASSERT_TRUE(s.WaitForText("1:15")) << s.ScreenText();
   }
+
+  // The terminal closed: the program ends soon, both texts rescued, the file as it was.
+  void ExpectRescuedOnHangup(PtySession& s) {
+    s.CloseTerminal();
+    EXPECT_NE(s.WaitExit(3000), -1) << "still running after the terminal went away";
+    EXPECT_EQ(Read("NOTES.SAV"), "new old");
+    EXPECT_EQ(Read("UNTITLED.SAV"), "untitled words");
+    EXPECT_EQ(Read("NOTES.TXT"), "old");
+  }
 };
 
 TEST_F(EditorHangupE2e, ClosingTheTerminalRescuesEveryModifiedTextAndTheNextOpenSaysSo) {
   for (const bool ignoreHangup : {false, true}) {
     SCOPED_TRACE(ignoreHangup ? "SIGHUP ignored" : "SIGHUP");
-    fs::remove(dir / "NOTES.SAV");
-    fs::remove(dir / "UNTITLED.SAV");
-    WriteFile("NOTES.TXT", "old");
     auto s = Start(ignoreHangup);
     EditTwoTexts(*s);
     if (::testing::Test::HasFatalFailure()) return;
-    s->CloseTerminal();
-    EXPECT_NE(s->WaitExit(3000), -1) << "still running after the terminal went away";
-    EXPECT_EQ(Read("NOTES.SAV"), "new old");
-    EXPECT_EQ(Read("UNTITLED.SAV"), "untitled words");
-    EXPECT_EQ(Read("NOTES.TXT"), "old");
+    ExpectRescuedOnHangup(*s);
   }
 
   auto s = Start();
@@ -108,9 +114,6 @@ TEST_F(EditorHangupE2e, ClosingTheTerminalRescuesEveryModifiedTextAndTheNextOpen
 TEST_F(EditorHangupE2e, ClosingTheTerminalWhileTheDosShellRunsEndsTheProgram) {
   for (const bool ignoreHangup : {false, true}) {
     SCOPED_TRACE(ignoreHangup ? "SIGHUP ignored" : "SIGHUP");
-    fs::remove(dir / "NOTES.SAV");
-    fs::remove(dir / "UNTITLED.SAV");
-    WriteFile("NOTES.TXT", "old");
     auto s = Start(ignoreHangup);
     EditTwoTexts(*s);
     if (::testing::Test::HasFatalFailure()) return;
@@ -119,10 +122,7 @@ TEST_F(EditorHangupE2e, ClosingTheTerminalWhileTheDosShellRunsEndsTheProgram) {
     s->Send("d");
     ASSERT_TRUE(s->WaitForText("Type exit")) << s->ScreenText();
     s->WaitForQuiet();
-    s->CloseTerminal();
-    EXPECT_NE(s->WaitExit(3000), -1) << "still running after the terminal went away";
-    EXPECT_EQ(Read("NOTES.SAV"), "new old");
-    EXPECT_EQ(Read("UNTITLED.SAV"), "untitled words");
+    ExpectRescuedOnHangup(*s);
   }
 }
 
