@@ -7,6 +7,8 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,6 +141,49 @@ TEST_F(SaveOverTest, TheSavedFileKeepsItsOwnerGroupAndMode) {
   EXPECT_EQ(st.st_gid, 8765u);
   EXPECT_EQ(st.st_mode & 07777, 02640u);
   EXPECT_EQ(Text(File("NOTES.BAK")), "old");
+}
+
+// Another user's file that we may write (a shared file, mode 0666 here) cannot be replaced by a
+// file of ours without changing its owner: it is written in place. Run as a user of its own in
+// a child process.
+TEST_F(SaveOverTest, AnotherUsersWritableFileIsWrittenInPlaceAndKeepsItsOwner) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "acting as two users needs root";
+  }
+  const std::string shared = File("shared");
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(dir.Root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string notes = shared + "/NOTES.TXT";
+  Put(notes, "old text");
+  ASSERT_EQ(::chown(notes.c_str(), 4321, 4321), 0);
+  ASSERT_EQ(::chmod(notes.c_str(), 0666), 0);
+  const ino_t before = Stat(notes).st_ino;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 1;
+    if (::setgroups(0, nullptr) == 0 && ::setegid(5555) == 0 && ::seteuid(5555) == 0) {
+      try {
+        Save(notes, "new");
+        code = 0;
+      } catch (...) {
+        code = 2;
+      }
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const struct stat st = Stat(notes);
+  EXPECT_EQ(Text(notes), "new");
+  EXPECT_EQ(st.st_ino, before);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4321u);
+  EXPECT_EQ(Text(shared + "/NOTES.BAK"), "old text");
 }
 
 TEST_F(SaveOverTest, AFileWithSeveralNamesIsWrittenInPlaceAfterItsBackupIsCopied) {
