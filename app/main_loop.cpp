@@ -137,6 +137,9 @@ void RunReceive(AppState& state) {
   state.link.AbortFlag = false;
   bool toGroupFile = false;
   if (state.CommandKey == '1' || state.CommandKey == 'g') {
+    // The name's window stands alone: drawn over the choice, its frame would run into the
+    // choice's bottom edge.
+    DrawMainScreen(screen);
     OpenFramedWindow(screen, 30, 11, 50, 14, kWhite, kBlue);
     screen.WriteLine("Group Name ");
     // Esc on the empty line or Enter on an empty name: no receive, no file.
@@ -172,10 +175,18 @@ void RunCommand(AppState& state, uint8_t key) {
   try {
     switch (key) {
       case 's': case 0x3B: RunSendLoop(state); break;
-      case 'r': case 0x3C: RunReceive(state); break;
+      // The windows of these two open over the main screen without the last summary, which
+      // would show beside them.
+      case 'r': case 0x3C:
+        DrawMainScreen(state.console.Screen());
+        RunReceive(state);
+        break;
       case 'c': case 0x3D: RunConvertLoop(state); break;
       case 'e': case 0x3E: editor::RunEditor(state.console); break;
-      case 'u': case 0x3F: OptionMenu(state, kOptionMenu); break;
+      case 'u': case 0x3F:
+        DrawMainScreen(state.console.Screen());
+        OptionMenu(state, kOptionMenu);
+        break;
       default: return;
     }
   } catch (const os::FileError& error) {
