@@ -128,6 +128,8 @@ void RunSendLoop(AppState& state) {
 void RunReceive(AppState& state) {
   link::SetupPort(state.link);
   TextScreen& screen = state.console.Screen();
+  // The choice opens over the main screen without the last summary, which would show beside it.
+  DrawMainScreen(screen);
   OpenFramedWindow(screen, 28, 10, 52, 14, kWhite, kBlue);
   screen.WriteLine("        RECEIVE        ");
   screen.EndLine();
@@ -175,18 +177,10 @@ void RunCommand(AppState& state, uint8_t key) {
   try {
     switch (key) {
       case 's': case 0x3B: RunSendLoop(state); break;
-      // The windows of these two open over the main screen without the last summary, which
-      // would show beside them.
-      case 'r': case 0x3C:
-        DrawMainScreen(state.console.Screen());
-        RunReceive(state);
-        break;
+      case 'r': case 0x3C: RunReceive(state); break;
       case 'c': case 0x3D: RunConvertLoop(state); break;
       case 'e': case 0x3E: editor::RunEditor(state.console); break;
-      case 'u': case 0x3F:
-        DrawMainScreen(state.console.Screen());
-        OptionMenu(state, kOptionMenu);
-        break;
+      case 'u': case 0x3F: OptionMenu(state, kOptionMenu); break;
       default: return;
     }
   } catch (const os::FileError& error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "app/main_screen.h"
 #include "app/port_options.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
@@ -177,6 +178,8 @@ void SaveDialog(AppState& state) {
 
 void OptionMenu(AppState& state, uint8_t menuNumber) {
   TextScreen& screen = state.console.Screen();
+  // The menu opens over the bare main screen: the last transfer's summary would show beside it.
+  DrawMainScreen(screen);
   int selected = 1;
   for (;;) {
     DrawMenuWindow(screen);

@@ -71,11 +71,10 @@ void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& nam
   files::DeleteTree(name);
 }
 
-// Why Enter on a grey entry chose nothing. Convert lists its own output, the TI-92 packet
-// streams, but a packet stream is sent as it is and never converted.
-std::string GreyEntryNote(BrowserMode mode, const std::string& name) {
-  if (mode == kConvertMode) return name + " is converted already: Send (F1) sends it as it is";
-  return name + " cannot be chosen here";
+// Why Enter on a grey entry chose nothing: Convert lists the packet streams, its own output and
+// what a TI-92 receive writes, but a packet stream goes to the calculator as it is.
+std::string GreyEntryNote(const std::string& name) {
+  return name + " is a packet stream, sent as it is (F1); it is not converted";
 }
 
 }  // namespace
@@ -186,7 +185,7 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
           chosen = entry.name;
           done = true;
         } else {
-          refusal = GreyEntryNote(mode, entry.name);
+          refusal = GreyEntryNote(entry.name);
           note = refusal;
         }
       } else if (entry.kind != kDirectory) {
