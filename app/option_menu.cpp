@@ -119,7 +119,8 @@ std::vector<std::string> DeviceRows(const PortOptions& ports) {
   std::vector<std::string> rows;
   auto row = [&rows](const std::string& choices, const std::string& port, std::string device) {
     constexpr size_t kDeviceWidth = kAnswerWidth - 26;
-    if (device.size() > kDeviceWidth) device = "..." + device.substr(device.size() - (kDeviceWidth - 3));
+    if (device.size() > kDeviceWidth)
+      device = "..." + device.substr(device.size() - (kDeviceWidth - 3));
     std::string text = choices;
     text.resize(10, ' ');
     text += port;

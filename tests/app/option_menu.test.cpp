@@ -169,8 +169,10 @@ TEST_F(OptionMenuTest, PortChooserTakesOnlyTheDigitsOneToNine) {
   EXPECT_EQ(screen.At(20, 9).attr, 0x0F);
   EXPECT_EQ(screen.At(19, 8).attr, 0x0E) << "a yellow frame";
   // Each line as it always was, and the two-wire choices marked beside theirs.
-  const char* lines[] = {"      1 - COM1      2-COM2   two-wire", "      3 - COM3      4-COM4   two-wire",
-                         "      5 - Parallel port      two-wire", "      6 - COM1 7-COM2 Graph link",
+  const char* lines[] = {"      1 - COM1      2-COM2   two-wire",
+                         "      3 - COM3      4-COM4   two-wire",
+                         "      5 - Parallel port      two-wire",
+                         "      6 - COM1 7-COM2 Graph link",
                          "      8 - COM3 9-COM4 Graph link"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(DialogRow(11 + i), lines[i]);
@@ -207,11 +209,12 @@ TEST_F(OptionMenuTest, ThePortChooserNamesWhatStandsBehindEachPortAndAnswersWith
 
   // Once a key is read, the port now in use, its device in full.
   struct Case { const char* key; std::string answer; };
-  for (const Case& c : {Case{"8", "From the next transfer on: Graph Link on COM3 (" + adapter + ")"},
+  const std::string next = "From the next transfer on: ";
+  for (const Case& c : {Case{"8", next + "Graph Link on COM3 (" + adapter + ")"},
                         Case{"x", "Port unchanged: Graph Link on COM3 (" + adapter + ")"},
-                        Case{"5", "From the next transfer on: two-wire cable on the parallel port "
-                                  "(direct port access)"},
-                        Case{"1", "From the next transfer on: two-wire cable on COM1 (virtual TI-85)"}}) {
+                        Case{"5", next + "two-wire cable on the parallel port (direct port "
+                                         "access)"},
+                        Case{"1", next + "two-wire cable on COM1 (virtual TI-85)"}}) {
     terminal.PushKey(Key::Down);
     terminal.Type(std::string("\r") + c.key);
     EXPECT_FALSE(Run());

@@ -219,7 +219,8 @@ TEST_F(Browsing, EnterOnAGreyEntryBuildsTheListingAgainAndKeepsTheHighlightThere
   EXPECT_EQ(HighlightedRow(), 23);
   EXPECT_EQ(NameOnRow(23), "t129     92_");
   EXPECT_EQ(screen.At(1, 22).Foreground(), 7);
-  EXPECT_EQ(screen.RowTrimmed(25), "t129.92_ is a packet stream, sent as it is (F1); it is not converted");
+  EXPECT_EQ(screen.RowTrimmed(25),
+            "t129.92_ is a packet stream, sent as it is (F1); it is not converted");
   // A second Enter stays too, and the next key puts the highlighted name back on row 25.
   Later(Key::End);
   Later("\r\r");

@@ -274,7 +274,8 @@ TEST_F(DirectoryTree, ATreeIsCountedAsItsDeletionWouldMeetIt) {
   EXPECT_THROW(CountTree("missing"), os::FileError);
 
   // What is mounted in the tree stays when it is deleted, and is not counted.
-  const testing::TestMount mount = testing::TestMount::Bind(fs::absolute("outside/many"), "tree/a/b");
+  const testing::TestMount mount =
+      testing::TestMount::Bind(fs::absolute("outside/many"), "tree/a/b");
   if (!mount.Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mount.Why();
   EXPECT_EQ(CountTree("tree").entries, 4u);
 }
