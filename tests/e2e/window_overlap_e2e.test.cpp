@@ -60,19 +60,21 @@ struct WindowOverlapE2e : ::testing::Test {
   }
 };
 
+// Each test waits for the whole of what it expects: the screen arrives in pieces, and a window
+// drawn over another shows its fault only once both are there, so a screen that never reaches
+// the state expected fails on the wait's timeout.
+
 TEST_F(WindowOverlapE2e, TheGroupNameWindowStandsAloneWithItsOwnBottomEdge) {
   auto s = Start();
   s->Send(keys::F2);
   ASSERT_TRUE(s->WaitForText("2 - to Individual file")) << s->ScreenText();
   s->Send("1");
-  ASSERT_TRUE(s->WaitFor([](const VirtualScreen& screen) {
-    return screen.Contains("Group Name") && !screen.Contains("RECEIVE");
+  EXPECT_TRUE(s->WaitFor([](const VirtualScreen& screen) {
+    return screen.Contains("Group Name") && !screen.Contains("RECEIVE") &&
+           screen.Row(10) == std::string(28, ' ') + "╔" + Repeat("═", 21) + "╗" &&
+           screen.Row(15) == std::string(28, ' ') + "╚" + Repeat("═", 21) + "╝" &&
+           Blank(screen, 1, 9, 28, 16) && Blank(screen, 52, 9, 80, 16);
   })) << s->ScreenText();
-  const VirtualScreen& screen = s->Screen();
-  EXPECT_EQ(screen.Row(10), std::string(28, ' ') + "╔" + Repeat("═", 21) + "╗");
-  EXPECT_EQ(screen.Row(15), std::string(28, ' ') + "╚" + Repeat("═", 21) + "╝");
-  EXPECT_TRUE(Blank(screen, 1, 9, 28, 16));
-  EXPECT_TRUE(Blank(screen, 52, 9, 80, 16));
   s->Send(keys::Esc);  // an empty name receives nothing
   ASSERT_TRUE(s->WaitFor([](const VirtualScreen& v) { return !v.Contains("Group Name"); }))
       << s->ScreenText();
@@ -89,22 +91,25 @@ TEST_F(WindowOverlapE2e, TheOptionMenuAndTheReceiveChoiceOpenWithoutTheLastSumma
     return screen.Row(8).starts_with("     Received ") && !screen.Contains("RECEIVE");
   };
   ASSERT_TRUE(s->WaitFor(summary, 10000)) << s->ScreenText();
+  s->WaitForQuiet(50);
 
   s->Send(keys::F5);
-  ASSERT_TRUE(s->WaitForText("O P T I O N")) << s->ScreenText();
-  const VirtualScreen& screen = s->Screen();
-  EXPECT_FALSE(screen.Contains("Received")) << screen.Text();
-  EXPECT_TRUE(Blank(screen, 1, 7, 13, 25)) << screen.Text();
-  EXPECT_TRUE(Blank(screen, 67, 7, 80, 25)) << screen.Text();
-  EXPECT_EQ(screen.Row(18), std::string(13, ' ') + "╚" + Repeat("═", 51) + "╝");
+  EXPECT_TRUE(s->WaitFor([](const VirtualScreen& screen) {
+    return screen.Row(16).find("Return") != std::string::npos &&
+           screen.Row(18) == std::string(13, ' ') + "╚" + Repeat("═", 51) + "╝" &&
+           !screen.Contains("Received") && Blank(screen, 1, 7, 13, 25) &&
+           Blank(screen, 67, 7, 80, 25);
+  })) << s->ScreenText();
 
-  // Once the menu is left, the summary is back.
+  // Once the menu is left, the summary is back; the Receive choice opens without it.
   s->Send(keys::Esc);
   ASSERT_TRUE(s->WaitFor(summary)) << s->ScreenText();
+  s->WaitForQuiet(50);
   s->Send(keys::F2);
-  ASSERT_TRUE(s->WaitForText("2 - to Individual file")) << s->ScreenText();
-  EXPECT_FALSE(s->Screen().Contains("Received")) << s->ScreenText();
-  EXPECT_TRUE(Blank(s->Screen(), 1, 8, 26, 25)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitFor([](const VirtualScreen& screen) {
+    return screen.Contains("2 - to Individual file") && !screen.Contains("Received") &&
+           Blank(screen, 1, 8, 26, 25);
+  })) << s->ScreenText();
   s->Send("x");  // no transfer
   ASSERT_TRUE(s->WaitFor(summary)) << s->ScreenText();
   Quit(*s);
@@ -114,15 +119,16 @@ TEST_F(WindowOverlapE2e, ThePortChooserShowsNothingOfTheMenuItemBeneathIt) {
   auto s = Start();
   s->Send(keys::F5);
   ASSERT_TRUE(s->WaitForText("O P T I O N")) << s->ScreenText();
+  s->WaitForQuiet(50);
   s->Send(keys::Down);
   s->WaitForQuiet(50);
   s->Send(keys::Enter);
-  ASSERT_TRUE(s->WaitForText("Choose your configuration")) << s->ScreenText();
-  const VirtualScreen& screen = s->Screen();
   // Inside the menu's frame, left and right of the chooser's yellow frame.
-  EXPECT_TRUE(Blank(screen, 15, 8, 18, 17)) << screen.Text();
-  EXPECT_TRUE(Blank(screen, 62, 8, 65, 17)) << screen.Text();
-  EXPECT_EQ(screen.Cell(19, 14).ch, U'║');
+  EXPECT_TRUE(s->WaitFor([](const VirtualScreen& screen) {
+    return screen.Contains("8 - COM3 9-COM4 Graph link") && screen.Cell(19, 14).ch == U'║' &&
+           screen.Cell(61, 14).ch == U'║' && Blank(screen, 15, 8, 18, 17) &&
+           Blank(screen, 62, 8, 65, 17);
+  })) << s->ScreenText();
   s->Send("1");
   ASSERT_TRUE(s->WaitForText("Change port")) << s->ScreenText();
   s->Send(keys::Esc);
