@@ -287,8 +287,9 @@ TEST_F(OptionMenuTest, SaveWritesInTheStartDirectoryAndKeepsTheChangedOne) {
 TEST_F(OptionMenuTest, SavingSaysWhereTheFileWentOrWhyItCouldNotBeWritten) {
   terminal.Type("PP\r");
   EXPECT_FALSE(Run());
-  EXPECT_EQ(screen.RowTrimmed(20), std::string(7, ' ') + "Configuration saved in " +
-                                       app.state.StartDirectory + "/link.cfg");
+  EXPECT_EQ(Unbroken(Answer()),
+            Unbroken("Configuration saved in " + app.state.StartDirectory + "/link.cfg"));
+  EXPECT_EQ(screen.At(8, 20).attr, 0x07);
   EXPECT_TRUE(terminal.Tones().empty());
 
   // A failure stays in the menu with its reason and the beep, in the directory it was in.
