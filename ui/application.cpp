@@ -2,9 +2,11 @@
 #include "ui/application.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ui/desktop.h"
 #include "ui/dialog.h"
+#include "ui/memory_reserve.h"
 #include "ui/menu_bar.h"
 #include "ui/status_line.h"
 #include "ui/window.h"
@@ -19,6 +21,7 @@ Application::Application(ScreenIo& io)
   SetState(kSelected | kFocused, true);
   desktop_ = Add(std::make_unique<Desktop>(Extent()));
   Layout();
+  MemoryReserve::Refill();
 }
 
 Application::~Application() {
@@ -111,7 +114,13 @@ int Application::ExecView(View& view) {
   } unwind{*this, view, borrowed, previousCurrent};
   while (!modal_.back().result) {
     Event event = GetEvent();
-    Dispatch(event);
+    try {
+      Dispatch(event);
+    } catch (const std::bad_alloc&) {
+      const MemoryReserve::Spent spent;
+      OutOfMemory();
+      dirty_ = true;
+    }
   }
   return *modal_.back().result;
 }
@@ -168,6 +177,8 @@ Event Application::GetEvent() {
 }
 
 void Application::Idle() {}
+
+void Application::OutOfMemory() { io_.Beep(); }
 
 void Application::Dispatch(Event& event) {
   View* top = TopModal();

@@ -129,18 +129,18 @@ bool FileEditor::LoadFile() {
   std::error_code ec;
   const fs::file_status status = fs::status(path_, ec);
   if (status.type() == fs::file_type::not_found) return true;
-  std::string bytes;
   bool ok = status.type() == fs::file_type::regular;
   if (ok) {
     int error = 0;
     os::UniqueFd fd = os::TryOpen(path_, O_RDONLY, 0, error);
     ok = fd.IsOpen();
     try {
-      uint8_t chunk[65536];
-      while (ok) {
-        const size_t got = os::ReadSome(fd.Get(), chunk, path_);
-        if (got == 0) break;
-        bytes.append(reinterpret_cast<const char*>(chunk), got);
+      // Read straight into the text, so that the file is never held twice.
+      const size_t expected = ok ? size_t(fs::file_size(path_, ec)) : 0;
+      if (ok) {
+        Buffer().LoadFrom(ec ? 0 : expected, [&](char* into, size_t room) {
+          return os::ReadSome(fd.Get(), {reinterpret_cast<uint8_t*>(into), room}, path_);
+        });
       }
     } catch (const os::FileError&) {
       ok = false;
@@ -155,7 +155,6 @@ bool FileEditor::LoadFile() {
     Ask(EditorDialog::kReadError, data);
     return false;
   }
-  Buffer().Load(bytes);
   TextChanged();
   return true;
 }
