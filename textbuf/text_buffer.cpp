@@ -7,6 +7,12 @@ namespace calcport::textbuf {
 
 namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Room for `size` elements, growing by doubling (reserve alone would grow by exactly one).
+template <typename T>
+void ReserveFor(std::vector<T>& v, size_t size) {
+  if (size > v.capacity()) v.reserve(std::max(size, 2 * v.capacity()));
+}
 }  // namespace
 
 void TextBuffer::Load(std::string_view bytes) {
@@ -318,10 +324,10 @@ void TextBuffer::Change(Range range, std::string_view bytes, StepKind kind, size
   const bool merged = !grouped && before.Empty() && PrepareMerge(edit, kind);
   Step fresh;
   if (grouped) {
-    if (!groupStarted_) steps_.reserve(done_ + 1);
-    group_.edits.reserve(group_.edits.size() + 1);
+    if (!groupStarted_) ReserveFor(steps_, done_ + 1);
+    ReserveFor(group_.edits, group_.edits.size() + 1);
   } else if (!merged) {
-    steps_.reserve(done_ + 1);
+    ReserveFor(steps_, done_ + 1);
     fresh = {{}, before, {}, kind};
     fresh.edits.reserve(1);
   }
