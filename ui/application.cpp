@@ -167,10 +167,12 @@ Event Application::GetEvent() {
     Idle();
     if (!pending_.empty()) continue;
     if (dirty_) Redraw();
-    const std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
+    std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
     if (!input) continue;
     if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) return Event::OfKey(*key);
     if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) return Event::OfMouse(*mouse);
+    if (auto* paste = std::get_if<terminal::PasteEvent>(&*input))
+      return Event::OfPaste(std::move(paste->text));
     if (const auto* resize = std::get_if<terminal::ResizeEvent>(&*input))
       SetScreenSize(resize->columns, resize->rows);
   }

@@ -170,6 +170,12 @@ bool Editor::InsertByte(uint8_t byte) {
   return true;
 }
 
+void Editor::InsertPasted(std::string_view bytes) {
+  if (bytes.empty()) return;
+  buffer_.InsertText(bytes);
+  AfterEdit();
+}
+
 void Editor::SetClipboardText(const std::string& bytes) {
   buffer_.Load(bytes);
   buffer_.Select(0, buffer_.Size());
@@ -239,6 +245,12 @@ void Editor::HandleEvent(Event& event) {
       break;
     case EventType::Mouse:
       HandleMouse(event);
+      break;
+    case EventType::Paste:
+      if (!GetState(kFocused)) return;
+      prefix_ = 0;
+      InsertPasted(event.text);
+      event.Clear();
       break;
     case EventType::Command:
       if (!GetState(kFocused)) return;

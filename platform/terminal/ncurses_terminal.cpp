@@ -28,6 +28,8 @@ namespace calcport::terminal {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+// A paste whose end never comes ends once the terminal has sent nothing for this long.
+constexpr int kPasteQuietMs = 1000;
 constexpr std::string_view kButtonMotionOn = "\x1b[?1002h";
 constexpr std::string_view kButtonMotionOff = "\x1b[?1002l";
 // Key codes for the sequences taught with define_key; far above those ncurses hands out itself.
@@ -191,11 +193,14 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   getmaxyx(stdscr, reportedSize_.rows, reportedSize_.columns);
   CatchResizes();
   epollFd_ = MakeInputPoll();
+  // Pasted text comes bracketed, so that it is told from typed keys.
+  WriteAll(kBracketedPasteOn);
 
   // What endwin would send, ready for a signal handler that cannot call ncurses.
   std::string restore;
   for (const char* cap : {"op", "sgr0", "cnorm", "rmkx"})
     if (const char* s = TerminfoString(cap)) restore += s;
+  restore += kBracketedPasteOff;
   if (TerminfoString("kmous")) restore += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
   if (const char* s = TerminfoString("rmcup")) restore += s;
   else restore += "\r\n";
@@ -214,6 +219,7 @@ void NcursesTerminal::Restore() {
   speaker_.Tone(0);
   curs_set(1);
   if (buttonMotionOn_) WriteAll(kButtonMotionOff);
+  WriteAll(kBracketedPasteOff);
   endwin();
   std::fflush(stdout);
   guard_.Disarm();
@@ -226,6 +232,7 @@ void NcursesTerminal::Suspend() {
   curs_set(1);
   if (buttonMotionOn_) WriteAll(kButtonMotionOff);
   buttonMotionOn_ = false;
+  WriteAll(kBracketedPasteOff);
   def_prog_mode();
   endwin();
   std::fflush(stdout);
@@ -235,6 +242,7 @@ void NcursesTerminal::Resume() {
   if (restored_ || !suspended_) return;
   suspended_ = false;
   reset_prog_mode();
+  WriteAll(kBracketedPasteOn);
   // Whatever the other program left on the screen is not what we showed.
   clearok(curscr, TRUE);
   shownValid_ = false;
@@ -479,8 +487,10 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
   switch (ch) {
     case 0x1B: {
       KeyEvent key;
-      if (!TranslateEscape(key)) return false;
-      event = key;
+      bool paste = false;
+      if (!TranslateEscape(key, paste)) return false;
+      if (paste) event = ReadPaste();
+      else event = key;
       return true;
     }
     case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
@@ -512,7 +522,7 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
 // ncurses hands back ESC alone when the bytes after it are no sequence it knows: Alt+letter, and
 // sequences of terminals whose description lacks them. Those are decoded here from the bytes
 // that have already arrived.
-bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
+bool NcursesTerminal::TranslateEscape(KeyEvent& event, bool& paste) {
   std::vector<uint8_t> bytes{0x1B};
   std::deque<RawInput> giveBack;
   DecodedKey decoded;
@@ -533,9 +543,31 @@ bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
   }
   for (size_t i = bytes.size(); i-- > decoded.length;) giveBack.push_front({false, bytes[i]});
   for (auto it = giveBack.rbegin(); it != giveBack.rend(); ++it) lookahead_.push_front(*it);
+  if (decoded.status == DecodedKey::kPasteStart) {
+    paste = true;
+    return true;
+  }
   if (decoded.status != DecodedKey::kKey) return false;  // a sequence that is no key: dropped
   event = decoded.event;
   return true;
+}
+
+// The characters up to the end of the paste, as they came: nothing in them is a key. A sequence
+// that ncurses took for a key on the way is no text and is left out.
+PasteEvent NcursesTerminal::ReadPaste() {
+  const std::u32string end(kPasteEndSequence.begin(), kPasteEndSequence.end());
+  std::u32string characters;
+  RawInput input;
+  while (ReadRaw(input, kPasteQuietMs)) {
+    if (input.isKeyCode) continue;
+    characters += static_cast<char32_t>(input.value);
+    if (characters.size() >= end.size() &&
+        characters.compare(characters.size() - end.size(), end.size(), end) == 0) {
+      characters.resize(characters.size() - end.size());
+      break;
+    }
+  }
+  return PasteEvent{PastedText(characters)};
 }
 
 bool NcursesTerminal::TranslateKeyCode(int code, InputEvent& event) {

@@ -64,7 +64,8 @@ class NcursesTerminal : public Terminal {
   };
   bool ReadRaw(RawInput& input, int timeoutMs);
   bool Translate(const RawInput& input, InputEvent& event);
-  bool TranslateEscape(KeyEvent& event);
+  bool TranslateEscape(KeyEvent& event, bool& paste);
+  PasteEvent ReadPaste();
   bool TranslateKeyCode(int code, InputEvent& event);
   bool TranslateMouse(InputEvent& event);
   // Sleeps until standard input or the wake pipe is readable; false when the time is up.
