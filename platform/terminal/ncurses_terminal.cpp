@@ -177,6 +177,9 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  // ncurses would look for typed keys while it draws (a poll each time, and a flush of what it
+  // has so far): a redraw is one write, and the next key waits for it.
+  typeahead(-1);
   if (has_colors()) {
     start_color();
     colours16_ = COLORS >= 16;
