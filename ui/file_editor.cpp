@@ -8,9 +8,11 @@
 
 #include "platform/os/errors.h"
 #include "platform/os/posix.h"
+#include "textbuf/utf8.h"
 #include "ui/application.h"
 #include "ui/commands.h"
 #include "ui/scroll_bar.h"
+#include "ui/status_line.h"
 
 namespace calcport::ui {
 
@@ -156,6 +158,10 @@ bool FileEditor::LoadFile() {
     return false;
   }
   TextChanged();
+  // The editor edits bytes: a text written as UTF-8 looks odd, and the user is told why once.
+  StatusLine* statusLine = Shared().app ? Shared().app->GetStatusLine() : nullptr;
+  if (statusLine && textbuf::HoldsUtf8(Buffer()))
+    statusLine->SetNotice("UTF-8 text: every byte shows as its CP437 character; saved unchanged.");
   return true;
 }
 
