@@ -198,6 +198,21 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   epollFd_ = MakeInputPoll();
   // Pasted text comes bracketed, so that it is told from typed keys.
   WriteAll(kBracketedPasteOn);
+  // Until the screen has once been left and taken back, ncurses sends its output after every
+  // cursor move; from then on a redraw goes out in one write. The terminal stays on the
+  // alternate screen meanwhile: the strings that leave and enter it are silenced for the time.
+  {
+    char* leave = const_cast<char*>(TerminfoString("rmcup"));
+    char* enter = const_cast<char*>(TerminfoString("smcup"));
+    const char leaveFirst = leave ? leave[0] : '\0', enterFirst = enter ? enter[0] : '\0';
+    if (leave) leave[0] = '\0';
+    if (enter) enter[0] = '\0';
+    refresh();
+    endwin();
+    refresh();
+    if (leave) leave[0] = leaveFirst;
+    if (enter) enter[0] = enterFirst;
+  }
 
   // What endwin would send, ready for a signal handler that cannot call ncurses.
   std::string restore;
@@ -429,8 +444,9 @@ bool NcursesTerminal::TakeResize(InputEvent& event) {
   return true;
 }
 
-bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
+bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken, bool& input) {
   woken = false;
+  input = false;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe::ReadFd(), POLLIN, 0}};
   // Once the terminal has hung up, standard input is always "readable": only a wake can come.
   pollfd* first = inputGone_ ? &fds[1] : &fds[0];
@@ -442,6 +458,7 @@ bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
     WakePipe::Drain();
     woken = true;
   }
+  input = !inputGone_ && (fds[0].revents & POLLIN);
   if (!inputGone_ && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
     inputGone_ = true;
   return true;
@@ -463,9 +480,9 @@ bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   }
   for (bool looked = false;; looked = true) {
     // ncurses may hold bytes it has read already, so it is asked before the kernel is.
-    RawInput input;
-    if (ReadRaw(input, 0)) {
-      if (Translate(input, event)) return true;
+    RawInput raw;
+    if (ReadRaw(raw, 0)) {
+      if (Translate(raw, event)) return true;
       continue;
     }
     int wait = -1;
@@ -474,11 +491,13 @@ bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
       if (leftMs <= 0 && looked) return false;
       wait = leftMs > 0 ? static_cast<int>(leftMs) : 0;
     }
-    bool woken = false;
-    const bool readable = WaitReadable(wait, woken);
+    bool woken = false, input = false;
+    const bool readable = WaitReadable(wait, woken, input);
     // A wake is a resize, Wake, or a signal asking the program to end.
     if (woken) return TakeResize(event);
     if (!readable) return false;
+    // The kernel has bytes: ncurses can read them without looking first.
+    if (input && ReadRaw(raw, -1) && Translate(raw, event)) return true;
   }
 }
 

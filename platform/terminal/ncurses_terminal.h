@@ -69,7 +69,8 @@ class NcursesTerminal : public Terminal {
   bool TranslateKeyCode(int code, InputEvent& event);
   bool TranslateMouse(InputEvent& event);
   // Sleeps until standard input or the wake pipe is readable; false when the time is up.
-  bool WaitReadable(int timeoutMs, bool& woken);
+  // `input`: standard input has bytes.
+  bool WaitReadable(int timeoutMs, bool& woken, bool& input);
   // After a resize: ncurses takes the new size and the picture is drawn again. True, with the
   // event, when the size differs from the one last reported.
   bool TakeResize(InputEvent& event);
