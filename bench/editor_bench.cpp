@@ -2,6 +2,7 @@
 // with the redraw that follows, for a 5 KB and a 5 MB text.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,8 +89,8 @@ BENCHMARK(BM_EditorOpenFile)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 namespace {
 
 // A key (a byte typed, then taken back) with its redraw at the start (0) and at the end (1) of
-// a text that is one line of 2 MB. It used to cost about four times as much at the end as at
-// the start; now at most twice.
+// a text that is one line of 2 MB: the line is drawn from the byte under the window's left edge,
+// and columns come from the tabs, so the end costs what the start does.
 void BM_EditorKeyOnA2MbLine(benchmark::State& state) {
   HeadlessScreenIo io{80, 25};
   Application app{io};
@@ -109,7 +110,8 @@ void BM_EditorKeyOnA2MbLine(benchmark::State& state) {
       app.Redraw();
     }
   }
-  state.SetLabel(state.range(0) ? "at the end (was about 4x the start)" : "at the start");
+  state.SetLabel(state.range(0) ? "at the end (was 9 ms, about 560 times the start)"
+                                : "at the start");
 }
 BENCHMARK(BM_EditorKeyOnA2MbLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -123,7 +125,7 @@ long StatusKb(const char* field) {
 
 // The memory a 5 MB text costs: in a child process, the peak resident size while the file is
 // opened and 20000 bytes are typed into its middle (enough to grow the text), over what the
-// process held before, as a multiple of the file's size. It used to be 3 (15 MB).
+// process held before, as a multiple of the file's size.
 void BM_EditorMemoryOfA5MbText(benchmark::State& state) {
   constexpr size_t kSize = 5 << 20;
   const std::filesystem::path dir =
@@ -140,6 +142,9 @@ void BM_EditorMemoryOfA5MbText(benchmark::State& state) {
       HeadlessScreenIo io{80, 25};
       Application app{io};
       EditorShared shared;
+      // What the benches before left free goes back to the system, and the peak starts anew.
+      malloc_trim(0);
+      std::ofstream("/proc/self/clear_refs") << "5";
       const long before = StatusKb("VmRSS:");
       auto window = std::make_unique<EditWindow>(app.GetDesktop().Extent(), file.string(), shared);
       FileEditor& editor = window->GetEditor();
@@ -161,7 +166,7 @@ void BM_EditorMemoryOfA5MbText(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
   state.counters["peak_x_text"] = ratio;
-  state.SetLabel("peak memory as a multiple of the text (was 3.0)");
+  state.SetLabel("peak memory as a multiple of the text (was 3.7)");
 }
 BENCHMARK(BM_EditorMemoryOfA5MbText)->Iterations(1)->Unit(benchmark::kMillisecond);
 

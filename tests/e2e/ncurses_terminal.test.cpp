@@ -295,6 +295,9 @@ struct NcursesTerminalScreen : ::testing::Test {
     const std::string& raw = session.RawOutput();
     EXPECT_EQ(raw.find("\x1b[?1049h"), raw.rfind("\x1b[?1049h")) << how;  // entered once
     EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h")) << how;  // and left
+    // The shell gets pasted text plain again.
+    ASSERT_NE(raw.find("\x1b[?2004h"), std::string::npos) << how;
+    EXPECT_GT(raw.rfind("\x1b[?2004l"), raw.rfind("\x1b[?2004h")) << how;
   }
 };
 
