@@ -96,6 +96,13 @@ class StarvingScreenIo : public testing::RecordingScreenIo {
 
 class OutOfMemoryTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator ends the program when memory runs out instead of throwing.
+    GTEST_SKIP() << "not under the address sanitizer";
+#endif
+  }
+
   void Keys(std::string_view script) { ui::testing::PushKeys(io, script); }
   void Run() {
     try {
