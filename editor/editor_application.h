@@ -37,7 +37,7 @@ class EditorApplication : public ui::Application {
 
   void HandleEvent(ui::Event& event) override;
   // The report when a window or a calculator cannot be had.
-  void OutOfMemory();
+  void OutOfMemory() override;
 
  private:
   void InitMenuBar();

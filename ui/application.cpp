@@ -2,9 +2,11 @@
 #include "ui/application.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ui/desktop.h"
 #include "ui/dialog.h"
+#include "ui/memory_reserve.h"
 #include "ui/menu_bar.h"
 #include "ui/status_line.h"
 #include "ui/window.h"
@@ -19,6 +21,7 @@ Application::Application(ScreenIo& io)
   SetState(kSelected | kFocused, true);
   desktop_ = Add(std::make_unique<Desktop>(Extent()));
   Layout();
+  MemoryReserve::Refill();
 }
 
 Application::~Application() {
@@ -111,7 +114,13 @@ int Application::ExecView(View& view) {
   } unwind{*this, view, borrowed, previousCurrent};
   while (!modal_.back().result) {
     Event event = GetEvent();
-    Dispatch(event);
+    try {
+      Dispatch(event);
+    } catch (const std::bad_alloc&) {
+      const MemoryReserve::Spent spent;
+      OutOfMemory();
+      dirty_ = true;
+    }
   }
   return *modal_.back().result;
 }
@@ -158,16 +167,20 @@ Event Application::GetEvent() {
     Idle();
     if (!pending_.empty()) continue;
     if (dirty_) Redraw();
-    const std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
+    std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
     if (!input) continue;
     if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) return Event::OfKey(*key);
     if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) return Event::OfMouse(*mouse);
+    if (auto* paste = std::get_if<terminal::PasteEvent>(&*input))
+      return Event::OfPaste(std::move(paste->text));
     if (const auto* resize = std::get_if<terminal::ResizeEvent>(&*input))
       SetScreenSize(resize->columns, resize->rows);
   }
 }
 
 void Application::Idle() {}
+
+void Application::OutOfMemory() { io_.Beep(); }
 
 void Application::Dispatch(Event& event) {
   View* top = TopModal();

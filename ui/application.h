@@ -52,6 +52,9 @@ class Application : public Group {
   void EndModal(int command);
   // Called whenever no event is waiting, before the loop sleeps.
   virtual void Idle();
+  // An event's work ran out of memory and was abandoned; the views it touched stayed as they
+  // were. Called with the memory reserve given back, so that a report can be shown. Beeps.
+  virtual void OutOfMemory();
 
   const CommandSet& Commands() const { return commands_; }
   void EnableCommands(std::initializer_list<int> commands);

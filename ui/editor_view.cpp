@@ -62,10 +62,11 @@ void Editor::Draw(Surface& s) {
       continue;
     }
     const size_t start = buffer_.LineStart(line), end = buffer_.LineEnd(line);
-    // Cells left of delta_.x are walked but not drawn; a tab crossing the edge shows its rest.
-    int column = 0;
+    // Drawing starts at the byte under the left edge; a tab crossing the edge shows its rest.
+    const size_t shownFirst = buffer_.FromDisplayColumn(line, static_cast<size_t>(delta_.x));
+    int column = static_cast<int>(buffer_.DisplayColumn(shownFirst));
     const int last = delta_.x + width;
-    for (size_t pos = start; pos < end && column < last; ++pos) {
+    for (size_t pos = std::max(shownFirst, start); pos < end && column < last; ++pos) {
       const uint8_t byte = static_cast<uint8_t>(buffer_.At(pos));
       const uint8_t attr = (pos >= sel.begin && pos < sel.end) ? selected : normal;
       const int cells = byte == '\t' ? static_cast<int>(textbuf::kTabWidth) -
@@ -170,6 +171,12 @@ bool Editor::InsertByte(uint8_t byte) {
   return true;
 }
 
+void Editor::InsertPasted(std::string_view bytes) {
+  if (bytes.empty()) return;
+  buffer_.InsertText(bytes);
+  AfterEdit();
+}
+
 void Editor::SetClipboardText(const std::string& bytes) {
   buffer_.Load(bytes);
   buffer_.Select(0, buffer_.Size());
@@ -239,6 +246,12 @@ void Editor::HandleEvent(Event& event) {
       break;
     case EventType::Mouse:
       HandleMouse(event);
+      break;
+    case EventType::Paste:
+      if (!GetState(kFocused)) return;
+      prefix_ = 0;
+      InsertPasted(event.text);
+      event.Clear();
       break;
     case EventType::Command:
       if (!GetState(kFocused)) return;

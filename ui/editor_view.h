@@ -98,6 +98,9 @@ class Editor : public View {
   bool ClipCopy();
   void ClipCut();
   void ClipPaste();
+  // Text pasted into the terminal: inserted as it is, in place of the selection, as one undo
+  // step, with no indent added and nothing in it taken for a key.
+  void InsertPasted(std::string_view bytes);
   // Selects the whole text: the clipboard holds what was last copied, selected.
   void SetClipboardText(const std::string& bytes);
 

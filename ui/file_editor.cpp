@@ -6,9 +6,11 @@
 
 #include "platform/files/whole_file.h"
 #include "platform/os/errors.h"
+#include "textbuf/utf8.h"
 #include "ui/application.h"
 #include "ui/commands.h"
 #include "ui/scroll_bar.h"
+#include "ui/status_line.h"
 
 namespace calcport::ui {
 
@@ -50,9 +52,12 @@ void FileEditor::SetFileName(std::string fileName) {
 
 bool FileEditor::LoadFile() {
   if (fileName_.empty()) return true;
-  std::optional<std::string> bytes;
+  bool found = false;
   try {
-    bytes = files::ReadWholeFile(path_);
+    // Read straight into the text, so that the file is never held twice.
+    found = files::ReadWholeFileThrough(path_, [&](size_t size, const files::ReadSome& read) {
+      Buffer().LoadFrom(size, read);
+    });
   } catch (const os::FileError&) {
     EditorDialogData data{fileName_};
     Ask(EditorDialog::kReadError, data);
@@ -62,9 +67,12 @@ bool FileEditor::LoadFile() {
     Ask(EditorDialog::kOutOfMemory, data);
     return false;
   }
-  if (!bytes) return true;  // a new file, written on the first save
-  Buffer().Load(*bytes);
+  if (!found) return true;  // a new file, written on the first save
   TextChanged();
+  // The editor edits bytes: a text written as UTF-8 looks odd, and the user is told why once.
+  StatusLine* statusLine = Shared().app ? Shared().app->GetStatusLine() : nullptr;
+  if (statusLine && textbuf::HoldsUtf8(Buffer()))
+    statusLine->SetNotice("UTF-8 text: every byte shows as its CP437 character; saved unchanged.");
   return true;
 }
 

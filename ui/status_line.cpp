@@ -1,6 +1,7 @@
 // The status line.
 #include "ui/status_line.h"
 
+#include "ui/group.h"
 #include "ui/hot_text.h"
 #include "ui/palette.h"
 
@@ -10,7 +11,7 @@ using terminal::MouseAction;
 
 StatusLine::StatusLine(Rect bounds, std::vector<StatusItem> items)
     : View(bounds), items_(std::move(items)) {
-  options_ |= kPostProcess;
+  options_ |= kPreProcess | kPostProcess;
   SetGrowMode(kGrowLoY | kGrowHiX | kGrowHiY);
 }
 
@@ -27,9 +28,18 @@ int StatusLine::ItemAt(Point global) const {
   return -1;
 }
 
+void StatusLine::SetNotice(std::string text) {
+  notice_ = std::move(text);
+  DrawView();
+}
+
 void StatusLine::Draw(Surface& s) {
   const palette::MenuColours& c = palette::kMenu;
   s.Fill(' ', c.normal);
+  if (!notice_.empty()) {
+    s.Write(1, 0, notice_, c.normal);
+    return;
+  }
   int x = 0;
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     const StatusItem& item = items_[i];
@@ -46,6 +56,12 @@ void StatusLine::Draw(Surface& s) {
 
 void StatusLine::HandleEvent(Event& event) {
   View::HandleEvent(event);
+  // Before the others see a key, it only takes the notice away.
+  const Group* owner = Owner();
+  if (owner && owner->CurrentPhase() == Group::Phase::PreProcess) {
+    if (event.type == EventType::Key && !notice_.empty()) SetNotice({});
+    return;
+  }
   if (event.type == EventType::Key) {
     for (const StatusItem& item : items_)
       if (item.key == event.key && CommandEnabled(item.command)) {

@@ -24,11 +24,16 @@ class StatusLine : public View {
   // The item drawn under a screen cell, or -1.
   int ItemAt(Point global) const;
 
+  // A line of text shown in place of the items until the next key.
+  void SetNotice(std::string text);
+  const std::string& Notice() const { return notice_; }
+
   void Draw(Surface& surface) override;
   void HandleEvent(Event& event) override;
 
  private:
   std::vector<StatusItem> items_;
+  std::string notice_;
   int pressed_ = -1;  // the item held down with the mouse
 };
 

@@ -13,10 +13,11 @@
 
 namespace calcport::files {
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+bool ReadWholeFileThrough(const std::string& path,
+                          const std::function<void(size_t size, const ReadSome& read)>& take) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return std::nullopt;
+    if (errno == ENOENT) return false;
     throw os::FileErrorFromErrno(path, errno);
   }
   if (S_ISDIR(st.st_mode)) throw os::FileErrorFromErrno(path, EISDIR);
@@ -25,15 +26,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   const os::UniqueFd fd = os::OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (::fstat(fd.Get(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
   if (!S_ISREG(st.st_mode)) throw os::FileError(path, "not a regular file");
+  take(static_cast<size_t>(st.st_size), [&](char* into, size_t room) {
+    return os::ReadSome(fd.Get(), {reinterpret_cast<uint8_t*>(into), room}, path);
+  });
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::string bytes;
-  // The size is a hint only: the file may grow or shrink while it is read.
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[64 * 1024];
-  for (;;) {
-    const size_t got = os::ReadSome(fd.Get(), chunk, path);
-    if (got == 0) return bytes;
-    bytes.append(reinterpret_cast<const char*>(chunk), got);
-  }
+  const bool found = ReadWholeFileThrough(path, [&](size_t size, const ReadSome& read) {
+    bytes.reserve(size);
+    char chunk[64 * 1024];
+    while (const size_t got = read(chunk, sizeof chunk)) bytes.append(chunk, got);
+  });
+  if (!found) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace calcport::files

@@ -76,6 +76,12 @@ std::vector<uint8_t> DosBytes(const KeyEvent& e) {
 
 std::vector<uint8_t> DosBytes(const InputEvent& event) {
   if (const KeyEvent* key = std::get_if<KeyEvent>(&event)) return DosBytes(*key);
+  if (const PasteEvent* paste = std::get_if<PasteEvent>(&event)) {
+    std::vector<uint8_t> bytes;
+    for (const char c : paste->text)
+      if (c != '\n') bytes.push_back(static_cast<uint8_t>(c));
+    return bytes;
+  }
   return {};
 }
 

@@ -29,6 +29,8 @@ namespace calcport::terminal {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+// A paste whose end never comes ends once the terminal has sent nothing for this long.
+constexpr int kPasteQuietMs = 1000;
 constexpr std::string_view kButtonMotionOn = "\x1b[?1002h";
 constexpr std::string_view kButtonMotionOff = "\x1b[?1002l";
 // Key codes for the sequences taught with define_key; far above those ncurses hands out itself.
@@ -176,6 +178,9 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  // ncurses would look for typed keys while it draws (a poll each time, and a flush of what it
+  // has so far): a redraw is one write, and the next key waits for it.
+  typeahead(-1);
   if (has_colors()) {
     start_color();
     colours16_ = COLORS >= 16;
@@ -192,11 +197,29 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   getmaxyx(stdscr, reportedSize_.rows, reportedSize_.columns);
   CatchResizes();
   epollFd_ = MakeInputPoll();
+  // Pasted text comes bracketed, so that it is told from typed keys.
+  WriteAll(kBracketedPasteOn);
+  // Until the screen has once been left and taken back, ncurses sends its output after every
+  // cursor move; from then on a redraw goes out in one write. The terminal stays on the
+  // alternate screen meanwhile: the strings that leave and enter it are silenced for the time.
+  {
+    char* leave = const_cast<char*>(TerminfoString("rmcup"));
+    char* enter = const_cast<char*>(TerminfoString("smcup"));
+    const char leaveFirst = leave ? leave[0] : '\0', enterFirst = enter ? enter[0] : '\0';
+    if (leave) leave[0] = '\0';
+    if (enter) enter[0] = '\0';
+    refresh();
+    endwin();
+    refresh();
+    if (leave) leave[0] = leaveFirst;
+    if (enter) enter[0] = enterFirst;
+  }
 
   // What endwin would send, ready for a signal handler that cannot call ncurses.
   std::string restore;
   for (const char* cap : {"op", "sgr0", "cnorm", "rmkx"})
     if (const char* s = TerminfoString(cap)) restore += s;
+  restore += kBracketedPasteOff;
   if (TerminfoString("kmous")) restore += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
   if (const char* s = TerminfoString("rmcup")) restore += s;
   else restore += "\r\n";
@@ -215,6 +238,7 @@ void NcursesTerminal::Restore() {
   speaker_.Tone(0);
   curs_set(1);
   if (buttonMotionOn_) WriteAll(kButtonMotionOff);
+  WriteAll(kBracketedPasteOff);
   endwin();
   std::fflush(stdout);
   guard_.Disarm();
@@ -227,6 +251,7 @@ void NcursesTerminal::Suspend() {
   curs_set(1);
   if (buttonMotionOn_) WriteAll(kButtonMotionOff);
   buttonMotionOn_ = false;
+  WriteAll(kBracketedPasteOff);
   def_prog_mode();
   endwin();
   std::fflush(stdout);
@@ -236,6 +261,7 @@ void NcursesTerminal::Resume() {
   if (restored_ || !suspended_) return;
   suspended_ = false;
   reset_prog_mode();
+  WriteAll(kBracketedPasteOn);
   // Whatever the other program left on the screen is not what we showed.
   clearok(curscr, TRUE);
   shownValid_ = false;
@@ -419,8 +445,9 @@ bool NcursesTerminal::TakeResize(InputEvent& event) {
   return true;
 }
 
-bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
+bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken, bool& input) {
   woken = false;
+  input = false;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe::ReadFd(), POLLIN, 0}};
   // Once the terminal has hung up, standard input is always "readable": only a wake can come.
   pollfd* first = inputGone_ ? &fds[1] : &fds[0];
@@ -441,6 +468,7 @@ bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
     // No key can come any more: the program ends as for SIGHUP, even where that was ignored.
     RequestEnd(SIGHUP);
   }
+  input = !inputGone_ && (fds[0].revents & POLLIN);
   return true;
 }
 
@@ -460,9 +488,9 @@ bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   }
   for (bool looked = false;; looked = true) {
     // ncurses may hold bytes it has read already, so it is asked before the kernel is.
-    RawInput input;
-    if (ReadRaw(input, 0)) {
-      if (Translate(input, event)) return true;
+    RawInput raw;
+    if (ReadRaw(raw, 0)) {
+      if (Translate(raw, event)) return true;
       continue;
     }
     int wait = -1;
@@ -471,11 +499,13 @@ bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
       if (leftMs <= 0 && looked) return false;
       wait = leftMs > 0 ? static_cast<int>(leftMs) : 0;
     }
-    bool woken = false;
-    const bool readable = WaitReadable(wait, woken);
+    bool woken = false, input = false;
+    const bool readable = WaitReadable(wait, woken, input);
     // A wake is a resize, Wake, or a signal asking the program to end.
     if (woken) return TakeResize(event);
     if (!readable) return false;
+    // The kernel has bytes: ncurses can read them without looking first.
+    if (input && ReadRaw(raw, -1) && Translate(raw, event)) return true;
   }
 }
 
@@ -487,8 +517,10 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
   switch (ch) {
     case 0x1B: {
       KeyEvent key;
-      if (!TranslateEscape(key)) return false;
-      event = key;
+      bool paste = false;
+      if (!TranslateEscape(key, paste)) return false;
+      if (paste) event = ReadPaste();
+      else event = key;
       return true;
     }
     case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
@@ -520,7 +552,7 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
 // ncurses hands back ESC alone when the bytes after it are no sequence it knows: Alt+letter, and
 // sequences of terminals whose description lacks them. Those are decoded here from the bytes
 // that have already arrived.
-bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
+bool NcursesTerminal::TranslateEscape(KeyEvent& event, bool& paste) {
   std::vector<uint8_t> bytes{0x1B};
   std::deque<RawInput> giveBack;
   DecodedKey decoded;
@@ -541,9 +573,31 @@ bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
   }
   for (size_t i = bytes.size(); i-- > decoded.length;) giveBack.push_front({false, bytes[i]});
   for (auto it = giveBack.rbegin(); it != giveBack.rend(); ++it) lookahead_.push_front(*it);
+  if (decoded.status == DecodedKey::kPasteStart) {
+    paste = true;
+    return true;
+  }
   if (decoded.status != DecodedKey::kKey) return false;  // a sequence that is no key: dropped
   event = decoded.event;
   return true;
+}
+
+// The characters up to the end of the paste, as they came: nothing in them is a key. A sequence
+// that ncurses took for a key on the way is no text and is left out.
+PasteEvent NcursesTerminal::ReadPaste() {
+  const std::u32string end(kPasteEndSequence.begin(), kPasteEndSequence.end());
+  std::u32string characters;
+  RawInput input;
+  while (ReadRaw(input, kPasteQuietMs)) {
+    if (input.isKeyCode) continue;
+    characters += static_cast<char32_t>(input.value);
+    if (characters.size() >= end.size() &&
+        characters.compare(characters.size() - end.size(), end.size(), end) == 0) {
+      characters.resize(characters.size() - end.size());
+      break;
+    }
+  }
+  return PasteEvent{PastedText(characters)};
 }
 
 bool NcursesTerminal::TranslateKeyCode(int code, InputEvent& event) {

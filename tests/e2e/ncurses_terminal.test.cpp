@@ -37,6 +37,18 @@ std::string Describe(const terminal::InputEvent& event) {
   }
   if (const auto* r = std::get_if<terminal::ResizeEvent>(&event))
     return "Resize(" + std::to_string(r->columns) + "x" + std::to_string(r->rows) + ")";
+  if (const auto* p = std::get_if<terminal::PasteEvent>(&event)) {
+    // A line break as "|", a byte outside printable ASCII as <hex>.
+    std::string s = "Paste(";
+    for (size_t i = 0; i < p->text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(p->text[i]);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      if (p->text.compare(i, 2, "\r\n") == 0) s += '|', ++i;
+      else s += b >= 0x20 && b < 0x7F ? std::string(1, char(b)) : std::string(hex);
+    }
+    return s + ")";
+  }
   const KeyEvent& e = std::get<KeyEvent>(event);
   static const char* const kNames[] = {
       "None", "Char", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right",
@@ -135,6 +147,18 @@ TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
       {"\x1b[<65;3;3M", "MouseWheelDown(3,3,0)"},
       {"\x1b[<2;9;2M", "MousePress(9,2,2)"},  // the right button
       // (Double clicks depend on the time between presses: the tracker's own test has them.)
+  });
+}
+
+// What is pasted comes as one text: keys in it are no keys, every line break (CR, LF, CR LF)
+// is CR LF, and the end of the paste gives the keys back.
+TEST(NcursesTerminalKeys, APasteArrivesAsOneTextWithNothingInItTakenForAKey) {
+  ExpectKeys({}, {
+      {"\x1b[200~if x\r  y\n\tz\r\n\x1b[A\x03\xc3\xa9\xe2\x82\xac\x1b[201~",
+       "Paste(if x|  y|<09>z|<82>?)"},
+      {"s", "Char(115)"},
+      {"\x1b[200~\x1b[201~", "Paste()"},
+      {std::string(keys::F1), "F1"},
   });
 }
 
@@ -271,6 +295,9 @@ struct NcursesTerminalScreen : ::testing::Test {
     const std::string& raw = session.RawOutput();
     EXPECT_EQ(raw.find("\x1b[?1049h"), raw.rfind("\x1b[?1049h")) << how;  // entered once
     EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h")) << how;  // and left
+    // The shell gets pasted text plain again.
+    ASSERT_NE(raw.find("\x1b[?2004h"), std::string::npos) << how;
+    EXPECT_GT(raw.rfind("\x1b[?2004l"), raw.rfind("\x1b[?2004h")) << how;
   }
 };
 
