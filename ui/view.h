@@ -95,17 +95,17 @@ class View {
   void HideCursor() { SetState(kCursorVisible, false); }
 
   // Asks the application to draw the screen again before it waits for the next event.
-  void DrawView() const;
-  void PutEvent(const Event& event) const;
+  void DrawView();
+  void PutEvent(const Event& event);
   bool CommandEnabled(int command) const;
-  void EnableCommands(std::initializer_list<int> commands) const;
-  void DisableCommands(std::initializer_list<int> commands) const;
+  void EnableCommands(std::initializer_list<int> commands);
+  void DisableCommands(std::initializer_list<int> commands);
   // Ends the innermost modal loop with the command.
-  void EndModal(int command) const;
+  void EndModal(int command);
   // The mouse events go to this view until the button is released.
   void CaptureMouse();
   void ReleaseMouse();
-  void Beep() const;
+  void Beep();
 
  protected:
   uint16_t options_ = 0;
