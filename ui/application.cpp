@@ -70,6 +70,9 @@ int Application::Run() {
 }
 
 int Application::ExecView(View& view) {
+  // The commands that were on come back when the loop ends, whatever the modal view and the
+  // views it focused turned on or off meanwhile.
+  const CommandSet savedCommands = commands_;
   Group* previousOwner = view.Owner();
   View* previousCurrent = nullptr;
   const bool borrowed = !previousOwner && &view != this;
@@ -84,7 +87,7 @@ int Application::ExecView(View& view) {
     desktop_->InsertBorrowed(view);
   }
   if (Group* owner = view.Owner()) {
-    if (!previousCurrent) previousCurrent = owner->Current();
+    if (!borrowed) previousCurrent = owner->Current();
     view.Select();
   }
   view.SetState(kModal, true);
@@ -96,19 +99,23 @@ int Application::ExecView(View& view) {
     View& view;
     bool borrowed;
     View* previousCurrent;
+    const CommandSet& savedCommands;
     ~Unwind() {
       app.modal_.pop_back();
       view.SetState(kModal, false);
+      bool previousStays = true;
       if (borrowed) {
         app.desktop_->Remove(&view);
-        // The view that was current may have been closed meanwhile.
+        // The view that was current may have been closed meanwhile; its commands then stay off.
         const std::vector<View*>& views = app.desktop_->Subviews();
-        if (std::find(views.begin(), views.end(), previousCurrent) != views.end())
-          previousCurrent->Select();
+        previousStays = !previousCurrent ||
+                        std::find(views.begin(), views.end(), previousCurrent) != views.end();
+        if (previousCurrent && previousStays) previousCurrent->Select();
       }
+      if (&view != &app && previousStays) app.SetCommands(savedCommands);
       app.dirty_ = true;
     }
-  } unwind{*this, view, borrowed, previousCurrent};
+  } unwind{*this, view, borrowed, previousCurrent, savedCommands};
   while (!modal_.back().result) {
     Event event = GetEvent();
     Dispatch(event);
@@ -190,9 +197,9 @@ void Application::Dispatch(Event& event) {
     }
     return;
   }
-  top->HandleEvent(event);
-  // The status line's keys work under a modal dialog too.
-  if (top != this && event.type == EventType::Key && statusLine_) statusLine_->HandleEvent(event);
+  // The status line sees every key first, under a modal dialog too.
+  if (event.type == EventType::Key && statusLine_) statusLine_->HandleEvent(event);
+  if (!event.Handled()) top->HandleEvent(event);
 }
 
 void Application::HandleEvent(Event& event) {
@@ -201,6 +208,11 @@ void Application::HandleEvent(Event& event) {
     if (Valid(kQuit)) EndModal(kQuit);
     event.Clear();
   }
+}
+
+void Application::SetCommands(const CommandSet& commands) {
+  NoteCommandsChanged(!(commands == commands_));
+  commands_ = commands;
 }
 
 void Application::EnableCommands(std::initializer_list<int> commands) {

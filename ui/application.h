@@ -54,6 +54,7 @@ class Application : public Group {
   virtual void Idle();
 
   const CommandSet& Commands() const { return commands_; }
+  void SetCommands(const CommandSet& commands);
   void EnableCommands(std::initializer_list<int> commands);
   void DisableCommands(std::initializer_list<int> commands);
   void EnableCommandRange(int first, int last);

@@ -10,7 +10,6 @@ using terminal::MouseAction;
 
 StatusLine::StatusLine(Rect bounds, std::vector<StatusItem> items)
     : View(bounds), items_(std::move(items)) {
-  options_ |= kPostProcess;
   SetGrowMode(kGrowLoY | kGrowHiX | kGrowHiY);
 }
 
@@ -25,6 +24,12 @@ int StatusLine::ItemAt(Point global) const {
     x += width;
   }
   return -1;
+}
+
+int StatusLine::CommandOf(const terminal::KeyEvent& key) const {
+  for (const StatusItem& item : items_)
+    if (item.key == key && CommandEnabled(item.command)) return item.command;
+  return 0;
 }
 
 void StatusLine::Draw(Surface& s) {
@@ -47,12 +52,10 @@ void StatusLine::Draw(Surface& s) {
 void StatusLine::HandleEvent(Event& event) {
   View::HandleEvent(event);
   if (event.type == EventType::Key) {
-    for (const StatusItem& item : items_)
-      if (item.key == event.key && CommandEnabled(item.command)) {
-        event.Clear();
-        PutEvent(Event::OfCommand(item.command));
-        return;
-      }
+    if (const int command = CommandOf(event.key)) {
+      event.Clear();
+      PutEvent(Event::OfCommand(command));
+    }
     return;
   }
   if (event.type != EventType::Mouse) return;
