@@ -125,6 +125,19 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
   });
 }
 
+// A quick click can reach the terminal in one read, press and release together; ncurses joins
+// them, and they must still arrive as a press and a release (a double click as two of each).
+TEST(NcursesTerminalKeys, APressAndReleaseInOneReadAreStillAClick) {
+  PtySession session(EchoKeys, 80, 25);
+  ASSERT_TRUE(session.WaitForText("ready")) << session.ScreenText();
+  session.Send("\x1b[<0;10;5M\x1b[<0;10;5m");
+  EXPECT_TRUE(session.WaitForText("#2 MouseRelease(10,5,0).", 3000)) << session.ScreenRow(2);
+  session.Send("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<0;20;5M\x1b[<0;20;5m");
+  EXPECT_TRUE(session.WaitForText("#6 MouseRelease(20,5,0).", 3000)) << session.ScreenRow(2);
+  session.Send(keys::Alt('q'));
+  EXPECT_EQ(session.WaitExit(), 0);
+}
+
 TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
   ExpectKeys({}, {
       {"\x1b[<0;10;5M", "MousePress(10,5,1)"},

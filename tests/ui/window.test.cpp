@@ -132,6 +132,25 @@ TEST_F(WindowTest, TheCloseMarkAsksTheContentFirst) {
   EXPECT_TRUE(app.GetDesktop().Windows().empty());
 }
 
+// An inactive window draws no marks: a click where they would be selects it and does nothing
+// else; the next click, on the marks now drawn, acts.
+TEST_F(WindowTest, AClickOnAnInactiveWindowsMarkCornersOnlySelectsIt) {
+  Window* back = Open({10, 4, 40, 14}, "Back");
+  Window* front = Open({45, 4, 75, 14}, "Front");
+  io.Click(36, 5);  // where Back's zoom mark is when it is active
+  RunScript();
+  EXPECT_TRUE(back->GetState(kFocused));
+  EXPECT_EQ(back->Bounds(), (Rect{10, 4, 40, 14}));
+  io.Click(48, 5);  // where Front's close mark is when it is active
+  RunScript();
+  EXPECT_TRUE(front->GetState(kFocused));
+  ASSERT_EQ(app.GetDesktop().Windows().size(), 2u);
+  io.Click(48, 5);
+  RunScript();
+  ASSERT_EQ(app.GetDesktop().Windows().size(), 1u);
+  EXPECT_EQ(app.GetDesktop().Windows()[0], back);
+}
+
 TEST_F(WindowTest, QuitWaitsForEveryWindowToAgree) {
   Window* w = Open({10, 4, 40, 14}, "W");
   auto* content = w->Add(std::make_unique<Refusing>(Rect{1, 1, 29, 9}));
