@@ -164,11 +164,23 @@ Event Application::GetEvent() {
     }
     Idle();
     if (!pending_.empty()) continue;
+    if (!held_.empty() && !ScreenTooSmall()) {
+      Event e = held_.front();
+      held_.pop_front();
+      return e;
+    }
     if (dirty_) Redraw();
     const std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
     if (!input) continue;
-    if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) return Event::OfKey(*key);
-    if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) return Event::OfMouse(*mouse);
+    if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) {
+      if (!ScreenTooSmall() && held_.empty()) return Event::OfKey(*key);
+      held_.push_back(Event::OfKey(*key));
+      continue;
+    }
+    if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) {
+      if (!ScreenTooSmall()) return Event::OfMouse(*mouse);
+      continue;
+    }
     if (const auto* resize = std::get_if<terminal::ResizeEvent>(&*input))
       SetScreenSize(resize->columns, resize->rows);
   }

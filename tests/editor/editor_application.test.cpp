@@ -136,6 +136,20 @@ TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsOverTheWholeDesktop) {
   EXPECT_FALSE(app.ClipboardWindow()->GetState(ui::kVisible));
 }
 
+// The terminal shows a message in place of a screen that is too small: what is typed then waits,
+// and happens once the user sees the screen again.
+TEST_F(EditorTest, KeysWaitWhileTheTerminalIsTooSmall) {
+  ui::EditWindow* w = app.OpenEditor("", true);
+  io.ResizeTo(60, 20);
+  Keys("abc{A-x}");
+  Run();
+  EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "");
+  io.ResizeTo(80, 25);
+  Run();
+  EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "abc");
+  EXPECT_TRUE(Shows("Save untitled file?"));  // Alt+X came after the text, in its turn
+}
+
 TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
   Run();
   try {

@@ -5,6 +5,7 @@
 
 #include "ui/commands.h"
 #include "ui/desktop.h"
+#include "ui/dialog.h"
 #include "ui/frame.h"
 #include "ui/menu_bar.h"
 #include "ui/palette.h"
@@ -209,6 +210,17 @@ TEST_F(WindowTest, ATerminalResizeMovesTheDesktopZoomedWindowsFollowOthersStayRe
   RunScript();
   EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 80, 23}));
   EXPECT_EQ(far->Bounds().Size(), (Point{20, 8}));
+}
+
+// A dialog being answered moves back onto a smaller screen whole, not just its title.
+TEST_F(WindowTest, AModalDialogStaysWholeOnTheScreenAfterAResize) {
+  Dialog dialog(Rect::Sized(0, 0, 50, 10), "Question");
+  io.ResizeTo(60, 15);
+  EXPECT_EQ(ExecScript(dialog), -1);
+  EXPECT_EQ(dialog.Bounds().Size(), (Point{50, 10}));
+  EXPECT_LE(dialog.Bounds().x2, 60);
+  EXPECT_LE(dialog.Bounds().y2, 13);
+  EXPECT_EQ(Char(dialog.Bounds().x2 - 1, dialog.Bounds().y2), 0xBC) << "its lower right corner";
 }
 
 }  // namespace
