@@ -156,6 +156,7 @@ Event Application::GetEvent() {
       pending_.pop_front();
       return e;
     }
+    desktop_->UpdateCommands();
     if (commandsChanged_) {
       commandsChanged_ = false;
       Event e = Event::OfBroadcast(kCommandSetChanged);
