@@ -437,6 +437,17 @@ TEST_F(EditorTest, ReplaceAsksAtEachPlaceWithYesNoAndCancel) {
   EXPECT_EQ(e.Buffer().Bytes(), "one two one two one");
 }
 
+// The question would be centred on screen rows 9 to 15; the match on row 12 stays in sight.
+TEST_F(EditorTest, TheReplaceQuestionDoesNotCoverTheMatch) {
+  ui::EditWindow* w = app.OpenEditor("", true);
+  w->GetEditor().Buffer().Load(std::string(10, '\n') + std::string(30, ' ') + "target here");
+  w->GetEditor().TextChanged();
+  Keys("{C-q}atarget{Tab}goal{A-r}{Enter}");
+  Run();
+  ASSERT_TRUE(Shows("Replace this occurence?"));
+  EXPECT_NE(Row(12).find("target here"), std::string::npos) << Row(12);
+}
+
 struct ReplaceCase {
   const char* what;
   const char* keys;  // after the dialog has opened on the text below
