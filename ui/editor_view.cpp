@@ -7,7 +7,6 @@
 #include "ui/application.h"
 #include "ui/commands.h"
 #include "ui/scroll_bar.h"
-#include "ui/window.h"
 
 namespace calcport::ui {
 
@@ -52,9 +51,7 @@ void Editor::TextChanged() {
 // ---- Drawing ----
 
 void Editor::Draw(Surface& s) {
-  const Window* w = Window::Around(*this);
-  const uint8_t normal = w ? w->Colours().text : 0x1E;
-  const uint8_t selected = w ? w->Colours().selectedText : 0x71;
+  const uint8_t normal = Colours().text, selected = Colours().selectedText;
   const textbuf::Range sel = buffer_.CurrentSelection().AsRange();
   const int width = Size().x, height = Size().y;
   for (int y = 0; y < height; ++y) {

@@ -64,6 +64,12 @@ void View::Select() {
   owner_->SetCurrent(this);
 }
 
+const palette::WindowColours& View::Colours() const {
+  for (const View* v = this; v; v = v->owner_)
+    if (const palette::WindowColours* own = v->OwnColours()) return *own;
+  return palette::kBlueWindow;
+}
+
 Application* View::App() const {
   const View* v = this;
   while (v->owner_) v = v->owner_;

@@ -6,6 +6,7 @@
 
 #include "ui/event.h"
 #include "ui/geometry.h"
+#include "ui/palette.h"
 #include "ui/surface.h"
 
 namespace calcport::ui {
@@ -62,6 +63,9 @@ class View {
   virtual Rect BoundsAfterOwnerResize(Point delta) const;
 
   virtual void Draw(Surface& surface) = 0;
+  // The colours of the window the view is drawn in: its own when it sets them (a window does),
+  // else its owner's, up the chain; the blue window's outside every window.
+  const palette::WindowColours& Colours() const;
   virtual void HandleEvent(Event& event);
   // Asked before the view is closed, or before the program quits: may it end?
   virtual bool Valid(int command);
@@ -108,6 +112,8 @@ class View {
   void Beep();
 
  protected:
+  virtual const palette::WindowColours* OwnColours() const { return nullptr; }
+
   uint16_t options_ = 0;
 
  private:

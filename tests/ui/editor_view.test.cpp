@@ -141,6 +141,16 @@ TEST_F(EditorViewTest, SelectedTextIsDrawnInTheSelectionColour) {
   EXPECT_EQ(Attr(2, 1), 0x1E);
 }
 
+TEST_F(EditorViewTest, TheTextTakesTheColoursOfTheWindowItIsIn) {
+  EditWindow* w = Open("abc");
+  w->SetColours(palette::kCyanWindow);
+  testing::PushKeys(io, "{S-Right}");
+  RunScript();
+  EXPECT_EQ(Attr(1, 1), palette::kCyanWindow.selectedText);
+  EXPECT_EQ(Attr(2, 1), palette::kCyanWindow.text);
+  EXPECT_EQ(Attr(3, 24), palette::kCyanWindow.frameActive) << "the indicator";
+}
+
 TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {
   const std::string line(200, 'x');
   Editor& e = Open(line + "END")->GetEditor();
