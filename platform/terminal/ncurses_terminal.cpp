@@ -489,7 +489,10 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
     }
     case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
     case 0x09: event = KeyEvent::Of(Key::Tab); return true;
-    case 0x08: case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    // Where the terminal's Backspace sends 0x08, ncurses reports it as KEY_BACKSPACE; a bare
+    // 0x08 is then what the terminal sends for Ctrl+Backspace (and Ctrl+H).
+    case 0x08: event = KeyEvent::Of(Key::Backspace, kCtrl); return true;
     case 0x00: return false;  // Ctrl+Space: DOS has no single byte for it
     default: break;
   }

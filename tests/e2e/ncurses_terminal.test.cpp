@@ -115,6 +115,7 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {std::string(keys::Esc), "Esc"},
       {std::string(keys::Enter), "Enter"},
       {std::string(keys::Backspace), "Backspace"},
+      {"\x08", "Backspace+Ctrl"},  // what xterm sends for Ctrl+Backspace
       {std::string(keys::Tab), "Tab"},
       {"\x03", "Char(99)+Ctrl"},
       {"s", "Char(115)"},
@@ -179,6 +180,7 @@ TEST(NcursesTerminalKeys, ModifiedKeysWorkWhereTheDescriptionLacksThem) {
       {keys::FunctionKey(6, keys::kShift), "F6+Shift"},
       {std::string(keys::Del), "Del"},
       {std::string(keys::Esc), "Esc"},
+      {"\x08", "Backspace"},  // vt100's own Backspace
   });
 }
 
