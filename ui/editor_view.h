@@ -35,7 +35,7 @@ enum EditorCommand : int {
 };
 
 // What the editor's own keys do. They never appear in a menu or on the status line, so they are
-// numbered apart from the commands above.
+// numbered apart from the commands above. The moves come first, kCharLeft to kTextEnd.
 enum EditorKeyCommand : int {
   kCharLeft = 500,
   kCharRight,
