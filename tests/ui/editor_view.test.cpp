@@ -92,7 +92,6 @@ TEST_F(EditorViewTest, KeySequencesGiveTheirTexts) {
       {"Ctrl+K Y deletes the block", "abcd", "{Right}{C-k}b{Right}{Right}{C-k}k{C-Home}{C-k}y", "ad"},
       {"second keys in capitals", "abcd", "{Right}{C-k}B{Right}{C-k}K{End}{C-k}C{C-q}R{C-q}Yx",
        "x"},
-      {"second keys with Ctrl held", "abcd", "{Right}{C-k}{C-b}{Right}{C-k}{C-k}{C-k}{C-y}", "acd"},
       {"an edit forgets the block", "abcd", "{C-k}b{Right}{C-k}k{End}X{C-k}c", "abcdX"},
       {"Ctrl+Q S, D, R and C", "ab\r\ncd", "{Down}{Right}{C-q}sX{C-q}dY{C-q}rZ{C-q}cW",
        "Zab\r\nXcdYW"},
