@@ -339,7 +339,7 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
       } catch (const terminal::ScriptExhausted&) {
         const string notice = NoticeText(hidden.console.Screen());
         failure = file + ": " + notice;
-        if (notice != PrintableName("Replace " + parts.base + ".92_")) break;
+        if (notice != PrintableName(convert::ReplaceQuestion(parts.base + ".92_"))) break;
       } catch (const os::FileError& error) {
         failure = error.what();
         break;

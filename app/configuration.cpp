@@ -38,9 +38,13 @@ void LoadConfiguration(AppState& state) {
   state.link.PortType = (bytes[1] >= 1 && bytes[1] <= 9) ? bytes[1] : kDefaultPortType;
 }
 
+std::string ConfigurationPath(const AppState& state) {
+  return state.StartDirectory + (state.StartDirectory.ends_with('/') ? "" : "/") +
+         kConfigurationFile;
+}
+
 void SaveConfiguration(AppState& state) {
-  const std::string path =
-      state.StartDirectory + (state.StartDirectory.ends_with('/') ? "" : "/") + kConfigurationFile;
+  const std::string path = ConfigurationPath(state);
   // Written beside the old file and renamed over it: a link planted as "link.cfg" is replaced,
   // and what it points to is not written.
   files::ByteFile file = files::ByteFile::Create(path);

@@ -12,6 +12,9 @@ inline constexpr const char* kConfigurationFile = "link.cfg";
 // throws os::FileError, the defaults set.
 void LoadConfiguration(AppState& state);
 
+// Where SaveConfiguration writes: "link.cfg" in StartDirectory.
+std::string ConfigurationPath(const AppState& state);
+
 // Writes "link.cfg" in StartDirectory, replacing whatever stands at that name (a symbolic link
 // included, never what it points to). Failures throw os::FileError.
 void SaveConfiguration(AppState& state);

@@ -128,6 +128,8 @@ void RunSendLoop(AppState& state) {
 void RunReceive(AppState& state) {
   link::SetupPort(state.link);
   TextScreen& screen = state.console.Screen();
+  // The choice opens over the main screen without the last summary, which would show beside it.
+  DrawMainScreen(screen);
   OpenFramedWindow(screen, 28, 10, 52, 14, kWhite, kBlue);
   screen.WriteLine("        RECEIVE        ");
   screen.EndLine();
@@ -137,6 +139,9 @@ void RunReceive(AppState& state) {
   state.link.AbortFlag = false;
   bool toGroupFile = false;
   if (state.CommandKey == '1' || state.CommandKey == 'g') {
+    // The name's window stands alone: drawn over the choice, its frame would run into the
+    // choice's bottom edge.
+    DrawMainScreen(screen);
     OpenFramedWindow(screen, 30, 11, 50, 14, kWhite, kBlue);
     screen.WriteLine("Group Name ");
     // Esc on the empty line or Enter on an empty name: no receive, no file.

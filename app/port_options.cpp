@@ -16,6 +16,7 @@
 #include "platform/ports/parallel_device.h"
 #include "platform/ports/port_wire.h"
 #include "platform/ports/serial_device.h"
+#include "sim/model.h"
 #include "sim/virtual_port.h"
 
 namespace calcport::app {
@@ -136,6 +137,26 @@ void AddPortOptions(CLI::App& app, PortArguments& out) {
       ->type_name("US")
       ->check(kSettle)
       ->group(group);
+}
+
+std::string DeviceInWords(const std::string& value) {
+  if (value == kDirectIo) return "direct port access";
+  if (value.starts_with(kWirePrefix)) return "cable file " + value.substr(5);
+  if (value.starts_with(kSimPrefix)) {
+    const SimChoice choice = ParseSim(value.substr(4));
+    if (choice.model) return std::string("virtual ") + sim::ModelName(*choice.model);
+  }
+  return value;
+}
+
+std::string PortInWords(uint8_t portType, const PortOptions& options) {
+  // As SetupPort takes it: 1-4 two-wire on COM1-COM4, 5 two-wire parallel, 6-9 Graph Link.
+  const int type = portType >= 1 && portType <= 9 ? portType : 1;
+  if (type == 5) return "two-wire cable on the parallel port (" + DeviceInWords(options.lpt) + ")";
+  const int com = type <= 4 ? type : type - 5;
+  return std::string(type <= 4 ? "two-wire cable" : "Graph Link") + " on COM" +
+         std::to_string(com) + " (" + DeviceInWords(options.com[static_cast<size_t>(com - 1)]) +
+         ")";
 }
 
 std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {

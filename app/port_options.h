@@ -44,6 +44,15 @@ struct PortArguments {
 // --option=VALUE); values are checked as they are parsed and land in `out`.
 void AddPortOptions(CLI::App& app, PortArguments& out);
 
+// What stands behind a port's value, in words: the device path as it is, "virtual TI-85",
+// "cable file PATH", "direct port access".
+std::string DeviceInWords(const std::string& value);
+
+// The port and cable of a PortType in words, with what stands behind the port: "two-wire cable
+// on COM1 (/dev/ttyS0)", "Graph Link on COM3 (virtual TI-92)", "two-wire cable on the parallel
+// port (/dev/parport0)". A type outside 1..9 is set up as type 1 and is described so.
+std::string PortInWords(uint8_t portType, const PortOptions& options);
+
 // The I/O bus with a backend on each port. Nothing is opened here: each device is opened when a
 // transfer first touches its port (failures then throw os::DeviceError). The sim folder is
 // created if missing; a folder that cannot be read throws os::FileError.

@@ -66,6 +66,7 @@ int RunProgram(int argc, char** argv) {
       link::Link link(*io, host);
       link.settle = std::chrono::microseconds(ports.settleUs);
       AppState state(console, link);
+      state.ports = ports;
       Startup(state);
       RunMainLoop(state);
       const std::vector<std::string> lines = DrawExitScreen(console.Screen());

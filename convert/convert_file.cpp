@@ -71,7 +71,7 @@ bool MayWrite(terminal::Console& console, const std::string& output) {
   screen.Clear();
   screen::SetColors(screen, screen::kLightGrey, screen::kBlue);
   screen.MoveTo(30, 11);
-  screen.WriteLine("Replace " + output);
+  screen.WriteLine(ReplaceQuestion(output));
   return console.ReadKey() == 'y';
 }
 
@@ -99,6 +99,8 @@ void ConvertTi92(terminal::Console& console, files::ByteFile& input, formats::Ti
 }
 
 }  // namespace
+
+std::string ReplaceQuestion(const std::string& output) { return "Replace " + output + " (y/n)"; }
 
 void ConvertFile(terminal::Console& console, const std::string& name) {
   const files::PathParts parts = files::SplitPath(name);

@@ -245,6 +245,34 @@ class TreeRemoval {
   Leftovers left_;
 };
 
+// Counts the entries beneath the directory open as `dirFd`, as TreeRemoval would meet them.
+void CountContents(int dirFd, const FileSystemId& tree, TreeCount& count) {
+  std::vector<std::string> names;
+  try {
+    names = NamesIn(dirFd, "");
+  } catch (const os::FileError&) {
+    count.complete = false;
+    return;
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+    FileSystemId id;
+    if (S_ISDIR(st.st_mode) &&
+        (!FileSystemOf(dirFd, name.c_str(), id) || !(id == tree) || id.isMountRoot))
+      continue;  // a mount point stays, and so does what is mounted there
+    ++count.entries;
+    if (!S_ISDIR(st.st_mode)) continue;
+    const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      count.complete = false;
+      continue;
+    }
+    os::UniqueFd dir(fd);
+    CountContents(dir.Get(), tree, count);
+  }
+}
+
 // True when the directory `target` is the current directory or holds it: the current directory,
 // its parent, and so on up to "/". The walk goes by descriptors, so no depth is too deep.
 bool HoldsCurrentDirectory(const struct stat& target) {
@@ -478,6 +506,22 @@ void DeleteTree(const std::string& name) {
   const bool gone = removal.RemoveDirectory(parentFd, last.c_str(), path, "");
   if (parentFd != AT_FDCWD) close(parentFd);
   if (!gone) throw os::FileError(path, removal.Left().Summary());
+}
+
+TreeCount CountTree(const std::string& name) {
+  const std::string path = WithoutTrailingSlashes(name);
+  TreeCount count;
+  FileSystemId tree;
+  if (!FileSystemOf(AT_FDCWD, path.c_str(), tree)) throw os::FileErrorFromErrno(path, errno);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // A link or a file has nothing beneath it; a directory that cannot be opened may have.
+    count.complete = errno == ENOTDIR || errno == ELOOP;
+    return count;
+  }
+  os::UniqueFd dir(fd);
+  CountContents(dir.Get(), tree, count);
+  return count;
 }
 
 }  // namespace calcport::files

@@ -132,6 +132,16 @@ void ClearAttributesAndDelete(const std::string& path);
 // and what is left: "1 entry left: mnt is a mount point".
 void DeleteTree(const std::string& path);
 
+// How many entries DeleteTree would take with the directory `path`: everything beneath it, seen
+// as DeleteTree sees it (links counted, never followed; nothing entered on another file system).
+// `complete` is false when a part of the tree could not be read, so that more may be there.
+// Throws FileError when `path` cannot be looked at.
+struct TreeCount {
+  uint64_t entries = 0;
+  bool complete = true;
+};
+TreeCount CountTree(const std::string& path);
+
 // The FileError with which DeleteTree would refuse `path` before removing anything ("/", the
 // current directory or one that holds it, a mount point), or nothing when it would go ahead.
 // Decides only: nothing is removed. Throws FileError when `path` cannot be looked at.
