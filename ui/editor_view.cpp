@@ -347,9 +347,12 @@ const KeyBinding kKeys[] = {
     {KeyEvent::Of(Key::Del, kCtrl), kClear},
     {KeyEvent::Of(Key::Backspace), kBackSpace},
     {KeyEvent::Of(Key::Backspace, kCtrl), kDelWordLeft},
-    // Undo and Redo as the Borland editors have them, beside WordStar's Ctrl+U.
+    // Undo and Redo as the classic DOS IDEs have them, beside WordStar's Ctrl+U. Most terminals
+    // send the same bytes for Alt+Backspace with Shift and without; for them Redo is also on
+    // Ctrl+^ (Ctrl+6), as WordStar-like editors of Unix have it, which every terminal sends.
     {KeyEvent::Of(Key::Backspace, kAlt), kUndo},
     {KeyEvent::Of(Key::Backspace, kAlt | kShift), kRedo},
+    {KeyEvent::Char(0x1E), kRedo},
     {KeyEvent::Of(Key::Enter), kNewLine},
     {KeyEvent::Of(Key::Tab), kTabChar},
     {Ctrl('s'), kCharLeft},

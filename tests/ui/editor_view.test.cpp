@@ -102,6 +102,7 @@ TEST_F(EditorViewTest, KeySequencesGiveTheirTexts) {
       {"Alt+Backspace undoes", "x", "{End}ab{A-Bksp}", "x"},
       {"Shift+Alt+Backspace redoes", "x", "{End}ab{Left}c{C-u}{C-u}{A-S-Bksp}{A-S-Bksp}",
        "xacb"},
+      {"Ctrl+^ redoes too", "x", "{End}ab{C-u}\x1e", "xab"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
