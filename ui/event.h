@@ -9,6 +9,8 @@
 
 namespace calcport::ui {
 
+class View;
+
 // A paste travels like a key, down the focus chain, and carries its text.
 enum class EventType : uint8_t { Nothing, Key, Mouse, Command, Broadcast, Paste };
 
@@ -19,8 +21,10 @@ struct Event {
   terminal::KeyEvent key{};
   terminal::MouseEvent mouse{};
   int command = 0;
-  void* info = nullptr;  // for commands and broadcasts: who sent it, or what it is about
-  std::string text;      // for a paste: the pasted bytes (terminal::PasteEvent)
+  // For commands and broadcasts: the view that sent it, or the view it is about (a close
+  // command names its window); none for a command meant for whoever is focused.
+  View* info = nullptr;
+  std::string text;  // for a paste: the pasted bytes (terminal::PasteEvent)
 
   static Event OfKey(terminal::KeyEvent k) { Event e; e.type = EventType::Key; e.key = k; return e; }
   static Event OfMouse(terminal::MouseEvent m) {
@@ -29,10 +33,10 @@ struct Event {
   static Event OfPaste(std::string text) {
     Event e; e.type = EventType::Paste; e.text = std::move(text); return e;
   }
-  static Event OfCommand(int command, void* info = nullptr) {
+  static Event OfCommand(int command, View* info = nullptr) {
     Event e; e.type = EventType::Command; e.command = command; e.info = info; return e;
   }
-  static Event OfBroadcast(int command, void* info = nullptr) {
+  static Event OfBroadcast(int command, View* info = nullptr) {
     Event e; e.type = EventType::Broadcast; e.command = command; e.info = info; return e;
   }
 

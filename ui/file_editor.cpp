@@ -188,7 +188,7 @@ Indicator::Indicator(Rect bounds, const Editor& editor) : View(bounds), editor_(
 void Indicator::Draw(Surface& s) {
   const Window* w = Window::Around(*this);
   const bool active = w && w->GetState(kFocused);
-  const uint8_t attr = w ? (active ? w->Colours().frameActive : w->Colours().framePassive) : 0x1F;
+  const uint8_t attr = active ? Colours().frameActive : Colours().framePassive;
   s.Fill(active ? 0xCD : 0xC4, attr);
   if (editor_.Buffer().Modified()) s.Put(0, 0, '*', attr);
   const Point at = editor_.CursorLocation();

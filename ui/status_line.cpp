@@ -11,7 +11,6 @@ using terminal::MouseAction;
 
 StatusLine::StatusLine(Rect bounds, std::vector<StatusItem> items)
     : View(bounds), items_(std::move(items)) {
-  options_ |= kPreProcess | kPostProcess;
   SetGrowMode(kGrowLoY | kGrowHiX | kGrowHiY);
 }
 
@@ -31,6 +30,12 @@ int StatusLine::ItemAt(Point global) const {
 void StatusLine::SetNotice(std::string text) {
   notice_ = std::move(text);
   DrawView();
+}
+
+int StatusLine::CommandOf(const terminal::KeyEvent& key) const {
+  for (const StatusItem& item : items_)
+    if (item.key == key && CommandEnabled(item.command)) return item.command;
+  return 0;
 }
 
 void StatusLine::Draw(Surface& s) {
@@ -56,19 +61,13 @@ void StatusLine::Draw(Surface& s) {
 
 void StatusLine::HandleEvent(Event& event) {
   View::HandleEvent(event);
-  // Before the others see a key, it only takes the notice away.
-  const Group* owner = Owner();
-  if (owner && owner->CurrentPhase() == Group::Phase::PreProcess) {
-    if (event.type == EventType::Key && !notice_.empty()) SetNotice({});
-    return;
-  }
   if (event.type == EventType::Key) {
-    for (const StatusItem& item : items_)
-      if (item.key == event.key && CommandEnabled(item.command)) {
-        event.Clear();
-        PutEvent(Event::OfCommand(item.command));
-        return;
-      }
+    // The status line sees every key first: a key takes the notice away, and goes on.
+    if (!notice_.empty()) SetNotice({});
+    if (const int command = CommandOf(event.key)) {
+      event.Clear();
+      PutEvent(Event::OfCommand(command));
+    }
     return;
   }
   if (event.type != EventType::Mouse) return;

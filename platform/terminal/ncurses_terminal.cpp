@@ -187,10 +187,14 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   }
   LearnKeys();
   // Motion is reported so that a drag can be told; double clicks are told here, from the time
-  // between two presses, so that a press is never held back waiting for a click.
+  // between two presses, so that a press is never held back waiting for a click. A press and
+  // its release that arrive in one read are still joined by ncurses into a click (or a double
+  // click), which it drops unless the mask asks for clicks too: they are taken apart again below.
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
                 BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED |
-                REPORT_MOUSE_POSITION,
+                BUTTON1_CLICKED | BUTTON2_CLICKED | BUTTON3_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                BUTTON2_DOUBLE_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED |
+                BUTTON2_TRIPLE_CLICKED | BUTTON3_TRIPLE_CLICKED | REPORT_MOUSE_POSITION,
             nullptr);
   mouseinterval(0);
   xtermMouse_ = TerminfoString("kmous") != nullptr;
@@ -525,7 +529,10 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
     }
     case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
     case 0x09: event = KeyEvent::Of(Key::Tab); return true;
-    case 0x08: case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    // Where the terminal's Backspace sends 0x08, ncurses reports it as KEY_BACKSPACE; a bare
+    // 0x08 is then what the terminal sends for Ctrl+Backspace (and Ctrl+H).
+    case 0x08: event = KeyEvent::Of(Key::Backspace, kCtrl); return true;
     case 0x00: return false;  // Ctrl+Space: DOS has no single byte for it
     default: break;
   }
@@ -651,25 +658,40 @@ bool NcursesTerminal::TranslateKeyCode(int code, InputEvent& event) {
 bool NcursesTerminal::TranslateMouse(InputEvent& event) {
   MEVENT me;
   if (getmouse(&me) != OK) return false;
-  struct Button { mmask_t pressed, released; uint8_t bit; };
+  struct Button { mmask_t pressed, released, clicked, doubleClicked, tripleClicked; uint8_t bit; };
   constexpr Button kButtons[] = {
-      {BUTTON1_PRESSED, BUTTON1_RELEASED, 1},  // left
-      {BUTTON3_PRESSED, BUTTON3_RELEASED, 2},  // right
-      {BUTTON2_PRESSED, BUTTON2_RELEASED, 4},  // middle
+      {BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
+       BUTTON1_TRIPLE_CLICKED, 1},  // left
+      {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
+       BUTTON3_TRIPLE_CLICKED, 2},  // right
+      {BUTTON2_PRESSED, BUTTON2_RELEASED, BUTTON2_CLICKED, BUTTON2_DOUBLE_CLICKED,
+       BUTTON2_TRIPLE_CLICKED, 4},  // middle
   };
   MouseReport report;
   report.x = me.x;
   report.y = me.y;
+  int clicks = 0;  // presses and releases that ncurses joined: fed as that many of each
   for (const Button& b : kButtons) {
     if (me.bstate & b.pressed) report.pressed |= b.bit;
     if (me.bstate & b.released) report.released |= b.bit;
+    const int joined = (me.bstate & b.tripleClicked) ? 3 : (me.bstate & b.doubleClicked) ? 2
+                       : (me.bstate & b.clicked)     ? 1 : 0;
+    if (joined) {
+      report.pressed |= b.bit;
+      report.released |= b.bit;
+      if (joined > clicks) clicks = joined;
+    }
   }
   if (me.bstate & BUTTON4_PRESSED) report.wheel = -1;
   if (me.bstate & BUTTON5_PRESSED) report.wheel = 1;
   if (me.bstate & BUTTON_SHIFT) report.modifiers |= kShift;
   if (me.bstate & BUTTON_CTRL) report.modifiers |= kCtrl;
   if (me.bstate & BUTTON_ALT) report.modifiers |= kAlt;
-  const std::vector<MouseEvent> events = mouse_.Feed(report, NowMs());
+  std::vector<MouseEvent> events = mouse_.Feed(report, NowMs());
+  for (int i = 1; i < clicks; ++i) {
+    const std::vector<MouseEvent> again = mouse_.Feed(report, NowMs());
+    events.insert(events.end(), again.begin(), again.end());
+  }
   if (events.empty()) return false;  // the pointer moved with no button held
   event = events.front();
   pendingEvents_.insert(pendingEvents_.end(), events.begin() + 1, events.end());

@@ -127,6 +127,7 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {std::string(keys::Esc), "Esc"},
       {std::string(keys::Enter), "Enter"},
       {std::string(keys::Backspace), "Backspace"},
+      {"\x08", "Backspace+Ctrl"},  // what xterm sends for Ctrl+Backspace
       {std::string(keys::Tab), "Tab"},
       {"\x03", "Char(99)+Ctrl"},
       {"s", "Char(115)"},
@@ -135,6 +136,19 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {"\x1b[<0;10;5M", "MousePress(10,5,1)"},  // left button pressed at column 10, row 5
       {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},  // and released
   });
+}
+
+// A quick click can reach the terminal in one read, press and release together; ncurses joins
+// them, and they must still arrive as a press and a release (a double click as two of each).
+TEST(NcursesTerminalKeys, APressAndReleaseInOneReadAreStillAClick) {
+  PtySession session(EchoKeys, 80, 25);
+  ASSERT_TRUE(session.WaitForText("ready")) << session.ScreenText();
+  session.Send("\x1b[<0;10;5M\x1b[<0;10;5m");
+  EXPECT_TRUE(session.WaitForText("#2 MouseRelease(10,5,0).", 3000)) << session.ScreenRow(2);
+  session.Send("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<0;20;5M\x1b[<0;20;5m");
+  EXPECT_TRUE(session.WaitForText("#6 MouseRelease(20,5,0).", 3000)) << session.ScreenRow(2);
+  session.Send(keys::Alt('q'));
+  EXPECT_EQ(session.WaitExit(), 0);
 }
 
 TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
@@ -190,6 +204,7 @@ TEST(NcursesTerminalKeys, ModifiedKeysWorkWhereTheDescriptionLacksThem) {
       {keys::FunctionKey(6, keys::kShift), "F6+Shift"},
       {std::string(keys::Del), "Del"},
       {std::string(keys::Esc), "Esc"},
+      {"\x08", "Backspace"},  // vt100's own Backspace
   });
 }
 
