@@ -10,7 +10,7 @@
 #include "app/cli_progress.h"
 #include "formats/file_judge.h"
 #include "formats/file_kinds.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
@@ -70,9 +70,9 @@ string Upper(string text) {
 
 string ModelOf(uint8_t machineId) {
   switch (machineId) {
-    case link::MID_TI82: return "TI-82";
-    case link::MID_TI85: return "TI-85";
-    case link::MID_TI92: return "TI-92";
+    case packet::MID_TI82: return "TI-82";
+    case packet::MID_TI85: return "TI-85";
+    case packet::MID_TI92: return "TI-92";
     default: return "unknown";
   }
 }

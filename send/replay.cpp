@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/packet_stream.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "link/transport.h"
 #include "send/exchange.h"
 #include "send/senders.h"
@@ -13,6 +13,7 @@
 namespace calcport::send {
 
 using namespace calcport::link;
+using namespace calcport::packet;
 
 namespace {
 

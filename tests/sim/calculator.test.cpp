@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "link/link_rig.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "link/transport.h"
 #include "sim/byte_end.h"
 #include "sim/memory_folder.h"
@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace calcport::link;
+using namespace calcport::packet;
 using testing::PcEnd;
 using testing::TempPath;
 using Bytes = std::vector<uint8_t>;

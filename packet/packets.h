@@ -1,5 +1,6 @@
 // Link packets: identifiers, the checksum, the builders of data and short packets, and the
-// per-model layouts of the variable header and the variable data.
+// per-model layouts of the variable header and the variable data. The files, the link and the
+// transfers share them; nothing here touches a port.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "link/byte_order.h"
+#include "packet/byte_order.h"
 
-namespace calcport::link {
+namespace calcport::packet {
 
 using MachineId = uint8_t;
 using CommandId = uint8_t;
@@ -24,6 +25,8 @@ inline constexpr CommandId CMD_CTS = 0x09;
 inline constexpr CommandId CMD_DATA = 0x15;
 inline constexpr CommandId CMD_SKIP = 0x36;
 inline constexpr CommandId CMD_ACK = 0x56;
+// The receiver's answer to a packet that came damaged: send it again.
+inline constexpr CommandId CMD_ERR = 0x5A;
 inline constexpr CommandId CMD_EOT = 0x92;
 
 // Every packet, or acknowledgement followed by a data packet, is built or received whole in a
@@ -87,4 +90,4 @@ struct VarHeader {
 // The one reader of these layouts: the receive, the file writers and the name rules use it.
 std::optional<VarHeader> ParseVarHeader(MachineId model, std::span<const uint8_t> data);
 
-}  // namespace calcport::link
+}  // namespace calcport::packet

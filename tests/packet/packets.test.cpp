@@ -1,5 +1,5 @@
 // Packet building, checksums and the per-model variable header layouts.
-#include "link/packets.h"
+#include "packet/packets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-namespace calcport::link {
+namespace calcport::packet {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -132,4 +132,4 @@ TEST(LinkPacket, DataIsDecidedByTheCommandAlone) {
 }
 
 }  // namespace
-}  // namespace calcport::link
+}  // namespace calcport::packet

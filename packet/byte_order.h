@@ -1,5 +1,5 @@
-// Little- and big-endian fields in byte buffers, and the calculators' checksum: the one set that
-// packets, files and the receive all use.
+// Little- and big-endian fields in byte buffers and streams, and the calculators' checksum: the
+// one set that packets, files and the receive all use.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace calcport::link {
+namespace calcport::packet {
 
 inline uint16_t Le16At(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -49,4 +49,27 @@ inline uint16_t AddToSum(uint16_t sum, std::span<const uint8_t> bytes) {
 
 inline uint16_t Checksum(std::span<const uint8_t> bytes) { return AddToSum(0, bytes); }
 
-}  // namespace calcport::link
+// The same fields read from and written to a stream of bytes: anything with Read and Write of a
+// span that throw when the bytes are not there (a file, for one).
+template <typename Source>
+uint16_t ReadLe16(Source& in) {
+  uint8_t bytes[2];
+  in.Read(bytes);
+  return Le16At(bytes, 0);
+}
+
+template <typename Source>
+uint16_t ReadBe16(Source& in) {
+  uint8_t bytes[2];
+  in.Read(bytes);
+  return Be16At(bytes, 0);
+}
+
+template <typename Sink>
+void WriteLe16(Sink& out, uint16_t value) {
+  uint8_t bytes[2];
+  PutLe16(bytes, 0, value);
+  out.Write(std::span<const uint8_t>(bytes));
+}
+
+}  // namespace calcport::packet

@@ -1,7 +1,7 @@
 // Link packet builders and the per-model variable header layouts.
-#include "link/packets.h"
+#include "packet/packets.h"
 
-namespace calcport::link {
+namespace calcport::packet {
 
 bool CarriesData(CommandId command) {
   return command == CMD_VAR || command == CMD_DATA || command == CMD_SKIP;
@@ -100,4 +100,4 @@ std::optional<VarHeader> ParseVarHeader(MachineId model, std::span<const uint8_t
   }
 }
 
-}  // namespace calcport::link
+}  // namespace calcport::packet
