@@ -1,8 +1,8 @@
 // Start-up and the main loop.
 #include "app/main_loop.h"
 
-#include "app/configuration.h"
-#include "app/error_windows.h"
+#include "config/configuration.h"
+#include "screen/error_windows.h"
 #include "app/main_screen.h"
 #include "app/option_menu.h"
 #include "browser/browser.h"
@@ -82,7 +82,7 @@ void ReportTransfer(AppState& state, const TransferView& view, const std::string
 
 void Startup(AppState& state) {
   try {
-    LoadConfiguration(state);
+    config::LoadConfiguration(state.link);
   } catch (const os::FileError& error) {
     state.link.UartMode = false;
     state.link.PortType = 1;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/configuration.h"
+#include "config/configuration.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "screen/text_ops.h"
@@ -117,7 +117,7 @@ bool RunOptionAction(AppState& state, int16_t selected, uint8_t menuNumber) {
   switch (selected) {
     case 1: ChangeDirectoryDialog(state.console); break;
     case 2: ChoosePortDialog(state); break;
-    case 3: SaveConfiguration(state); break;
+    case 3: config::SaveConfiguration(state.link, state.StartDirectory); break;
     default: break;
   }
   return false;

@@ -1,4 +1,4 @@
-#include "app/error_windows.h"
+#include "screen/error_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,9 @@
 
 namespace calcport::app {
 namespace {
+
+using screen::ShowDeviceError;
+using screen::ShowFileError;
 
 struct ErrorWindows : ::testing::Test {
   testing::HeadlessApp app;

@@ -1,9 +1,9 @@
 // The command line's progress report on standard error.
-#include "app/cli_progress.h"
+#include "cli/progress.h"
 
 #include <cstdio>
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 constexpr int kBarWidth = 30;
@@ -133,4 +133,4 @@ void ProgressReport::Fault(const std::string& what) {
   Line("  " + PrintableName(what));
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

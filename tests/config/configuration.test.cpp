@@ -1,4 +1,4 @@
-#include "app/configuration.h"
+#include "config/configuration.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "platform/os/errors.h"
 #include "support/headless_app.h"
 
-namespace calcport::app {
+namespace calcport::config {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ TEST_F(Configuration, LoadsTheUartFlagAndThePortType) {
     WriteBytes("link.cfg", c.bytes);
     link.UartMode = !c.uart;
     link.PortType = 4;
-    LoadConfiguration(app.state);
+    LoadConfiguration(app.state.link);
     EXPECT_EQ(link.UartMode, c.uart) << int(c.bytes[0]) << " " << int(c.bytes[1]);
     EXPECT_EQ(link.PortType, c.port) << int(c.bytes[0]) << " " << int(c.bytes[1]);
   }
@@ -58,7 +58,7 @@ TEST_F(Configuration, LoadsTheUartFlagAndThePortType) {
 TEST_F(Configuration, AMissingFileGivesTheDefaults) {
   link.UartMode = true;
   link.PortType = 8;
-  LoadConfiguration(app.state);
+  LoadConfiguration(app.state.link);
   EXPECT_FALSE(link.UartMode);
   EXPECT_EQ(link.PortType, 1);
 }
@@ -69,7 +69,7 @@ TEST_F(Configuration, AShortFileThrowsAndLeavesTheDefaults) {
     link.UartMode = true;
     link.PortType = 8;
     try {
-      LoadConfiguration(app.state);
+      LoadConfiguration(app.state.link);
       FAIL() << bytes.size() << " bytes loaded";
     } catch (const os::FileError& error) {
       EXPECT_EQ(error.Path(), "link.cfg");
@@ -79,7 +79,7 @@ TEST_F(Configuration, AShortFileThrowsAndLeavesTheDefaults) {
   }
   fs::remove("link.cfg");
   fs::create_directory("link.cfg");  // opens, but cannot be read
-  EXPECT_THROW(LoadConfiguration(app.state), os::FileError);
+  EXPECT_THROW(LoadConfiguration(app.state.link), os::FileError);
 }
 
 TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
@@ -88,7 +88,7 @@ TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
   const std::string elsewhere = files::CurrentDirectory();
   link.UartMode = false;
   link.PortType = 6;
-  SaveConfiguration(app.state);
+  SaveConfiguration(app.state.link, app.state.StartDirectory);
   EXPECT_EQ(files::CurrentDirectory(), elsewhere);
   EXPECT_FALSE(fs::exists("link.cfg"));
   const fs::path saved = fs::path(app.state.StartDirectory) / "link.cfg";
@@ -96,12 +96,12 @@ TEST_F(Configuration, SavesTwoBytesInTheStartDirectoryAndReturns) {
 
   link.UartMode = true;  // the flag as the last set-up left it, whatever the port
   link.PortType = 3;
-  SaveConfiguration(app.state);
+  SaveConfiguration(app.state.link, app.state.StartDirectory);
   EXPECT_EQ(ReadBytes(saved), (std::vector<uint8_t>{0x01, 0x03}));
 
   files::ChangeDirectory(app.state.StartDirectory);
   link.PortType = 5;
-  LoadConfiguration(app.state);
+  LoadConfiguration(app.state.link);
   EXPECT_TRUE(link.UartMode);
   EXPECT_EQ(link.PortType, 3);
 }
@@ -113,7 +113,7 @@ TEST_F(Configuration, AFailedSaveThrowsAndLeavesTheCurrentDirectory) {
 
   fs::create_directory(fs::path(app.state.StartDirectory) / "link.cfg");  // cannot be created
   try {
-    SaveConfiguration(app.state);
+    SaveConfiguration(app.state.link, app.state.StartDirectory);
     FAIL() << "saved";
   } catch (const os::FileError& error) {
     EXPECT_EQ(error.Path(), app.state.StartDirectory + "/link.cfg");
@@ -121,18 +121,18 @@ TEST_F(Configuration, AFailedSaveThrowsAndLeavesTheCurrentDirectory) {
   EXPECT_EQ(files::CurrentDirectory(), elsewhere);
 
   app.state.StartDirectory = elsewhere + "/gone";
-  EXPECT_THROW(SaveConfiguration(app.state), os::FileError);
+  EXPECT_THROW(SaveConfiguration(app.state.link, app.state.StartDirectory), os::FileError);
   EXPECT_EQ(files::CurrentDirectory(), elsewhere);
 }
 
 TEST_F(Configuration, APipeOrDeviceAsTheFileIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo("link.cfg", 0644), 0);
   link.PortType = 8;
-  EXPECT_THROW(LoadConfiguration(app.state), os::FileError);
+  EXPECT_THROW(LoadConfiguration(app.state.link), os::FileError);
   EXPECT_EQ(link.PortType, 1);
   fs::remove("link.cfg");
   fs::create_symlink("/dev/zero", "link.cfg");
-  EXPECT_THROW(LoadConfiguration(app.state), os::FileError);
+  EXPECT_THROW(LoadConfiguration(app.state.link), os::FileError);
 }
 
 TEST_F(Configuration, SavingOverAPlantedLinkReplacesTheLinkAndNotItsTarget) {
@@ -141,11 +141,11 @@ TEST_F(Configuration, SavingOverAPlantedLinkReplacesTheLinkAndNotItsTarget) {
   fs::create_symlink(target, "link.cfg");
   link.UartMode = true;
   link.PortType = 7;
-  SaveConfiguration(app.state);
+  SaveConfiguration(app.state.link, app.state.StartDirectory);
   EXPECT_FALSE(fs::is_symlink("link.cfg"));
   EXPECT_EQ(ReadBytes("link.cfg"), (std::vector<uint8_t>{0x01, 0x07}));
   EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{7, 7, 7}));
 }
 
 }  // namespace
-}  // namespace calcport::app
+}  // namespace calcport::config

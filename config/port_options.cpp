@@ -1,5 +1,5 @@
 // Port options and the I/O bus factory.
-#include "app/port_options.h"
+#include "config/port_options.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +18,7 @@
 #include "platform/ports/serial_device.h"
 #include "sim/virtual_port.h"
 
-namespace calcport::app {
+namespace calcport::config {
 namespace {
 
 constexpr const char* kDirectIo = "io";
@@ -186,4 +186,4 @@ std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options) {
   return bus;
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::config

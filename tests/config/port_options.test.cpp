@@ -1,6 +1,6 @@
 // The port options of the command line and the I/O bus they build, the built-in calculator
 // included.
-#include "app/port_options.h"
+#include "config/port_options.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,20 +10,20 @@
 
 #include <filesystem>
 
-#include "app/cli_command_line.h"
+#include "cli/command_line.h"
 #include "link/link.h"
 #include "link/link_rig.h"
 #include "link/transport.h"
 #include "platform/os/errors.h"
 #include "sim/pty.h"
 
-namespace calcport::app {
+namespace calcport::config {
 namespace {
 
 using Args = std::vector<std::string>;
 
 PortOptions Ports(const Args& args) {
-  const ParsedCommandLine parsed = ParseCommandLine(args);
+  const cli::ParsedCommandLine parsed = cli::ParseCommandLine(args);
   EXPECT_TRUE(parsed.line) << parsed.text;
   return parsed.line ? parsed.line->ports : PortOptions{};
 }
@@ -67,12 +67,12 @@ TEST(PortOptions, MissingAndUnknownValuesAreExplained) {
       {{"send", "a.85g", "--com4", "sim:ti83"}, "--com4: unknown calculator model 'ti83'"},
   };
   for (const Case& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine(c.args);
+    const cli::ParsedCommandLine parsed = cli::ParseCommandLine(c.args);
     EXPECT_FALSE(parsed.line) << c.args[0];
     EXPECT_EQ(parsed.status, 2) << c.args[0];
     EXPECT_THAT(parsed.text, ::testing::HasSubstr(std::string("calcport: ") + c.message)) << c.args[0];
   }
-  const ParsedCommandLine help = ParseCommandLine({"--help"});
+  const cli::ParsedCommandLine help = cli::ParseCommandLine({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_THAT(help.text, ::testing::HasSubstr("--virtual MODEL"));
   EXPECT_THAT(help.text, ::testing::HasSubstr("--sim-dir DIR"));
@@ -150,4 +150,4 @@ TEST(PortOptions, AMemoryFolderNamedRelativelyStaysWhereItWasNamedWhenTheDirecto
 }
 
 }  // namespace
-}  // namespace calcport::app
+}  // namespace calcport::config

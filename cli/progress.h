@@ -13,7 +13,7 @@
 
 #include "link/transfer_observer.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 
 // A variable name, a file name or a message that holds one, as bytes the shell shows: every byte
 // outside printable ASCII becomes \xHH. A name's bytes are the calculator's own codes, not the
@@ -72,4 +72,4 @@ class ProgressReport final : public link::TransferObserver {
 // What a refusal code says, for the message: "skipped", "out of memory", ...
 std::string RefusalReason(uint8_t code);
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

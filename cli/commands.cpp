@@ -2,7 +2,7 @@
 // the full screen's own; they draw on a console that nobody sees, whose keys are the text typed
 // for them (a variable name). A notice they show is the reason a file failed: it is taken off
 // that console and told on standard error.
-#include "app/cli_commands.h"
+#include "cli/commands.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,10 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/cli_link_host.h"
-#include "app/cli_progress.h"
-#include "app/configuration.h"
+#include "cli/link_host.h"
+#include "cli/progress.h"
+#include "config/configuration.h"
 #include "convert/convert.h"
 #include "link/link.h"
 #include "platform/files/directory.h"
@@ -24,7 +23,7 @@
 #include "send/send.h"
 #include "send/senders.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 using std::string;
@@ -94,7 +93,7 @@ class Transfer {
       : streams_(streams),
         host_(Timeout(line)),
         report_(streams.err, streams.errIsTerminal, line.quiet, [this] { host_.Activity(); }),
-        io_(MakePortIo(line.ports)),
+        io_(config::MakePortIo(line.ports)),
         watched_(*io_, host_),
         link_(watched_, host_),
         quiet_(line.quiet) {
@@ -103,10 +102,8 @@ class Transfer {
     if (line.portType) {
       link_.PortType = static_cast<uint8_t>(*line.portType);
     } else {
-      HiddenConsole hidden;
-      AppState state(hidden.console, link_);
       try {
-        LoadConfiguration(state);
+        config::LoadConfiguration(link_);
       } catch (const os::FileError& error) {
         link_.UartMode = false;
         link_.PortType = 1;
@@ -378,4 +375,4 @@ int RunCommand(const CommandLine& line, const CommandStreams& streams) {
   return 2;
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

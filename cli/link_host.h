@@ -8,7 +8,7 @@
 #include "link/link_host.h"
 #include "platform/ports/port_io.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 
 // SIGINT and SIGTERM only set a flag from now on, and wake a wait asleep on the process's wake
 // pipe; the transfer in progress sees the flag at once, releases the lines and unwinds as after
@@ -76,4 +76,4 @@ class WatchedPorts final : public ports::PortIo {
   int lastValue_ = -1;
 };
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/port_options.h"
+#include "config/port_options.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 
 enum class Command { kFullScreen, kSend, kReceive, kConvert, kInfo };
 
 struct CommandLine {
   Command command = Command::kFullScreen;
-  PortOptions ports;
+  config::PortOptions ports;
   std::vector<std::string> files;      // send, convert, info
   std::optional<std::string> name;     // --name: the variable name of a text file
   std::optional<std::string> group;    // receive --group NAME: one group file
@@ -36,4 +36,4 @@ struct ParsedCommandLine {
 // `args` are the arguments behind the program name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

@@ -1,5 +1,5 @@
 // The error windows of the main loop.
-#include "app/error_windows.h"
+#include "screen/error_windows.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "screen/text_ops.h"
 
-namespace calcport::app {
+namespace calcport::screen {
 
 using namespace screen;
 
@@ -74,4 +74,4 @@ void ShowDeviceError(terminal::Console& console, const os::DeviceError& error) {
                       {error.Path(), error.Reason(), error.Hint()});
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::screen

@@ -1,5 +1,5 @@
 // The command line, parsed by CLI11, which also writes the help texts.
-#include "app/cli_command_line.h"
+#include "cli/command_line.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,9 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/main_screen.h"
+#include "config/version.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 constexpr const char* kDescription =
@@ -37,8 +37,8 @@ constexpr const char* kFilesFooter =
     "usage error.\n"
     "See calcport(1) for more.\n";
 
-void AddTransferOptions(CLI::App& command, CommandLine& line, PortArguments& ports) {
-  AddPortOptions(command, ports);
+void AddTransferOptions(CLI::App& command, CommandLine& line, config::PortArguments& ports) {
+  config::AddPortOptions(command, ports);
   command
       .add_option("--port-type", line.portType,
                   "Port and cable 1-9, as in the Option menu (default: link.cfg, else 1)")
@@ -85,14 +85,14 @@ void AddQuiet(CLI::App& command, CommandLine& line) {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
-  PortArguments ports;
+  config::PortArguments ports;
 
   CLI::App app(kDescription, "calcport");
   app.footer(kFooter);
-  app.set_version_flag("--version", std::string(kProgramName) + "\n" + kVersionLine,
+  app.set_version_flag("--version", std::string(config::kProgramName) + "\n" + config::kVersionLine,
                        "Show the version and exit");
   app.set_help_flag("-h,--help", "Show this help and exit");
-  AddPortOptions(app, ports);
+  config::AddPortOptions(app, ports);
 
   CLI::App* send = app.add_subcommand("send", "Send files to the calculator, one transfer each");
   send->add_option("FILE", line.files, "Packet stream, TI-85, TI-92 or text file")
@@ -157,4 +157,4 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return result;
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

@@ -13,7 +13,7 @@ namespace CLI {
 class App;
 }
 
-namespace calcport::app {
+namespace calcport::config {
 
 // Each port holds one of: a device path, "io" (direct port access), "wire:PATH" (a virtual
 // two-wire cable file) or "sim:MODEL" (the built-in virtual calculator: ti82, ti85, ti92), also
@@ -49,4 +49,4 @@ void AddPortOptions(CLI::App& app, PortArguments& out);
 // created if missing; a folder that cannot be read throws os::FileError.
 std::unique_ptr<ports::PortIo> MakePortIo(const PortOptions& options);
 
-}  // namespace calcport::app
+}  // namespace calcport::config

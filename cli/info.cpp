@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/cli_commands.h"
-#include "app/cli_progress.h"
+#include "cli/commands.h"
+#include "cli/progress.h"
 #include "formats/file_judge.h"
 #include "formats/file_kinds.h"
 #include "packet/packets.h"
@@ -16,7 +16,7 @@
 #include "platform/os/errors.h"
 #include "send/senders.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 using std::string;
@@ -248,4 +248,4 @@ int RunInfo(const CommandLine& line, const CommandStreams& streams) {
   return failed ? 1 : 0;
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

@@ -5,7 +5,7 @@
 #include "platform/terminal/console.h"
 #include "platform/os/errors.h"
 
-namespace calcport::app {
+namespace calcport::screen {
 
 // "    Transmit Error !   " in a one-row window. The key that aborted the transfer, still
 // pending, is swallowed; the next key closes the window and stays pending for the next screen.
@@ -17,4 +17,4 @@ void ShowFileError(terminal::Console& console, const os::FileError& error);
 // A framed window with the device's path, the reason and what to do about it; any key closes it.
 void ShowDeviceError(terminal::Console& console, const os::DeviceError& error);
 
-}  // namespace calcport::app
+}  // namespace calcport::screen

@@ -1,5 +1,5 @@
 // Stop signals and the timeout of the command line's link host.
-#include "app/cli_link_host.h"
+#include "cli/link_host.h"
 
 #include <signal.h>
 
@@ -8,7 +8,7 @@
 #include "platform/ports/device_sleep.h"
 #include "platform/terminal/wake_pipe.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 using terminal::WakePipe;
@@ -90,4 +90,4 @@ size_t WatchedPorts::ReceiveBytes(uint16_t base, std::span<uint8_t> out) {
   return Moved(ports_->ReceiveBytes(base, out));
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::cli

@@ -1,5 +1,5 @@
 // "link.cfg": byte 0 the UART flag, byte 1 the port type.
-#include "app/configuration.h"
+#include "config/configuration.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,16 +10,16 @@
 #include "platform/files/byte_file.h"
 #include "platform/os/errors.h"
 
-namespace calcport::app {
+namespace calcport::config {
 namespace {
 
 constexpr uint8_t kDefaultPortType = 1;
 
 }  // namespace
 
-void LoadConfiguration(AppState& state) {
-  state.link.UartMode = false;
-  state.link.PortType = kDefaultPortType;
+void LoadConfiguration(link::Link& link) {
+  link.UartMode = false;
+  link.PortType = kDefaultPortType;
   // Opening refuses anything but a regular file at once: a pipe planted as "link.cfg" would
   // otherwise hold the start-up for ever.
   std::optional<files::ByteFile> file;
@@ -32,21 +32,21 @@ void LoadConfiguration(AppState& state) {
   uint8_t bytes[2];
   file->Read(bytes);
   file->Close();
-  state.link.UartMode = bytes[0] != 0;
+  link.UartMode = bytes[0] != 0;
   // A port type outside the table would leave the program without a port; the first cable is
   // as good a guess as any.
-  state.link.PortType = (bytes[1] >= 1 && bytes[1] <= 9) ? bytes[1] : kDefaultPortType;
+  link.PortType = (bytes[1] >= 1 && bytes[1] <= 9) ? bytes[1] : kDefaultPortType;
 }
 
-void SaveConfiguration(AppState& state) {
+void SaveConfiguration(const link::Link& link, const std::string& startDirectory) {
   const std::string path =
-      state.StartDirectory + (state.StartDirectory.ends_with('/') ? "" : "/") + kConfigurationFile;
+      startDirectory + (startDirectory.ends_with('/') ? "" : "/") + kConfigurationFile;
   // Written beside the old file and renamed over it: a link planted as "link.cfg" is replaced,
   // and what it points to is not written.
   files::ByteFile file = files::ByteFile::Create(path);
-  const uint8_t bytes[2] = {static_cast<uint8_t>(state.link.UartMode ? 1 : 0), state.link.PortType};
+  const uint8_t bytes[2] = {static_cast<uint8_t>(link.UartMode ? 1 : 0), link.PortType};
   file.Write(bytes);
   file.Close();
 }
 
-}  // namespace calcport::app
+}  // namespace calcport::config

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string_view>
 
-#include "app/cli_command_line.h"
+#include "cli/command_line.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 
 // Where a command writes: `out` its results (info), `err` progress and messages.
 struct CommandStreams {
@@ -22,4 +22,4 @@ int RunCommand(const CommandLine& line, const CommandStreams& streams);
 // info: each file's kind, model and variables, as text or JSON.
 int RunInfo(const CommandLine& line, const CommandStreams& streams);
 
-}  // namespace calcport::app
+}  // namespace calcport::cli
