@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/posix.h"
+
 namespace calcport::files {
 
 // A file opened either for reading or for writing. Every failure throws FileError with the
@@ -51,7 +53,7 @@ class ByteFile {
   ~ByteFile();
 
   const std::string& Path() const { return path_; }
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
 
   // Reading.
   uint8_t ReadByte() {
@@ -92,7 +94,7 @@ class ByteFile {
 
  private:
   enum class Mode { kRead, kWrite };
-  ByteFile(int fd, std::string path, Mode mode, std::string temporary = {},
+  ByteFile(os::UniqueFd fd, std::string path, Mode mode, std::string temporary = {},
            Keep keep = Keep::kAsWritten);
 
   [[noreturn]] void FailWith(int error) const;
@@ -107,7 +109,7 @@ class ByteFile {
   void Commit();
   void SettleAfterFailure() noexcept;
 
-  int fd_ = -1;
+  os::UniqueFd fd_;
   std::string path_;
   Mode mode_ = Mode::kRead;
   // Writing: the temporary file that takes the name on Close; empty when the name is a device
