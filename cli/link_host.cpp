@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/os/signals.h"
 #include "platform/ports/device_sleep.h"
 #include "platform/terminal/wake_pipe.h"
 
@@ -25,11 +26,8 @@ extern "C" void OnStopSignal(int) {
 
 void CatchStopSignals() {
   WakePipe::Open();
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  os::CatchSignal(SIGINT, OnStopSignal);
+  os::CatchSignal(SIGTERM, OnStopSignal);
 }
 
 bool StopSignalled() { return gStopSignal != 0; }
