@@ -6,6 +6,7 @@
 #include "config/configuration.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
+#include "platform/terminal/keys.h"
 #include "screen/text_ops.h"
 
 namespace calcport::app {
@@ -24,7 +25,8 @@ constexpr const char* kItems[kItemCount] = {
     " Return                                      ",
 };
 
-constexpr uint8_t kEnter = 0x0D, kEsc = 0x1B, kUp = 0x48, kDown = 0x50;
+constexpr uint8_t kEnter = terminal::ascii::Enter, kEsc = terminal::ascii::Esc,
+                  kUp = terminal::scan::Up, kDown = terminal::scan::Down;
 
 void DrawMenuWindow(TextScreen& screen) {
   OpenFramedWindow(screen, 15, 8, 65, 13 + kItemCount, kWhite, kBlack);
