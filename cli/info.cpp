@@ -126,22 +126,34 @@ string TextReport(const string& path, const FileInfo& info) {
   return text;
 }
 
-// A JSON string. Names are bytes in the calculator's character codes, not UTF-8: every byte
-// outside printable ASCII is written as \u00XX, so that the output is always valid JSON and the
-// bytes can be recovered.
-string Json(const string& text) {
+// A JSON string, quotes and backslashes escaped, every control character written as \u00XX.
+// Names are bytes in the calculator's character codes, not UTF-8: every byte outside printable
+// ASCII is written as \u00XX too, so that the output is always valid JSON and the bytes can be
+// recovered. Text that is well-formed UTF-8 (`utf8`) keeps its characters as they stand, but for
+// C1 (U+0080 to U+009F, which some terminals obey), which is escaped as well: it decodes to the
+// same characters.
+string Json(const string& text, bool utf8 = false) {
   string out = "\"";
-  for (const char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    int escaped = -1;  // the code written as \u00XX
+    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8)) {
+      escaped = byte;
+    } else if (utf8 && byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      escaped = next;
+      ++at;
+    }
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
+    } else if (escaped >= 0) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+      std::snprintf(escape, sizeof escape, "\\u%04X", escaped);
       out += escape;
+    } else {
+      out += c;
     }
   }
   return out + "\"";
@@ -179,32 +191,8 @@ bool IsUtf8(const string& text) {
 }
 
 // A file's path as a JSON string: a UTF-8 path as it stands, so that a script can open the file
-// by it; other bytes as the names' \u00XX. The control characters, C1 (U+0080 to U+009F, which
-// some terminals obey) as well, are escaped: they decode to the same characters.
-string JsonPath(const string& path) {
-  if (!IsUtf8(path)) return Json(path);
-  string out = "\"";
-  for (size_t at = 0; at < path.size(); ++at) {
-    const char c = path[at];
-    const auto byte = static_cast<unsigned char>(c);
-    const auto next = at + 1 < path.size() ? static_cast<unsigned char>(path[at + 1]) : 0;
-    char escape[8];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-      out += escape;
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      std::snprintf(escape, sizeof escape, "\\u%04X", next);
-      out += escape;
-      ++at;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+// by it; other bytes as the names' \u00XX.
+string JsonPath(const string& path) { return Json(path, IsUtf8(path)); }
 
 string JsonReport(const string& path, const FileInfo& info) {
   string text = "{\"file\":" + JsonPath(path) + ",\"kind\":" + Json(info.kind) +
