@@ -10,8 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/ports/direct_io.h"
 #include "platform/os/errors.h"
+#include "platform/ports/direct_io.h"
 #include "platform/ports/io_bus.h"
 #include "platform/ports/parallel_device.h"
 #include "platform/ports/port_wire.h"

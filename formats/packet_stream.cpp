@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "packet/byte_order.h"
 #include "formats/damaged_file.h"
+#include "packet/byte_order.h"
 #include "packet/packets.h"
 #include "platform/os/errors.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "packet/byte_order.h"
 #include "formats/variable_names.h"
+#include "packet/byte_order.h"
 
 namespace calcport::formats {
 

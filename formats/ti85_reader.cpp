@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "packet/byte_order.h"
 #include "formats/damaged_file.h"
+#include "packet/byte_order.h"
 
 namespace calcport::formats {
 

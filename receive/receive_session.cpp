@@ -5,8 +5,9 @@
 
 #include "formats/file_names.h"
 #include "formats/variable_names.h"
-#include "packet/packets.h"
 #include "link/transport.h"
+#include "packet/packets.h"
+#include "platform/files/directory.h"
 #include "screen/transfer_view.h"
 
 namespace calcport::receive {
@@ -114,8 +115,7 @@ void ReceiveSession::KeptPart(const std::string& groupFile, const std::string& k
 
 std::string KeptPartName(const std::string& groupName, const std::string& extension) {
   const std::string suffix = ".part" + extension;
-  const size_t slash = groupName.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t base = files::SplitDirectory(groupName).directory.size();
   const size_t room = kMaxFileName - suffix.size();
   // A name too long for the group file itself is refused before this is used.
   const size_t keep = std::min(groupName.size() - base, room);

@@ -12,8 +12,8 @@
 
 #include "formats/variable_names.h"
 #include "link/link.h"
-#include "packet/packets.h"
 #include "link/transfer_observer.h"
+#include "packet/packets.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::send {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "formats/packet_stream.h"
-#include "packet/packets.h"
 #include "link/transport.h"
+#include "packet/packets.h"
 #include "send/exchange.h"
 #include "send/senders.h"
 

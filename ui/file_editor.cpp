@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "platform/os/posix.h"
 #include "ui/application.h"
@@ -17,8 +18,7 @@ namespace calcport::ui {
 namespace fs = std::filesystem;
 
 std::string BackupName(const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t base = files::SplitDirectory(fileName).directory.size();
   const size_t dot = fileName.rfind('.');
   // A dot that starts the name (".profile") is no extension.
   const size_t cut = (dot != std::string::npos && dot > base) ? dot : fileName.size();
@@ -28,9 +28,9 @@ std::string BackupName(const std::string& fileName) {
 namespace {
 
 std::string DirectoryOf(const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
+  const std::string_view directory = files::SplitDirectory(fileName).directory;
+  if (directory.empty()) return ".";
+  return directory == "/" ? "/" : std::string(directory.substr(0, directory.size() - 1));
 }
 
 std::string ErrorText(int error) { return os::FileErrorFromErrno("", error).Reason(); }
@@ -38,8 +38,7 @@ std::string ErrorText(int error) { return os::FileErrorFromErrno("", error).Reas
 // A new file next to the final one, opened exclusively, so that no other file is touched.
 os::UniqueFd CreateTemporary(const std::string& fileName, std::string& tempName) {
   const std::string dir = DirectoryOf(fileName);
-  const size_t slash = fileName.rfind('/');
-  const std::string base = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string base(files::SplitDirectory(fileName).name);
   for (int attempt = 0;; ++attempt) {
     tempName = dir + "/." + base + "." + std::to_string(::getpid()) + "-" +
                std::to_string(attempt) + ".tmp";

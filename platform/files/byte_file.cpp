@@ -12,6 +12,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "platform/os/posix.h"
 
@@ -38,8 +39,7 @@ std::string TemporaryNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name(SplitDirectory(path).directory);
   name += ".calcport-";
   for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
@@ -115,8 +115,8 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
   // Whether /proc is there does not change while the program runs.
   static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
   if (keep == Keep::kOnlyWhole && procFds) {
-    const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view beside = SplitDirectory(path).directory;
+    const std::string directory = beside.empty() ? "." : std::string(beside);
     os::UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.IsOpen()) {
       if (keepMode) (void)::fchmod(fd.Get(), mode);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/error_windows.h"
 #include "app/main_screen.h"
+#include "screen/error_windows.h"
 #include "support/headless_app.h"
 
 namespace calcport::app {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/port_options.h"
 #include "cli/cli_rig.h"
+#include "config/port_options.h"
 #include "convert/convert.h"
 #include "formats/text_variable.h"
 #include "link/link.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "packet/packets.h"
-#include "support/bytes.h"
 #include "sim/calculator.h"
 #include "sim/model.h"
+#include "support/bytes.h"
 
 namespace calcport::testing {
 

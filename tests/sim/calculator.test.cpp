@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "link/link_rig.h"
-#include "packet/packets.h"
 #include "link/transport.h"
+#include "packet/packets.h"
+#include "platform/ports/serial_device.h"
 #include "sim/byte_end.h"
 #include "sim/memory_folder.h"
 #include "sim/pty.h"
 #include "sim/virtual_port.h"
-#include "platform/ports/serial_device.h"
 
 namespace calcport::sim {
 namespace {
