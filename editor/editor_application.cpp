@@ -111,10 +111,10 @@ void EditorApplication::OutOfMemory() {
 }
 
 ui::EditWindow* EditorApplication::OpenEditor(const std::string& fileName, bool visible) {
-  const std::string name = fileName.substr(0, kMaxFileName);
+  // The whole name, however long: only the title shortens it.
   std::unique_ptr<ui::EditWindow> window;
   try {
-    window = std::make_unique<ui::EditWindow>(GetDesktop().Extent(), name, shared_);
+    window = std::make_unique<ui::EditWindow>(GetDesktop().Extent(), fileName, shared_);
   } catch (const std::bad_alloc&) {
     OutOfMemory();
     return nullptr;

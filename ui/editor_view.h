@@ -46,6 +46,8 @@ enum class EditorDialog {
   kReplace,
   kSearchFailed,
   kReplacePrompt,  // Yes, No or Cancel
+  kReplaceFile,    // Save as onto an existing file: Yes or No
+  kRescueFound,    // a rescued copy of the file opened is there, its name in name
 };
 
 struct FindSettings {

@@ -54,6 +54,9 @@ class ByteFile {
 
   const std::string& Path() const { return path_; }
   bool IsOpen() const { return fd_.IsOpen(); }
+  // The open file's descriptor, for what is set on the file itself (its owner) before it takes
+  // its name; -1 once closed.
+  int Descriptor() const { return fd_.Get(); }
 
   // Reading.
   uint8_t ReadByte() {

@@ -22,6 +22,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/text_wrap.h"
 #include "platform/terminal/wake_pipe.h"
 
@@ -409,8 +410,15 @@ bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
     WakePipe::Drain();
     woken = true;
   }
-  if (!inputGone_ && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
+  // A terminal that hung up polls as readable too, and every read of it fails: hung up is
+  // gone unless bytes are really waiting.
+  int waiting = 0;
+  if (!inputGone_ && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+      (!(fds[0].revents & POLLIN) || ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0)) {
     inputGone_ = true;
+    // No key can come any more: the program ends as for SIGHUP, even where that was ignored.
+    RequestEnd(SIGHUP);
+  }
   return true;
 }
 

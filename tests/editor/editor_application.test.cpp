@@ -148,12 +148,23 @@ TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
   EXPECT_TRUE(WasShown("OK"));
 }
 
-TEST_F(EditorTest, AFileNameIsCutTo79Characters) {
+// A name past 79 characters names the file itself, not a shorter one: only the title is cut.
+TEST_F(EditorTest, ALongFileNameOpensAndSavesTheFileItNames) {
   Work(scratch);
-  const std::string name(100, 'n');
+  const std::string dir = std::string(60, 'd');
+  fs::create_directories(dir + "/other_level");
+  const std::string name = "../work/" + dir + "/other_level/DEEP.TXT";
+  WriteAll(name, "deep");
   ui::EditWindow* w = app.OpenEditor(name, true);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->GetEditor().FileName(), name.substr(0, 79));
+  EXPECT_EQ(w->GetEditor().FileName(), name);
+  EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "deep");
+  EXPECT_EQ(w->Title(), ui::ShortenedInTheMiddle(name, 64));
+  EXPECT_NE(w->Title().find("DEEP.TXT"), std::string::npos);
+  w->GetEditor().Buffer().InsertText("the ");
+  ASSERT_TRUE(w->GetEditor().Save());
+  EXPECT_EQ(ReadAll(name), "the deep");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(EditorTest, TheOpenDialogListsTxtFilesAndOpensTheNameTyped) {
