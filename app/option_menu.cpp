@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/configuration.h"
 #include "app/main_screen.h"
-#include "app/port_options.h"
+#include "config/configuration.h"
+#include "config/port_options.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
+#include "platform/terminal/keys.h"
 #include "screen/text_ops.h"
 
 namespace calcport::app {
@@ -29,7 +30,8 @@ constexpr const char* kItems[kItemCount] = {
     " Return                                      ",
 };
 
-constexpr uint8_t kEnter = 0x0D, kEsc = 0x1B, kUp = 0x48, kDown = 0x50;
+constexpr uint8_t kEnter = terminal::ascii::Enter, kEsc = terminal::ascii::Esc,
+                  kUp = terminal::scan::Up, kDown = terminal::scan::Down;
 
 // The menu's window, framed and cleared: under a dialog nothing of the items shows beside it.
 void OpenMenuWindow(TextScreen& screen) {
@@ -115,7 +117,7 @@ void ChangeDirectoryDialog(terminal::Console& console) {
 
 // One row per port under the chooser: the choices that use it, the port, and what stands
 // behind it (a long device path shows its end).
-std::vector<std::string> DeviceRows(const PortOptions& ports) {
+std::vector<std::string> DeviceRows(const config::PortOptions& ports) {
   std::vector<std::string> rows;
   auto row = [&rows](const std::string& choices, const std::string& port, std::string device) {
     constexpr size_t kDeviceWidth = kAnswerWidth - 26;
@@ -129,9 +131,9 @@ std::vector<std::string> DeviceRows(const PortOptions& ports) {
   };
   for (size_t i = 0; i < ports.com.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    row(n + " and " + std::to_string(i + 6), "COM" + n, DeviceInWords(ports.com[i]));
+    row(n + " and " + std::to_string(i + 6), "COM" + n, config::DeviceInWords(ports.com[i]));
   }
-  row("5", "parallel port", DeviceInWords(ports.lpt));
+  row("5", "parallel port", config::DeviceInWords(ports.lpt));
   return rows;
 }
 
@@ -158,7 +160,7 @@ void ChoosePortDialog(AppState& state) {
   const uint8_t key = state.console.ReadKey();
   const bool chosen = key >= '1' && key <= '9';
   if (chosen) state.link.PortType = static_cast<uint8_t>(key - '0');
-  const std::string inUse = PortInWords(state.link.PortType, state.ports);
+  const std::string inUse = config::PortInWords(state.link.PortType, state.ports);
   ShowAnswer(screen,
              chosen ? "From the next transfer on: " + inUse : "Port unchanged: " + inUse,
              kLightGrey);
@@ -167,8 +169,8 @@ void ChoosePortDialog(AppState& state) {
 void SaveDialog(AppState& state) {
   TextScreen& screen = state.console.Screen();
   try {
-    SaveConfiguration(state);
-    ShowAnswer(screen, "Configuration saved in " + ConfigurationPath(state), kLightGrey);
+    config::SaveConfiguration(state.link, state.StartDirectory);
+    ShowAnswer(screen, "Configuration saved in " + config::ConfigurationPath(state.StartDirectory), kLightGrey);
   } catch (const os::FileError& error) {
     ShowAnswer(screen, std::string("Configuration not saved: ") + error.what(), kLightRed);
     PlayCue(state.console, 2);

@@ -8,6 +8,7 @@
 #include "browser/listing.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
+#include "platform/terminal/keys.h"
 #include "screen/text_ops.h"
 
 namespace calcport::browser {
@@ -17,9 +18,11 @@ using terminal::TextScreen;
 
 namespace {
 
-constexpr uint8_t kEnter = 0x0D, kEsc = 0x1B, kDel = 0x53;
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kPgUp = 0x49,
-                  kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
+namespace ascii = terminal::ascii;
+namespace scan = terminal::scan;
+constexpr uint8_t kEnter = ascii::Enter, kEsc = ascii::Esc, kDel = scan::Del;
+constexpr uint8_t kUp = scan::Up, kDown = scan::Down, kLeft = scan::Left, kRight = scan::Right,
+                  kPgUp = scan::PgUp, kPgDn = scan::PgDn, kHome = scan::Home, kEnd = scan::End;
 
 // Scrolling keeps the highlight within the first 22 list rows, so the row below it shows what
 // comes next.

@@ -17,7 +17,7 @@
 #include "formats/ti92_file.h"
 #include "formats/ti92_packets.h"
 #include "formats/variable_names.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
 #include "platform/files/replaced_file.h"
@@ -58,7 +58,7 @@ class StreamWriter {
   }
 
   files::ReplacedFile file_;
-  std::array<uint8_t, link::kPacketBufferSize> buffer_{};
+  std::array<uint8_t, packet::kPacketBufferSize> buffer_{};
 };
 
 // Asked in the style of the browser's delete question when the output is there already: only

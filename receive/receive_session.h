@@ -15,14 +15,11 @@
 
 #include "formats/line_sink.h"
 #include "link/link.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::receive {
 
-// The receiving side's answer to a packet whose checksum does not match its data: the sending
-// calculator sends the same packet again.
-inline constexpr link::CommandId CMD_ERR = 0x5A;
 // How many copies of one packet may come with a wrong checksum before the exchange gives up.
 inline constexpr int kMostBadCopies = 3;
 
@@ -51,7 +48,7 @@ class ReceiveSession {
     return std::span<const uint8_t>(buffer_).first(count);
   }
   uint8_t At(size_t offset) const { return buffer_[offset]; }
-  uint16_t Le16(size_t offset) const { return link::Le16At(buffer_, offset); }
+  uint16_t Le16(size_t offset) const { return packet::Le16At(buffer_, offset); }
 
   // The machine id of the calculator's first packet, echoed in every reply and built end block.
   uint8_t MachineId() const { return machineId_; }

@@ -134,7 +134,7 @@ class Editor : public View {
   const textbuf::TextBuffer& Buffer() const { return buffer_; }
   bool Overwrite() const { return overwrite_; }
   bool IsClipboard() const { return shared_.clipboard == this; }
-  EditorShared& Shared() const { return shared_; }
+  EditorShared& Shared() { return shared_; }
   // The first line and display column shown.
   Point Delta() const { return delta_; }
   // The cursor's line and display column, 0-based.

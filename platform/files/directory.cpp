@@ -82,8 +82,7 @@ SearchRecord RecordOf(std::string name, const struct stat& st) {
 std::string LastComponent(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const size_t slash = trimmed.rfind('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  return std::string(SplitDirectory(trimmed).name);
 }
 
 // The file system a directory belongs to: its device and, where the system tells it, its mount
@@ -397,14 +396,16 @@ DateTime UnpackTime(uint32_t packed) {
   return t;
 }
 
+DirectoryAndName SplitDirectory(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 PathParts SplitPath(std::string_view path) {
   PathParts parts;
-  const size_t slash = path.rfind('/');
-  std::string_view name = path;
-  if (slash != std::string_view::npos) {
-    parts.directory = std::string(path.substr(0, slash + 1));
-    name = path.substr(slash + 1);
-  }
+  const auto [directory, name] = SplitDirectory(path);
+  parts.directory = std::string(directory);
   const auto [base, extension] = SplitAtLastDot(name);
   parts.base = std::string(base);
   if (base.size() < name.size()) parts.extension = std::string(name.substr(base.size()));
@@ -494,14 +495,12 @@ void DeleteTree(const std::string& name) {
   if (std::optional<os::FileError> refusal = RefusalOfDirectory(path, st, tree)) throw *refusal;
 
   TreeRemoval removal(tree);
-  const std::string::size_type slash = path.rfind('/');
+  const auto [parent, lastName] = SplitDirectory(path);
   const int parentFd =
-      slash == std::string::npos
-          ? AT_FDCWD
-          : open(slash == 0 ? "/" : path.substr(0, slash).c_str(),
-                 O_PATH | O_DIRECTORY | O_CLOEXEC);
+      parent.empty() ? AT_FDCWD
+                     : open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0 && parentFd != AT_FDCWD) throw os::FileErrorFromErrno(path, errno);
-  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string last(lastName);
   // The report names the entries left as seen from the tree: "mnt", "a/b".
   const bool gone = removal.RemoveDirectory(parentFd, last.c_str(), path, "");
   if (parentFd != AT_FDCWD) close(parentFd);

@@ -100,6 +100,14 @@ struct DateTime {
 };
 DateTime UnpackTime(uint32_t packed);
 
+// A path split at its last "/": the directory with that "/" (empty for a bare name, "/" for a
+// name in the root) and the name behind it. Both view the path given, which must outlive them.
+struct DirectoryAndName {
+  std::string_view directory;
+  std::string_view name;
+};
+DirectoryAndName SplitDirectory(std::string_view path);
+
 // A file name split as DOS splits it: the directory with its final "/", the base name, and the
 // extension with its dot (the part from the last dot of the last component on, or empty).
 struct PathParts {

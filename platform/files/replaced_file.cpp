@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/directory.h"
 #include "platform/files/whole_file.h"
 #include "platform/os/errors.h"
 #include "platform/os/posix.h"
@@ -21,8 +22,8 @@ namespace calcport::files {
 namespace {
 
 std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string_view directory = SplitDirectory(path).directory;
+  return directory.empty() ? "." : std::string(directory);
 }
 
 // A file system that lives in memory (tmpfs, ramfs) keeps nothing past a crash of the machine,
@@ -130,8 +131,7 @@ void WriteInPlace(const std::string& path, const struct stat& st, std::span<cons
 }  // namespace
 
 std::string BackupName(const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t base = SplitDirectory(fileName).directory.size();
   const size_t dot = fileName.rfind('.');
   // A dot that starts the name (".profile") is no extension.
   const size_t cut = (dot != std::string::npos && dot > base) ? dot : fileName.size();

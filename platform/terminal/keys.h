@@ -74,6 +74,11 @@ struct PasteEvent {
 
 using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent, PasteEvent>;
 
+// The keys that a DOS keyboard read gives as control characters, one byte each.
+namespace ascii {
+inline constexpr uint8_t Backspace = 0x08, Tab = 0x09, Enter = 0x0D, Esc = 0x1B;
+}  // namespace ascii
+
 // PC scan codes of the extended keys, as the second byte after 0.
 namespace scan {
 inline constexpr uint8_t F1 = 0x3B, F2 = 0x3C, F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40,

@@ -23,6 +23,7 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/text_wrap.h"
 #include "platform/terminal/wake_pipe.h"
 
 namespace calcport::terminal {
@@ -116,30 +117,6 @@ int64_t MonotonicUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-// Breaks `text` into lines of at most `width` columns at spaces.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    while (static_cast<int>(line.size()) > width && width > 0) {
-      lines.push_back(line.substr(0, static_cast<size_t>(width)));
-      line.erase(0, static_cast<size_t>(width));
-    }
-    start = end + 1;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace
@@ -312,7 +289,8 @@ void NcursesTerminal::Draw() {
   if (columns < TextScreen::kColumns || rows < TextScreen::kRows) {
     attrset(A_NORMAL);
     erase();
-    const std::vector<std::string> lines = Wrap(TooSmallMessage(columns, rows), columns);
+    const std::vector<std::string> lines =
+        WrapWords(TooSmallMessage(columns, rows), static_cast<size_t>(std::max(columns, 0)));
     const int count = static_cast<int>(lines.size());
     const int top = rows > count ? (rows - count) / 2 : 0;
     for (size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/configuration.h"
+#include "config/configuration.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "support/headless_app.h"
@@ -299,7 +299,7 @@ TEST_F(OptionMenuTest, SavingSaysWhereTheFileWentOrWhyItCouldNotBeWritten) {
   EXPECT_FALSE(Run());
   std::string why;
   try {
-    SaveConfiguration(app.state);
+    config::SaveConfiguration(app.state.link, app.state.StartDirectory);
   } catch (const os::FileError& error) {
     why = error.what();
   }
