@@ -355,7 +355,7 @@ TEST_F(CliTransfers, ASignalDuringAWaitStopsTheTransferWithTheLinesReleased) {
     ASSERT_TRUE(Eventually([&] { return fs::exists(cable); }, std::chrono::milliseconds(5000)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well into the wait
     calcport.Signal(signal);
-    EXPECT_EQ(calcport.Wait(), 1) << signal;
+    EXPECT_EQ(calcport.Wait(), 128 + signal) << "130 after SIGINT, 143 after SIGTERM";
     EXPECT_THAT(calcport.Err(), HasSubstr("calcport: receive: interrupted")) << signal;
     const Bytes lines = ReadAll(cable);
     ASSERT_EQ(lines.size(), 2u);
@@ -376,9 +376,10 @@ TEST_F(CliTransfers, ASignalInTheMiddleOfAReceiveLeavesTheStoredFilesWhole) {
                          std::chrono::milliseconds(5000)));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   calcport.Signal(SIGINT);
-  EXPECT_EQ(calcport.Wait(), 1);
+  EXPECT_EQ(calcport.Wait(), 130);
   EXPECT_THAT(calcport.Err(), HasSubstr("calcport: receive: interrupted"));
   EXPECT_EQ(ReadAll(first.string()), Ti85File({sim::SampleVariables(sim::Model::Ti85)[0]}));
+  EXPECT_EQ(calcport.Out(), first.string() + "\n") << "the file stored before the signal is told";
 }
 
 // Whether every byte is printable ASCII or a line's end: a byte such as ESC or 0x9B (CSI to a
