@@ -9,29 +9,32 @@
 #include <CLI/CLI.hpp>
 
 #include "config/version.h"
+#include "platform/terminal/text_wrap.h"
 
 namespace calcport::cli {
 namespace {
 
 constexpr const char* kDescription =
-    "Moves variables between this computer and a TI-82, TI-85 or TI-92 calculator over a link\n"
-    "cable. Without a command Calcport starts its full screen: start a send or a receive on the\n"
-    "calculator's link menu, and Send (F1) or Receive (F2) here. The port and cable are chosen\n"
-    "in the Option menu (F5) and kept in \"link.cfg\" in the directory Calcport was started\n"
+    "Moves variables between this computer and a TI-82, TI-85 or TI-92 calculator over a link "
+    "cable. Without a command Calcport starts its full screen: start a send or a receive on the "
+    "calculator's link menu, and Send (F1) or Receive (F2) here. The port and cable are chosen "
+    "in the Option menu (F5) and kept in \"link.cfg\" in the directory Calcport was started "
     "from. The commands below do one job each without the full screen, for scripts.";
 
 constexpr const char* kFooter =
-    "DEV is a serial or ppdev device path, io (direct port access: root, x86 only), wire:PATH\n"
-    "(a virtual two-wire cable file) or sim:MODEL (the built-in virtual calculator; as\n"
-    "sim:MODEL,look-every=US it looks at its two-wire lines only every US microseconds, as a\n"
-    "slow calculator does, and sees a line's release only if it lasts until it looks).\n"
-    "Results (the files written, the variables sent) go to standard output, one line each or as\n"
-    "JSON with --json; progress and messages go to standard error.\n"
-    "Exit status: 0 when everything went, 1 when a transfer failed, timed out or a variable was\n"
-    "refused, or a file could not be read; 2 for a usage error; 130 after SIGINT, 143 after\n"
-    "SIGTERM.\n"
-    "Port types: 1-4 two-wire cable on COM1-COM4, 5 two-wire cable on the parallel port,\n"
-    "6-9 Graph Link on COM1-COM4 (or --cable two-wire|parallel|graph-link --port N).\n"
+    "DEV is a serial or ppdev device path, io (direct port access: root, x86 only),\n"
+    "wire:PATH (a virtual two-wire cable file) or sim:MODEL (the built-in virtual\n"
+    "calculator; as sim:MODEL,look-every=US it looks at its two-wire lines only\n"
+    "every US microseconds, as a slow calculator does, and sees a line's release\n"
+    "only if it lasts until it looks).\n"
+    "Results (the files written, the variables sent) go to standard output, one line\n"
+    "each or as JSON with --json; progress and messages go to standard error.\n"
+    "Exit status: 0 when everything went, 1 when a transfer failed, timed out or a\n"
+    "variable was refused, or a file could not be read; 2 for a usage error; 130\n"
+    "after SIGINT, 143 after SIGTERM.\n"
+    "Port types: 1-4 two-wire cable on COM1-COM4, 5 two-wire cable on the parallel\n"
+    "port, 6-9 Graph Link on COM1-COM4 (or --cable two-wire|parallel|graph-link\n"
+    "--port N).\n"
     "See calcport(1) for more.\n";
 
 constexpr const char* kExamples =
@@ -65,22 +68,46 @@ constexpr const char* kInfoExamples =
 
 // convert and info use no port and talk to no calculator.
 constexpr const char* kFilesFooter =
-    "Exit status: 0 when every file was done, 1 when a file could not be read or written, 2 for a\n"
-    "usage error.\n"
+    "Exit status: 0 when every file was done, 1 when a file could not be read or\n"
+    "written, 2 for a usage error.\n"
     "See calcport(1) for more.\n";
 
 constexpr const char* kCommandNames[] = {"send", "receive", "convert", "info"};
 
 // Help texts that begin with the usage line, and options whose description follows their name
-// without the "Excludes:" and "Needs:" notes, which the descriptions say in words.
+// without the "Excludes:" and "Needs:" notes, which the descriptions say in words, wrapped to
+// stay within 80 columns.
 class HelpFormatter final : public CLI::Formatter {
  public:
+  static constexpr size_t kWidth = 80;
+
   std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
     if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
     return make_usage(app, std::move(name)) + "\n" + make_description(app) + make_positionals(app) +
            make_groups(app, mode) + make_subcommands(app, mode) + "\n" + make_footer(app);
   }
   std::string make_footer(const CLI::App* app) const override { return app->get_footer(); }
+  std::string make_description(const CLI::App* app) const override {
+    return Wrapped(app->get_description(), kWidth - 1) + "\n";
+  }
+  std::string make_subcommand(const CLI::App* command) const override {
+    std::stringstream out;
+    CLI::detail::format_help(out, command->get_display_name(true),
+                             Wrapped(command->get_description(), kWidth - get_column_width()),
+                             get_column_width());
+    return out.str();
+  }
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return Wrapped(option->get_description(), kWidth - get_column_width());
+  }
+
+ private:
+  static std::string Wrapped(const std::string& text, size_t width) {
+    std::string lines;
+    for (const std::string& line : terminal::WrapWords(text, width))
+      lines += (lines.empty() ? "" : "\n") + line;
+    return lines;
+  }
   std::string make_option_opts(const CLI::Option* option) const override {
     std::string text;
     if (!option->get_option_text().empty()) return " " + option->get_option_text();

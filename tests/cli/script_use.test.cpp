@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "cli/cli_rig.h"
 #include "send/calc_files.h"
@@ -190,6 +191,8 @@ TEST_F(CliScriptUse, VersionAndHelpReadAsToolsDo) {
     ASSERT_NE(examples, std::string::npos) << command;
     EXPECT_THAT(run.out.substr(examples), Not(HasSubstr("\n\n"))) << "the examples end the text";
     EXPECT_THAT(run.out, Not(HasSubstr("Excludes:")));
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   }
 }
 
