@@ -132,6 +132,44 @@ TEST_F(TerminalSizesE2e, TheReceiveWaitAndTheTransmitErrorAreWholeAt80x24) {
   Quit(*s);
 }
 
+// What the virtual calculator sends is sent back: the progress rows, then the browser with the
+// send's summary on its last row; the Option menu's answers on rows 20 to 24.
+TEST_F(TerminalSizesE2e, SendAndTheOptionMenuAreWholeAt80x24) {
+  auto s = Start(80, 24);
+  ASSERT_TRUE(s->WaitForText("F10")) << s->ScreenText();
+  s->Send(keys::F2);
+  ASSERT_TRUE(s->WaitForText("2 - to Individual file")) << s->ScreenText();
+  s->Send("2");
+  ASSERT_TRUE(s->WaitForText("as A.85N, MSG.85S, PROG1.85P")) << s->ScreenText();
+  s->Send(keys::F1);
+  ASSERT_TRUE(s->WaitFor([](const VirtualScreen& v) {
+    return v.Row(1).rfind("[ENTER] to select a file", 0) == 0 && v.Row(3).rfind("A        85N", 0) == 0;
+  })) << s->ScreenText();
+  s->Send(keys::Down);
+  s->WaitForQuiet(50);
+  s->Send(keys::Enter);
+  ASSERT_TRUE(s->WaitFor([](const VirtualScreen& v) {
+    return v.Row(24) == "Sent 1 variable: \"A\"" && v.Row(1).rfind("[ENTER]", 0) == 0;
+  })) << s->ScreenText();
+  s->Send(keys::Esc);
+  ASSERT_TRUE(s->WaitForText("Files go to")) << s->ScreenText();
+  s->Send(keys::F5);
+  ASSERT_TRUE(s->WaitForText("O P T I O N")) << s->ScreenText();
+  s->Send(keys::Down);
+  s->Send(keys::Enter);
+  ASSERT_TRUE(s->WaitForText("Choose your configuration")) << s->ScreenText();
+  EXPECT_EQ(s->ScreenRow(20), "       1 and 6   COM1            virtual TI-85");
+  EXPECT_EQ(s->ScreenRow(24), "       5         parallel port   virtual TI-85");
+  s->Send("6");
+  ASSERT_TRUE(s->WaitForText("From the next transfer on: Graph Link on COM1 (virtual TI-85)"))
+      << s->ScreenText();
+  s->Send(keys::Esc);
+  ASSERT_TRUE(s->WaitFor([](const VirtualScreen& v) {
+    return v.Row(23) == "     Link        Graph Link on COM1 (virtual TI-85)";
+  })) << s->ScreenText();
+  Quit(*s);
+}
+
 // A damaged link.cfg at start-up: the file error window, "Press a key" included.
 TEST_F(TerminalSizesE2e, TheFileErrorWindowIsWholeAt80x24) {
   std::ofstream(dir / "link.cfg") << '\x01';
