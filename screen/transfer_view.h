@@ -28,6 +28,10 @@ struct ProgressPlace {
 // receive window, light grey on black, below the names.
 ProgressPlace PlaceFor(TransferDirection direction);
 
+// Under the receive window, while the calculator is awaited: "Start Send on the calculator.",
+// the link in use, and that a key cancels. The first line goes once a variable is on its way.
+void DrawReceiveHint(terminal::TextScreen& screen, const std::string& link);
+
 struct RefusedVariable {
   std::string name;
   uint8_t code;
@@ -81,6 +85,7 @@ class TransferView final : public link::TransferObserver {
   size_t bytesDone_ = 0;
   std::optional<int64_t> dataStartMs_;
   int64_t lastDrawMs_ = 0;
+  bool waiting_ = true;  // no variable has started yet
 };
 
 // Makes a view the link's observer for as long as it lives; the one before comes back after.

@@ -18,7 +18,52 @@ void EraseBehindCursor(TextScreen& screen) {
 
 void Console::Flush() {
   if (presentedOnce_ && !screen_.Changed()) return;
-  terminal_->Present(screen_);
+  Present();
+}
+
+bool Console::Folded() const { return PlacementNow().spare != 0; }
+
+Console::Placement Console::PlacementNow() const {
+  const ScreenSize size = terminal_->Size();
+  Placement placement{size};
+  // Too small even folded: the screen goes as it is, and the terminal says what it needs.
+  if (size.columns < kSmallestScreen.columns || size.rows < kSmallestScreen.rows) return placement;
+  const int rows = size.rows < TextScreen::kRows ? TextScreen::kRows - 1 : TextScreen::kRows;
+  if (rows < TextScreen::kRows) placement.spare = spareRow_;
+  placement.left = (size.columns - TextScreen::kColumns) / 2;
+  placement.top = (size.rows - rows) / 2;
+  return placement;
+}
+
+void Console::Present() {
+  const Placement now = PlacementNow();
+  const CellGrid& cells = screen_.Cells();
+  if (now.left == 0 && now.top == 0 && now.spare == 0) {
+    terminal_->Present(screen_);
+    placement_.reset();
+  } else {
+    // Laid out afresh when the terminal's size or the spare row changed; else only the rows
+    // that changed are copied.
+    const bool whole = placement_ != now;
+    if (whole) {
+      placed_.Resize(now.size.columns, now.size.rows);
+      placed_.Fill(Cell{});
+    }
+    const int spare = now.spare - 1;  // 0-based; -1 for none
+    for (int y = 0; y < cells.Rows(); ++y) {
+      if (y == spare || (!whole && !cells.RowChanged(y))) continue;
+      const int row = now.top + y - (spare >= 0 && y > spare ? 1 : 0);
+      for (int x = 0; x < cells.Columns(); ++x) placed_.Put(now.left + x, row, cells.At(x, y));
+    }
+    CursorState cursor = screen_.Cursor();
+    if (cursor.row == spare) cursor.visible = false;
+    if (spare >= 0 && cursor.row > spare) --cursor.row;
+    cursor.column += now.left;
+    cursor.row += now.top;
+    terminal_->Present(placed_, cursor);
+    placed_.ClearChanged();
+    placement_ = now;
+  }
   screen_.MarkPresented();
   presentedOnce_ = true;
   lastPresentMs_ = terminal_->NowMs();
@@ -50,7 +95,10 @@ bool Console::FillBytes(int timeoutMs) {
   while (!FrontHasByte()) {
     InputEvent event;
     if (!terminal_->NextEvent(event, timeoutMs)) return false;
+    // A terminal of another size may want the screen laid out anew.
+    const bool resized = std::holds_alternative<ResizeEvent>(event);
     events_.push_back(std::move(event));
+    if (resized && presentedOnce_) Present();
   }
   return true;
 }
