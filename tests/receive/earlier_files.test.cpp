@@ -116,6 +116,8 @@ TEST(EarlierFiles, AGroupCutShortKeepsTheEarlierFileAtTheNameItGrowsUnder) {
 
 // A directory at the backup's name cannot be replaced: the receive stops with the file error
 // before the variable (or the group's end) is acknowledged, and the earlier file is unchanged.
+// A TI-85 group file is written only after the end of transmission is acknowledged; the work file
+// then holds the whole group.
 TEST(EarlierFiles, OneThatCannotBeKeptStopsTheReceiveBeforeTheCalculatorHearsItArrived) {
   struct Case {
     const char* what;
@@ -129,6 +131,7 @@ TEST(EarlierFiles, OneThatCannotBeKeptStopsTheReceiveBeforeTheCalculatorHearsItA
       {"a TI-85 file", Model::Ti85, nullptr, "A.85N", 2, "A.85N was left as it was"},
       {"a TI-82 file", Model::Ti82, nullptr, "A.82_", 2, "A.82_ was left as it was"},
       {"a TI-92 group", Model::Ti92, "g", "g.92_", 3, "the whole group is in g.part.92_"},
+      {"a TI-85 group", Model::Ti85, "g", "g.85G", 4, "what arrived is in File.tmp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +147,7 @@ TEST(EarlierFiles, OneThatCannotBeKeptStopsTheReceiveBeforeTheCalculatorHearsItA
       EXPECT_THAT(error.Reason(), HasSubstr(c.whereItIs));
     }
     EXPECT_EQ(rig.File(c.earlier), Bytes(5, 0xE0));
+    EXPECT_TRUE(Eventually([&] { return rig.Calc().Packets().size() >= c.packetsFromPc; }));
     EXPECT_EQ(rig.Calc().Packets().size(), c.packetsFromPc);
   }
 }
