@@ -134,6 +134,11 @@ std::vector<std::string> SummaryLines(TransferDirection direction, const Transfe
   } else if (!send) {
     lines.push_back("Nothing was stored in " + FitPath(directory, width - 22));
   }
+  // A file that stood at one of those names is not lost: it says where it went.
+  if (!record.keptEarlier.empty())
+    AppendList(lines,
+               record.keptEarlier.size() == 1 ? "Kept the earlier file as" : "Kept the earlier files as",
+               record.keptEarlier, width);
   for (const std::string& fault : record.faults) AppendWrapped(lines, fault, width);
   return lines;
 }
@@ -182,6 +187,10 @@ void TransferView::VariableRefused(uint8_t code) {
 }
 
 void TransferView::FileStored(const std::string& fileName) { record_.stored.push_back(fileName); }
+
+void TransferView::EarlierKept(const std::string&, const std::string& keptAs) {
+  record_.keptEarlier.push_back(keptAs);
+}
 
 void TransferView::Fault(const std::string& what) { record_.faults.push_back(what); }
 

@@ -42,6 +42,7 @@ struct TransferRecord {
   std::vector<std::string> done{};      // variables that went whole, in order
   std::vector<RefusedVariable> refused{};
   std::vector<std::string> stored{};    // files written, by their names in the directory
+  std::vector<std::string> keptEarlier{};  // the names earlier files at those names went to
   std::vector<std::string> faults{};    // in words
   std::optional<std::string> unfinished{};  // the variable on the link when the transfer ended
 };
@@ -69,6 +70,7 @@ class TransferView final : public link::TransferObserver {
   void VariableDone() override;
   void VariableRefused(uint8_t code) override;
   void FileStored(const std::string& fileName) override;
+  void EarlierKept(const std::string& fileName, const std::string& keptAs) override;
   void Fault(const std::string& what) override;
 
   const TransferRecord& Record() const { return record_; }

@@ -1,6 +1,10 @@
 // The console: screen model, the two views of the input queue, line input, sound and delays.
 #include "platform/terminal/console.h"
 
+#include <algorithm>
+#include <string_view>
+#include <variant>
+
 #include "platform/terminal/terminal_guard.h"
 
 namespace calcport::terminal {
@@ -153,9 +157,39 @@ std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
   return event;
 }
 
+std::optional<std::string> Console::TakePaste() {
+  if (frontRead_ != 0 || events_.empty()) return std::nullopt;
+  PasteEvent* paste = std::get_if<PasteEvent>(&events_.front());
+  if (paste == nullptr) return std::nullopt;
+  std::string text = std::move(paste->text);
+  events_.pop_front();
+  frontBytes_.clear();
+  return text;
+}
+
 std::string Console::ReadLine(size_t maxLength, EscOnEmpty escOnEmpty) {
   std::string line;
   for (;;) {
+    WaitKey();
+    if (const std::optional<std::string> pasted = TakePaste()) {
+      // A line holds one line of text: the paste's first line goes in, and a line break in it
+      // ends neither the input nor anything else.
+      const std::string_view text = *pasted;
+      const size_t lineEnd = std::min(text.find_first_of("\r\n"), text.size());
+      bool dropped = text.find_first_not_of("\r\n", lineEnd) != std::string_view::npos;
+      for (const char c : text.substr(0, lineEnd)) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x20) continue;  // a control byte would be a key
+        if (line.size() >= maxLength) {
+          dropped = true;
+          break;
+        }
+        line.push_back(c);
+        screen_.Write(b);
+      }
+      if (dropped) Bell();
+      continue;
+    }
     const uint8_t b = ReadKey();
     if (b == 0) {  // an extended key: its scan code is not text
       ReadKey();

@@ -61,6 +61,10 @@ class Console {
   // Backspace takes the last one back, Esc clears the line, Enter ends it and the line.
   // Esc on a line already empty does nothing, or with kCancels ends the input as Enter would,
   // with the empty line.
+  // Text pasted into the terminal is added as it is, never taken for keys: its first line, as
+  // far as the line has room, and the line stays open for more. What of it is left out (the
+  // lines after its first line break, what the line has no room for) is dropped with a beep; a
+  // line break at its very end, as a copied whole line brings, is dropped silently.
   enum class EscOnEmpty { kIgnored, kCancels };
   std::string ReadLine(size_t maxLength = 255, EscOnEmpty escOnEmpty = EscOnEmpty::kIgnored);
 
@@ -77,6 +81,9 @@ class Console {
   bool FrontHasByte();
   // Takes events from the terminal until the front of the queue has a byte to read.
   bool FillBytes(int timeoutMs);
+  // The text of a paste at the front of the queue that the byte view has not begun; it is
+  // taken off the queue whole.
+  std::optional<std::string> TakePaste();
   void ThrowIfEndRequested() const;
   void Present();
 

@@ -162,6 +162,7 @@ TEST_F(TransferViewTest, TheRecordGathersWhatHappenedToEachVariable) {
   TransferView view(console, TransferDirection::kReceive);
   view.VariableStarted({"A", 0, 10});
   view.FileStored("A.85N");
+  view.EarlierKept("A.85N", "A.85N.bak");
   view.VariableDone();
   view.VariableStarted({"B", 0x15, 2});
   view.VariableRefused(2);
@@ -173,6 +174,7 @@ TEST_F(TransferViewTest, TheRecordGathersWhatHappenedToEachVariable) {
   EXPECT_EQ(record.refused[0].name, "B");
   EXPECT_EQ(record.refused[0].code, 2);
   EXPECT_THAT(record.stored, ElementsAre("A.85N"));
+  EXPECT_THAT(record.keptEarlier, ElementsAre("A.85N.bak"));
   EXPECT_THAT(record.faults, ElementsAre("checksum error"));
   EXPECT_EQ(record.unfinished, "C");
 }
@@ -196,6 +198,14 @@ TEST(SummaryLines, TellWhatWentWhereAndWhy) {
         "\"PROG\" was on the link when it stopped."}},
       {"a receive", D::kReceive, {.done = {"A", "B"}, .stored = {"A.85N", "B.85N"}}, "",
        {"Received 2 variables: \"A\", \"B\"", "Stored in /home/u/calc", "as A.85N, B.85N"}},
+      {"earlier files kept", D::kReceive,
+       {.done = {"A", "B"}, .stored = {"A.85N", "B.85N"}, .keptEarlier = {"A.85N.bak", "B.85N.bak"}},
+       "",
+       {"Received 2 variables: \"A\", \"B\"", "Stored in /home/u/calc", "as A.85N, B.85N",
+        "Kept the earlier files as A.85N.bak, B.85N.bak"}},
+      {"an earlier part kept", D::kReceive, {.keptEarlier = {"G.part.92_.bak"}}, "",
+       {"No variable was received.", "Nothing was stored in /home/u/calc",
+        "Kept the earlier file as G.part.92_.bak"}},
       {"another model", D::kReceive,
        {.faults = {"Machine id 0x83 is not a TI-82, TI-85 or TI-92."}}, "",
        {"No variable was received.", "Nothing was stored in /home/u/calc",
