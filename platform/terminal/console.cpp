@@ -84,6 +84,10 @@ void Console::ThrowIfEndRequested() const {
 bool Console::FrontHasByte() {
   while (!events_.empty()) {
     if (frontBytes_.empty()) {
+      if (!readingLine_ && std::holds_alternative<PasteEvent>(events_.front())) {
+        events_.pop_front();
+        continue;
+      }
       frontBytes_ = DosBytes(events_.front());
       frontRead_ = 0;
       if (!frontBytes_.empty()) return true;
@@ -168,6 +172,11 @@ std::optional<std::string> Console::TakePaste() {
 }
 
 std::string Console::ReadLine(size_t maxLength, EscOnEmpty escOnEmpty) {
+  struct Reading {
+    bool& flag;
+    explicit Reading(bool& f) : flag(f) { flag = true; }
+    ~Reading() { flag = false; }
+  } reading{readingLine_};
   std::string line;
   for (;;) {
     WaitKey();

@@ -102,6 +102,10 @@ class Console {
   std::vector<uint8_t> frontBytes_;
   size_t frontRead_ = 0;
   bool presentedOnce_ = false;
+  // Whether a line input is reading: only it takes a paste. Everywhere else (the main screen,
+  // the browser, the menus, a transfer's key test) a pasted text is passed over, so that its
+  // letters never run commands.
+  bool readingLine_ = false;
   int spareRow_ = TextScreen::kRows;
   // The screen as the terminal shows it, whenever that is not the model itself (a larger
   // terminal, or one of 24 rows); `placement_` says how it was laid out.

@@ -245,6 +245,17 @@ TEST(ConsoleEndRequest, SigtermIsAKeyToTheLinkAndEndsEveryRead) {
   close(devNull);
 }
 
+// Outside a line input a paste is no keys: "s" pasted at the main screen must not start Send,
+// nor a pasted text abort a transfer as a key would.
+TEST_F(ConsoleTest, APasteIsPassedOverWhereKeysAreRead) {
+  terminal.Push(PasteEvent{"s\r"});
+  EXPECT_FALSE(console.KeyPressed());
+  terminal.Push(PasteEvent{"abc"});
+  terminal.Type("k");
+  EXPECT_EQ(console.ReadKey(), 'k');
+  EXPECT_FALSE(console.KeyPressed());
+}
+
 TEST_F(ConsoleTest, LineInputEchoesAndEditsAndEndsTheLine) {
   screen.MoveTo(3, 4);
   terminal.Type("abc\bd");
