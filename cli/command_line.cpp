@@ -318,6 +318,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       ->check(CLI::Validator(
           [](std::string& dir) { return dir.empty() ? std::string("needs a directory") : std::string(); },
           ""));
+  receive->add_flag("--overwrite", line.overwrite,
+                    "Replace an earlier file of a received file's name (without it, the earlier "
+                    "file is kept as NAME.bak: A.85N as A.85N.bak)");
   AddTransferOptions(*receive, line, ports, cable);
   AddQuiet(*receive, line);
   AddJson(*receive, line, "The files written and the variables received as JSON on standard output");

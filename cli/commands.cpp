@@ -324,6 +324,13 @@ string StoredPath(const CommandLine& line, const string& name) {
   return line.dir->ends_with('/') ? *line.dir + name : *line.dir + "/" + name;
 }
 
+// Files of the receive's directory as a JSON array of the paths a script finds them by.
+string JsonPaths(const CommandLine& line, const std::vector<string>& names) {
+  string text = "[";
+  for (size_t i = 0; i < names.size(); ++i) text += (i ? "," : "") + json::Path(StoredPath(line, names[i]));
+  return text + "]";
+}
+
 // receive: each file written, on standard output as it is stored (its path, or at the end all of
 // them as JSON with the variables received).
 int RunReceive(const CommandLine& line, const CommandStreams& streams) {
@@ -347,7 +354,9 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
     result = receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
-                                       line.group.has_value());
+                                       line.group.has_value(),
+                                       line.overwrite ? files::Earlier::kReplaced
+                                                      : files::Earlier::kKept);
   });
   if (!failed && !transfer.Finished("receive", notice)) failed = true;
   // The full screen tells of it and goes on; a script must not take noise or another machine for
@@ -363,21 +372,23 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
   if (line.json) {
     string text = "{\"format\":" + std::to_string(json::kFormat) +
                   ",\"command\":\"receive\",\"directory\":" + json::Path(line.dir.value_or(".")) +
-                  ",\"files\":[";
-    const auto& stored = transfer.Report().FilesStored();
-    for (size_t i = 0; i < stored.size(); ++i)
-      text += (i ? "," : "") + json::Path(StoredPath(line, stored[i]));
-    text += "],\"variables\":[";
+                  ",\"files\":" + JsonPaths(line, transfer.Report().FilesStored()) +
+                  ",\"kept\":" + JsonPaths(line, transfer.Report().EarlierFilesKept()) +
+                  ",\"variables\":[";
     const auto& received = transfer.Report().Finished();
     for (size_t i = 0; i < received.size(); ++i) text += (i ? "," : "") + JsonVariable(received[i]) + "}";
     streams.out(text + "]" + transfer.JsonEnd());
   }
+  string kept;
+  for (const string& name : transfer.Report().EarlierFilesKept())
+    kept += (kept.empty() ? "; earlier files kept as " : ", ") + PrintableName(name);
   transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " received into " +
                    PrintableName(into.empty() ? line.dir.value_or(".") : into) +
                    (result.keptPartFile.empty()
                         ? ""
                         : "; the group was cut short, what arrived is in " +
-                              PrintableName(result.keptPartFile)));
+                              PrintableName(result.keptPartFile)) +
+                   kept);
   return failed ? 1 : 0;
 }
 

@@ -134,6 +134,12 @@ void ProgressReport::FileStored(const std::string& fileName) {
   if (fileStored_) fileStored_(fileName);
 }
 
+void ProgressReport::EarlierKept(const std::string& fileName, const std::string& keptAs) {
+  keptEarlier_.push_back(keptAs);
+  if (quiet_) return;
+  Line("  kept the earlier " + PrintableName(fileName) + " as " + PrintableName(keptAs));
+}
+
 void ProgressReport::Fault(const std::string& what) {
   if (activity_) activity_();
   if (quiet_) return;

@@ -39,6 +39,7 @@ class ProgressReport final : public link::TransferObserver {
   void VariableDone() override;
   void VariableRefused(uint8_t code) override;
   void FileStored(const std::string& fileName) override;
+  void EarlierKept(const std::string& fileName, const std::string& keptAs) override;
   void Fault(const std::string& what) override;
 
   // Told of each variable that went whole and of each file stored, as it happens: the results
@@ -53,6 +54,7 @@ class ProgressReport final : public link::TransferObserver {
   const std::vector<link::VariableInfo>& Finished() const { return finished_; }
   const std::vector<Refusal>& Refusals() const { return refusals_; }
   const std::vector<std::string>& FilesStored() const { return stored_; }
+  const std::vector<std::string>& EarlierFilesKept() const { return keptEarlier_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -75,6 +77,7 @@ class ProgressReport final : public link::TransferObserver {
   std::function<void(const std::string&)> fileStored_;
   std::vector<Refusal> refusals_;
   std::vector<std::string> stored_;
+  std::vector<std::string> keptEarlier_;
 };
 
 // What a refusal code says, for the message: "skipped", "out of memory", ...

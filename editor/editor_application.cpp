@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/terminal/text_screen.h"
+#include "platform/terminal/terminal.h"
 #include "ui/calculator.h"
 #include "ui/chdir_dialog.h"
 #include "ui/commands.h"
@@ -32,8 +32,8 @@ EditorApplication::EditorApplication(ui::ScreenIo& io, ShellRunner shell)
   // Here the shell is a process of its own and memory is the process's: there is no cap, and
   // the one thing that remains is that a window or calculator that cannot be had is reported
   // (OutOfMemory) instead of ending the program.
-  // The terminal shows a message in place of a screen smaller than the text screen.
-  SetMinimumScreen({terminal::TextScreen::kColumns, terminal::TextScreen::kRows});
+  // The terminal shows a message in place of a screen smaller than 80x24.
+  SetMinimumScreen({terminal::kSmallestScreen.columns, terminal::kSmallestScreen.rows});
   InitMenuBar();
   InitStatusLine();
   DisableCommands({ui::kCut, ui::kCopy, ui::kPaste, ui::kUndo, ui::kClear, ui::kSave, ui::kSaveAs,

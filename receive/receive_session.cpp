@@ -23,11 +23,13 @@ std::string NothingOfItStored(bool toGroupFile) {
 }  // namespace
 
 ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
-                               const std::string& groupName, bool toGroupFile)
+                               const std::string& groupName, bool toGroupFile,
+                               files::Earlier earlier)
     : link_(&link),
       console_(&console),
       groupName_(&groupName),
       toGroupFile_(toGroupFile),
+      earlier_(earlier),
       buffer_(packet::kPacketBufferSize),
       lines_([this](std::string_view line) { ShowLine(line); }) {}
 
@@ -104,6 +106,11 @@ std::string ReceiveSession::DistinctFileName(const std::string& base,
   }
   storedNames_.insert(name);
   return name;
+}
+
+void ReceiveSession::Stored(const std::string& fileName, const std::string& keptAs) {
+  Observer().FileStored(fileName);
+  if (!keptAs.empty()) Observer().EarlierKept(fileName, keptAs);
 }
 
 void ReceiveSession::KeptPart(const std::string& groupFile, const std::string& kept) {

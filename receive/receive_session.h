@@ -16,6 +16,7 @@
 #include "formats/line_sink.h"
 #include "link/link.h"
 #include "packet/packets.h"
+#include "platform/files/replaced_file.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::receive {
@@ -34,13 +35,15 @@ struct Stop {
 class ReceiveSession {
  public:
   ReceiveSession(link::Link& link, terminal::Console& console, const std::string& groupName,
-                 bool toGroupFile);
+                 bool toGroupFile, files::Earlier earlier = files::Earlier::kKept);
   ReceiveSession(const ReceiveSession&) = delete;
   ReceiveSession& operator=(const ReceiveSession&) = delete;
 
   link::Link& Link() { return *link_; }
   const std::string& GroupName() const { return *groupName_; }
   bool ToGroupFile() const { return toGroupFile_; }
+  // What becomes of an earlier file at a name the receive writes.
+  files::Earlier Earlier() const { return earlier_; }
 
   // Every packet is received into this buffer; nothing is ever received past its end.
   std::span<uint8_t> Buffer() { return buffer_; }
@@ -80,6 +83,9 @@ class ReceiveSession {
   std::string DistinctFileName(const std::string& base, const std::string& extension);
 
   link::TransferObserver& Observer() { return *link_->observer; }
+  // A file of the receive took its name; `keptAs` is where the earlier file at the name went
+  // (empty when there was none). The observer hears of both.
+  void Stored(const std::string& fileName, const std::string& keptAs);
 
   // A group cut short: `groupFile` was left as it was and `kept` holds what arrived of the
   // group. The observer hears of both, and the exchange's caller of `kept`.
@@ -100,6 +106,7 @@ class ReceiveSession {
   terminal::Console* console_;
   const std::string* groupName_;
   bool toGroupFile_;
+  files::Earlier earlier_;
   std::vector<uint8_t> buffer_;
   uint8_t machineId_ = 0;
   std::optional<Stop> stop_;

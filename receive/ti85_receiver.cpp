@@ -7,6 +7,7 @@
 #include "formats/ti85_writer.h"
 #include "formats/variable_names.h"
 #include "packet/packets.h"
+#include "platform/os/errors.h"
 #include "receive/receive_session.h"
 
 namespace calcport::receive {
@@ -37,7 +38,7 @@ class Ti85Receiver {
       if (s_.ToGroupFile()) {
         // The group file is created before the calculator hears a word, so that a name that
         // cannot be used fails while nothing has been received.
-        group_.ReserveGroupFile(s_.GroupName());
+        group_.ReserveGroupFile(s_.GroupName(), s_.Earlier());
         group_.Begin();
       }
       for (;;) {
@@ -135,7 +136,7 @@ class Ti85Receiver {
     s_.ShowLine(mapped ? "  stored as " + fileName : fileName);
     s_.Observer().VariableStarted({header.name, header.type, header.size});
 
-    if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced)) {
+    if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced, s_.Earlier())) {
       s_.StopWith({"The variable " + formats::ShownName(name) + " announces " + std::to_string(announced) +
                        " bytes of data,",
                    "more than a TI-85 file can hold.", "Nothing was stored for it."});
@@ -177,8 +178,7 @@ class Ti85Receiver {
       // A file of its own is whole once its variable is acknowledged.
       single_.WriteData(s_.Bytes(length));
       single_.Finish();
-      single_.Close();
-      s_.Observer().FileStored(fileName);
+      s_.Stored(fileName, single_.Close());
     }
     if (!s_.Reply(CMD_ACK)) return false;
     s_.Observer().VariableDone();
@@ -203,12 +203,21 @@ class Ti85Receiver {
     }
     group_.CloseWorkFile(s_.Lines());
     // The group file is written only once the end of transmission has been acknowledged.
-    if (!s_.Reply(CMD_ACK) || !group_.WriteGroupFile(s_.GroupName(), s_.Lines())) {
+    bool written = false;
+    if (s_.Reply(CMD_ACK)) {
+      try {
+        written = group_.WriteGroupFile(s_.GroupName(), s_.Lines());
+      } catch (const os::FileError& error) {
+        throw os::FileError(error.Path(),
+                            error.Reason() + "; what arrived is in " + group_.WorkFile());
+      }
+    }
+    if (!written) {
       if (!s_.Link().AbortFlag) GroupTooBig();
       EndEarly();
       return KeepWorkFile();
     }
-    s_.Observer().FileStored(s_.GroupName() + formats::kTi85GroupExtension);
+    s_.Stored(s_.GroupName() + formats::kTi85GroupExtension, group_.EarlierKeptAs());
   }
 
   ReceiveSession& s_;

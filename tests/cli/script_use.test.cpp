@@ -38,14 +38,16 @@ TEST_F(CliScriptUse, FilesWrittenAndVariablesSentGoToStandardOutputOneLineEach) 
   EXPECT_EQ(send.Err(), "");
 }
 
-TEST_F(CliScriptUse, ReceiveJsonNamesTheFilesAndVariables) {
-  const Outcome run = Calcport({"receive", "--virtual", "ti92", "--group", "G", "--json", "-q"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(run.out, ::testing::StartsWith(
-                           "{\"format\":1,\"command\":\"receive\",\"directory\":\".\",\"files\":[\"G.92_\"],"
-                           "\"variables\":[{\"name\":"));
-  EXPECT_THAT(run.out, ::testing::EndsWith("],\"refused\":[],\"error\":null}\n"));
-  EXPECT_EQ(run.err, "");
+TEST_F(CliScriptUse, ReceiveJsonNamesTheFilesTheEarlierOnesKeptAndTheVariables) {
+  for (const char* kept : {"[]", "[\"out/G.92_.bak\"]"}) {
+    const Outcome run = Calcport({"receive", "--virtual", "ti92", "--group", "G", "--dir", "out", "--json", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, ::testing::StartsWith(
+                             "{\"format\":1,\"command\":\"receive\",\"directory\":\"out\",\"files\":"
+                             "[\"out/G.92_\"],\"kept\":" + std::string(kept) + ",\"variables\":[{\"name\":"));
+    EXPECT_THAT(run.out, ::testing::EndsWith("],\"refused\":[],\"error\":null}\n"));
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 TEST_F(CliScriptUse, SendJsonTellsWhatWentFromWhichFileWhatWasRefusedAndWhy) {
