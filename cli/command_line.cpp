@@ -68,6 +68,7 @@ constexpr const char* kInfoExamples =
 
 // convert and info use no port and talk to no calculator.
 constexpr const char* kFilesFooter =
+    "Results go to standard output, messages to standard error.\n"
     "Exit status: 0 when every file was done, 1 when a file could not be read or\n"
     "written, 2 for a usage error.\n"
     "See calcport(1) for more.\n";

@@ -451,7 +451,7 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
       continue;
     }
     ++converted;
-    if (!line.quiet) streams.err(PrintableName(file) + " -> " + PrintableName(output) + "\n");
+    streams.out(PrintableName(output) + "\n");  // the file written, for a script
   }
   if (!line.quiet) streams.err(Plural(converted, "file") + " converted\n");
   return failed ? 1 : 0;

@@ -249,6 +249,7 @@ TEST_F(CliTransfers, ConvertWritesBesideTheInputWhatTheFullScreenConvertWrites) 
   const Outcome run = Calcport({"convert", "in/P.92P", "in/R.92@", "in/note.txt", "--name", "memo"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.err, HasSubstr("3 files converted"));
+  EXPECT_EQ(run.out, "in/P.92_\nin/R.92_\nin/note.92_\n") << "the files written, on standard output";
 
   const fs::path full = Dir("full");
   for (const char* name : {"P.92P", "R.92@", "note.txt"}) fs::copy_file(fs::path("in") / name, full / name);
