@@ -12,14 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "editor/file_editor.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
-#include "ui/file_editor.h"
 #include "ui/screen_io.h"
 
 namespace {
 
 using namespace calcport;
+using namespace calcport::editor;
 using namespace calcport::ui;
 
 // Lines of text such as people write, each ended by CR LF, `bytes` long in all.

@@ -3,10 +3,10 @@
 
 #include "editor/dos_shell.h"
 #include "editor/editor_application.h"
+#include "editor/file_editor.h"
 #include "editor/terminal_screen_io.h"
 #include "platform/terminal/terminal_guard.h"
 #include "ui/desktop.h"
-#include "ui/file_editor.h"
 
 namespace calcport::editor {
 
@@ -20,7 +20,7 @@ void RunEditor(terminal::Console& console) {
       // The terminal went away (or the program was told to end): no question can be asked
       // any more, so every modified text is written beside its file before the program ends.
       for (ui::Window* window : app.GetDesktop().Windows())
-        if (auto* edit = dynamic_cast<ui::EditWindow*>(window)) edit->GetEditor().Rescue();
+        if (auto* edit = dynamic_cast<EditWindow*>(window)) edit->GetEditor().Rescue();
       throw;
     }
   }

@@ -14,10 +14,10 @@
 
 #include "editor/editor_application.h"
 #include "editor/editor_test_support.h"
+#include "editor/file_editor.h"
 #include "textbuf/search.h"
 #include "ui/commands.h"
 #include "ui/desktop.h"
-#include "ui/file_editor.h"
 #include "ui/key_script.h"
 
 namespace calcport::editor {
@@ -121,8 +121,8 @@ class OutOfMemoryTest : public ::testing::Test {
   StarvingScreenIo io{80, 25};
   EditorApplication app{io};
 
-  ui::FileEditor& NewEditor() {
-    ui::EditWindow* window = app.OpenEditor("", true);
+  FileEditor& NewEditor() {
+    EditWindow* window = app.OpenEditor("", true);
     if (!window) throw std::runtime_error("no window");
     return window->GetEditor();
   }
@@ -159,11 +159,11 @@ std::string Same(const std::string& what, size_t got, size_t want) {
 TEST_F(OutOfMemoryTest, CopyingKeepsTheTextAndTheClipboard) {
   EXPECT_EXIT(
       {
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         editor.Buffer().Load(std::string(kBig, 'a'));
         editor.Buffer().Select(0, kBig);
         Check([&] { Keys("{C-Ins}"); }, false, [&] {
-          const ui::Editor& clip = *app.Shared().clipboard;
+          const Editor& clip = *app.Shared().clipboard;
           if (clip.Buffer().Size() != 0) return std::string("the clipboard changed");
           return Same("the text's size", editor.Buffer().Size(), kBig);
         });
@@ -175,7 +175,7 @@ TEST_F(OutOfMemoryTest, PastingLeavesTheTextWithoutAnUndoStep) {
   EXPECT_EXIT(
       {
         app.Shared().clipboard->SetClipboardText(std::string(kBig, 'p'));
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         editor.TextChanged();
         Check([&] { Keys("{S-Ins}"); }, false, [&] {
           if (editor.Buffer().CanUndo()) return std::string("an undo step was left");
@@ -190,7 +190,7 @@ TEST_F(OutOfMemoryTest, PastingLeavesTheTextWithoutAnUndoStep) {
 TEST_F(OutOfMemoryTest, ClearingASelectionThatUndoCouldNotRecordKeepsIt) {
   EXPECT_EXIT(
       {
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         editor.Buffer().Load(std::string(kBig, 'c'));
         editor.Buffer().Select(0, kBig);
         Check([&] { Keys("{C-Del}"); }, false, [&] {
@@ -207,17 +207,17 @@ TEST_F(OutOfMemoryTest, ClearingASelectionThatUndoCouldNotRecordKeepsIt) {
 TEST_F(OutOfMemoryTest, ReplaceAllTakesBackWhatItReplacedBeforeMemoryRanOut) {
   EXPECT_EXIT(
       {
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         std::string text;
         for (int i = 0; i < 1 << 19; ++i) text += "a\n";
         editor.Buffer().Load(text);
-        ui::FindSettings& search = app.Shared().search;
+        FindSettings& search = app.Shared().search;
         search.find = "a";
         search.replace = std::string(64, 'b');
         search.replaceAll = true;
         search.promptOnReplace = false;
-        app.Shared().last = ui::EditorShared::LastSearch::kReplace;
-        Check([&] { app.PutEvent(ui::Event::OfCommand(ui::kSearchAgain)); }, false, [&] {
+        app.Shared().last = EditorShared::LastSearch::kReplace;
+        Check([&] { app.PutEvent(ui::Event::OfCommand(kSearchAgain)); }, false, [&] {
           if (editor.Buffer().Bytes() != text) return std::string("the text changed");
           if (editor.Buffer().CanUndo()) return std::string("an undo step was left");
           return Same("the line count", editor.Buffer().LineCount(), text.size() / 2 + 1);

@@ -1,20 +1,22 @@
 // The editor view on the headless screen: editing keys, selection, the clipboard, undo,
 // drawing of bytes and tabs, sideways scrolling, the indicator and the mouse.
-#include "ui/editor_view.h"
+#include "editor/editor_view.h"
 
 #include <gtest/gtest.h>
 
+#include "editor/file_editor.h"
+#include "ui/desktop.h"
 #include "ui/key_script.h"
 #include "ui/ui_test_support.h"
-#include "ui/desktop.h"
-#include "ui/file_editor.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 namespace {
+
+using namespace ui;
 
 using terminal::MouseAction;
 
-class EditorViewTest : public testing::UiTest {
+class EditorViewTest : public ui::testing::UiTest {
  protected:
   EditorViewTest() {
     shared.app = &app;
@@ -34,7 +36,7 @@ class EditorViewTest : public testing::UiTest {
   std::string Run(std::string_view text, std::string_view keys) {
     shared.clipboard->SetClipboardText("");
     Editor& e = Open(text)->GetEditor();
-    testing::PushKeys(io, keys);
+    ui::testing::PushKeys(io, keys);
     RunScript();
     return e.Buffer().Bytes();
   }
@@ -135,7 +137,7 @@ TEST_F(EditorViewTest, BytesShowAsTheirGlyphsAndTabsReachTheNextMultipleOfEight)
 
 TEST_F(EditorViewTest, SelectedTextIsDrawnInTheSelectionColour) {
   Open("abc");
-  testing::PushKeys(io, "{S-Right}");
+  ui::testing::PushKeys(io, "{S-Right}");
   RunScript();
   EXPECT_EQ(Attr(1, 1), 0x71);
   EXPECT_EQ(Attr(2, 1), 0x1E);
@@ -144,7 +146,7 @@ TEST_F(EditorViewTest, SelectedTextIsDrawnInTheSelectionColour) {
 TEST_F(EditorViewTest, TheTextTakesTheColoursOfTheWindowItIsIn) {
   EditWindow* w = Open("abc");
   w->SetColours(palette::kCyanWindow);
-  testing::PushKeys(io, "{S-Right}");
+  ui::testing::PushKeys(io, "{S-Right}");
   RunScript();
   EXPECT_EQ(Attr(1, 1), palette::kCyanWindow.selectedText);
   EXPECT_EQ(Attr(2, 1), palette::kCyanWindow.text);
@@ -154,7 +156,7 @@ TEST_F(EditorViewTest, TheTextTakesTheColoursOfTheWindowItIsIn) {
 TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {
   const std::string line(200, 'x');
   Editor& e = Open(line + "END")->GetEditor();
-  testing::PushKeys(io, "{End}");
+  ui::testing::PushKeys(io, "{End}");
   RunScript();
   EXPECT_GT(e.Delta().x, 0);
   // The interior is 78 columns wide; the cursor stands just after "END" in its last column.
@@ -162,7 +164,7 @@ TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {
   ASSERT_TRUE(io.Cursor());
   EXPECT_EQ(io.Cursor()->at, (Point{78, 1}));
   EXPECT_NE(Row(24).find(" 1:204 "), std::string::npos);
-  testing::PushKeys(io, "{Home}");
+  ui::testing::PushKeys(io, "{Home}");
   RunScript();
   EXPECT_EQ(e.Delta().x, 0);
   EXPECT_EQ(Char(1, 1), 'x');
@@ -170,7 +172,7 @@ TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {
 
 TEST_F(EditorViewTest, TheFrameShowsLineColumnAndTheModifiedMark) {
   Open("ab\r\ncd");
-  testing::PushKeys(io, "{Down}{End}");
+  ui::testing::PushKeys(io, "{Down}{End}");
   RunScript();
   EXPECT_NE(Row(24).find(" 2:3 "), std::string::npos);
   EXPECT_NE(Char(2, 24), '*');
@@ -185,7 +187,7 @@ TEST_F(EditorViewTest, OverwriteShowsABlockCursor) {
   RunScript();
   ASSERT_TRUE(io.Cursor());
   EXPECT_FALSE(io.Cursor()->block);
-  testing::PushKeys(io, "{Ins}");
+  ui::testing::PushKeys(io, "{Ins}");
   RunScript();
   ASSERT_TRUE(io.Cursor());
   EXPECT_TRUE(io.Cursor()->block);
@@ -195,7 +197,7 @@ TEST_F(EditorViewTest, PageDownMovesAScreenAndScrolls) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\r\n";
   Editor& e = Open(text)->GetEditor();
-  testing::PushKeys(io, "{PgDn}");
+  ui::testing::PushKeys(io, "{PgDn}");
   RunScript();
   // 23 rows of text: a page is 22 lines.
   EXPECT_EQ(e.CursorLocation().y, 22);
@@ -240,4 +242,4 @@ TEST_F(EditorViewTest, TheScrollBarMovesTheTextNotTheCursor) {
 }
 
 }  // namespace
-}  // namespace calcport::ui
+}  // namespace calcport::editor

@@ -1,15 +1,17 @@
 // The calculator: its arithmetic as a table, and its window under the keys and the mouse.
-#include "ui/calculator.h"
+#include "editor/pocket_calculator.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/desktop.h"
 #include "ui/ui_test_support.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 namespace {
 
-TEST(CalculatorEngine, WorksLikeAPocketCalculator) {
+using namespace ui;
+
+TEST(PocketCalculatorEngine, WorksLikeAPocketCalculator) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "0"},
       {"12+30=", "42"},
@@ -36,17 +38,17 @@ TEST(CalculatorEngine, WorksLikeAPocketCalculator) {
       {"999999999999999999", "999999999999999"},
   };
   for (const auto& [keys, display] : cases) {
-    CalculatorEngine engine;
+    PocketCalculatorEngine engine;
     for (const char* k = keys; *k; ++k) engine.Press(*k);
     EXPECT_EQ(engine.Display(), display) << keys;
   }
 }
 
-class CalculatorWindowTest : public testing::UiTest {};
+class CalculatorWindowTest : public ui::testing::UiTest {};
 
 TEST_F(CalculatorWindowTest, KeysAndTheMouseDriveIt) {
-  auto owned = std::make_unique<Calculator>();
-  Calculator* calc = owned.get();
+  auto owned = std::make_unique<PocketCalculator>();
+  PocketCalculator* calc = owned.get();
   app.InsertWindow(std::move(owned));
   io.Type("12+3");
   io.Key(terminal::Key::Enter);
@@ -71,4 +73,4 @@ TEST_F(CalculatorWindowTest, KeysAndTheMouseDriveIt) {
 }
 
 }  // namespace
-}  // namespace calcport::ui
+}  // namespace calcport::editor
