@@ -25,8 +25,9 @@ using terminal::kCtrl;
 using terminal::kShift;
 using ui::MenuItem;
 
-EditorApplication::EditorApplication(ui::ScreenIo& io, ShellRunner shell)
-    : ui::Application(io), shell_(std::move(shell)) {
+EditorApplication::EditorApplication(terminal::Terminal& terminal, terminal::InputSource& input,
+                                     ShellRunner shell)
+    : ui::Application(terminal, input), shell_(std::move(shell)) {
   // On the PC the heap of the editor was capped (MaxHeapSize, 2048 paragraphs of 16 bytes) so
   // that the rest of memory stayed free for the DOS shell and the program around the editor.
   // Here the shell is a process of its own and memory is the process's: there is no cap, and

@@ -23,8 +23,10 @@ using ShellRunner = std::function<bool()>;
 
 class EditorApplication : public ui::Application {
  public:
-  // Without a shell runner, the DOS shell command stays disabled.
-  explicit EditorApplication(ui::ScreenIo& io, ShellRunner shell = {});
+  // Draws on the terminal and reads the events of `input` (see ui::Application). Without a
+  // shell runner, the DOS shell command stays disabled.
+  EditorApplication(terminal::Terminal& terminal, terminal::InputSource& input,
+                    ShellRunner shell = {});
   ~EditorApplication() override;
 
   // A window on the file (empty: untitled) over the whole desktop; hidden when not visible.

@@ -4,16 +4,16 @@
 #include "editor/dos_shell.h"
 #include "editor/editor_application.h"
 #include "editor/file_editor.h"
-#include "editor/terminal_screen_io.h"
 #include "platform/terminal/terminal_guard.h"
 #include "ui/desktop.h"
 
 namespace calcport::editor {
 
 void RunEditor(terminal::Console& console) {
-  TerminalScreenIo io(console);
   {
-    EditorApplication app(io, RunDosShell);
+    // The whole terminal, whatever its size, drawn from the editor's own grid; the events come
+    // from the console's one queue, so that nothing typed before the editor started is lost.
+    EditorApplication app(console.Term(), console, RunDosShell);
     try {
       app.Run();
     } catch (const terminal::EndRequest&) {

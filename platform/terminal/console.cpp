@@ -83,7 +83,7 @@ void Console::DropPendingKeys() {
   while (KeyPressed()) ReadKey();
 }
 
-std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
+bool Console::NextEvent(InputEvent& event, int timeoutMs) {
   ThrowIfEndRequested();
   if (frontRead_ > 0) {  // the byte view has read part of it
     events_.pop_front();
@@ -93,16 +93,13 @@ std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
   frontBytes_.clear();
   Flush();
   if (events_.empty()) {
-    InputEvent event;
-    if (!terminal_->NextEvent(event, timeoutMs)) {
-      ThrowIfEndRequested();
-      return std::nullopt;
-    }
-    return event;
+    if (terminal_->NextEvent(event, timeoutMs)) return true;
+    ThrowIfEndRequested();
+    return false;
   }
-  InputEvent event = std::move(events_.front());
+  event = std::move(events_.front());
   events_.pop_front();
-  return event;
+  return true;
 }
 
 std::string Console::ReadLine(size_t maxLength, EscOnEmpty escOnEmpty) {

@@ -143,11 +143,11 @@ TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsTheSecondOffsetFromTheFirst) 
 // and happens once the user sees the screen again.
 TEST_F(EditorTest, KeysWaitWhileTheTerminalIsTooSmall) {
   EditWindow* w = app.OpenEditor("", true);
-  io.ResizeTo(60, 20);
+  term.Resize(60, 20);
   Keys("abc{A-x}");
   Run();
   EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "");
-  io.ResizeTo(80, 25);
+  term.Resize(80, 25);
   Run();
   EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "abc");
   EXPECT_TRUE(Shows("Save untitled file?"));  // Alt+X came after the text, in its turn
@@ -174,7 +174,7 @@ TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
   Run();
   try {
     app.OutOfMemory();
-  } catch (const ui::ScriptEnded&) {
+  } catch (const terminal::ScriptExhausted&) {
   }
   EXPECT_TRUE(WasShown("Not enough memory for this"));
   EXPECT_TRUE(WasShown("operation."));
@@ -322,7 +322,7 @@ TEST_F(EditorTest, LeavingAsksAboutTheFrontWindowFirst) {
   Keys("2{A-x}");
   EXPECT_FALSE(Run());
   std::string first;
-  for (const std::string& screen : io.shown)
+  for (const std::string& screen : term.shown)
     if (screen.find("has been modified") != std::string::npos) {
       first = screen;
       break;
@@ -534,7 +534,7 @@ TEST_F(EditorTest, TheFoundTextIsScrolledIntoView) {
   Keys("{C-q}fneedle{Enter}");
   Run();
   EXPECT_TRUE(Shows("needle here"));
-  EXPECT_EQ(io.Screen().At(1 + w->GetEditor().CursorLocation().x - 6 - w->GetEditor().Delta().x,
+  EXPECT_EQ(term.Shown().At(1 + w->GetEditor().CursorLocation().x - 6 - w->GetEditor().Delta().x,
                            2 + w->GetEditor().CursorLocation().y - w->GetEditor().Delta().y).attr,
             0x71);
 }
@@ -559,14 +559,14 @@ TEST_F(DosShellTest, TheShellRunsOnTheTerminalGivenBackAndTheScreenIsDrawnAgain)
   const std::string saved = previous ? previous : "";
   setenv("SHELL", shell.c_str(), 1);
   Run();
-  const int presents = io.Presents();
+  const uint64_t presents = term.Presents();
   Keys("{A-f}d");
   Run();
   if (previous) setenv("SHELL", saved.c_str(), 1);
   else unsetenv("SHELL");
   EXPECT_EQ(testing::ReadAll(work / "shell-ran"), "ran\n");
-  EXPECT_FALSE(io.Suspended());
-  EXPECT_GT(io.Presents(), presents);
+  EXPECT_FALSE(term.Suspended());
+  EXPECT_GT(term.Presents(), presents);
   EXPECT_TRUE(Shows("F10 Menu"));
 }
 
@@ -625,12 +625,12 @@ TEST_F(LargeScreenTest, TheEditorUsesTheWholeScreenAndFollowsItsSize) {
   EditWindow* w = Front(app);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 132, 41}));
-  EXPECT_EQ(io.Screen().At(131, 1).ch, 0xBB);
-  io.ResizeTo(100, 30);
+  EXPECT_EQ(term.Shown().At(131, 1).ch, 0xBB);
+  term.Resize(100, 30);
   Run();
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 100, 28}));
   EXPECT_NE(Row(29).find("F10 Menu"), std::string::npos);
-  EXPECT_EQ(io.Screen().At(99, 1).ch, 0xBB);
+  EXPECT_EQ(term.Shown().At(99, 1).ch, 0xBB);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class EditorBlockKeysTest : public ui::testing::UiTest {
     w->GetEditor().Buffer().Load(text);
     w->GetEditor().TextChanged();
     Editor& e = static_cast<EditWindow*>(app.InsertWindow(std::move(w)))->GetEditor();
-    ui::testing::PushKeys(io, keys);
+    ui::testing::PushKeys(term, keys);
     RunScript();
     return e.Buffer().Bytes();
   }
@@ -46,7 +46,7 @@ TEST_F(EditorBlockKeysTest, TheSecondKeyActsInEitherCaseAndWithCtrl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(Run("one two\r\nnext", c.keys), c.result);
-    EXPECT_EQ(io.Beeps(), 0);
+    EXPECT_EQ(term.Bells(), 0);
   }
 }
 

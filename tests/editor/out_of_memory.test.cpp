@@ -67,23 +67,24 @@ std::vector<void*> TakeAllMemory() {
 // Records what was shown, and closes the report with Enter when it appears. With `starve` set
 // it takes all memory as it hands over the last scripted event, and gives it back once the
 // report is on the screen, as a user would by closing other programs.
-class StarvingScreenIo : public testing::RecordingScreenIo {
+class StarvingTerminal : public testing::RecordingTerminal {
  public:
-  using RecordingScreenIo::RecordingScreenIo;
-  std::optional<terminal::InputEvent> NextEvent(int timeoutMs) override {
-    std::optional<terminal::InputEvent> event = RecordingScreenIo::NextEvent(timeoutMs);
+  using RecordingTerminal::RecordingTerminal;
+  bool NextEvent(terminal::InputEvent& event, int timeoutMs) override {
+    const bool got = RecordingTerminal::NextEvent(event, timeoutMs);
     if (starve && ScriptEmpty()) {
       starve = false;
       ballast = TakeAllMemory();
     }
-    return event;
+    return got;
   }
-  void Present(const terminal::CellGrid& cells, std::optional<ui::CursorShape> cursor) override {
-    RecordingScreenIo::Present(cells, cursor);
+  using RecordingTerminal::Present;
+  void Present(const terminal::CellGrid& cells, const terminal::CursorState& cursor) override {
+    RecordingTerminal::Present(cells, cursor);
     if (shown.back().find(kReport) == std::string::npos || answered) return;
     GiveBack();
     answered = true;
-    Key(terminal::Key::Enter);
+    PushKey(terminal::Key::Enter);
   }
   void GiveBack() {
     for (void* block : ballast) std::free(block);
@@ -103,23 +104,23 @@ class OutOfMemoryTest : public ::testing::Test {
 #endif
   }
 
-  void Keys(std::string_view script) { ui::testing::PushKeys(io, script); }
+  void Keys(std::string_view script) { ui::testing::PushKeys(term, script); }
   void Run() {
     try {
       app.Run();
-    } catch (const ui::ScriptEnded&) {
+    } catch (const terminal::ScriptExhausted&) {
     }
   }
-  bool Shows(const std::string& text) const { return io.shown.back().find(text) != std::string::npos; }
+  bool Shows(const std::string& text) const { return term.shown.back().find(text) != std::string::npos; }
   bool WasShown(const std::string& text) const {
-    for (const std::string& screen : io.shown)
+    for (const std::string& screen : term.shown)
       if (screen.find(text) != std::string::npos) return true;
     return false;
   }
 
   calcport::testing::ScratchDirectory scratch;
-  StarvingScreenIo io{80, 25};
-  EditorApplication app{io};
+  StarvingTerminal term{80, 25};
+  EditorApplication app{term, term};
 
   FileEditor& NewEditor() {
     EditWindow* window = app.OpenEditor("", true);
@@ -139,10 +140,10 @@ class OutOfMemoryTest : public ::testing::Test {
     Run();
     // The report is closed with Enter, which must not reach the text.
     command();
-    io.starve = starve;
+    term.starve = starve;
     CapAddressSpace(kHeadroom);
     Run();
-    io.GiveBack();
+    term.GiveBack();
     LiftCap();
     if (!WasShown(kReport)) fail("the report was not shown");
     if (Shows(kReport)) fail("the report did not close");

@@ -15,7 +15,7 @@ TEST_F(EditorTest, APasteGoesInAsItIsAndOneUndoTakesItBack) {
   ASSERT_NE(window, nullptr);
   const textbuf::TextBuffer& text = window->GetEditor().Buffer();
   Keys("    a{C-k}");
-  io.Paste("b\r\nc\r\n\x19 {End}");
+  term.Paste("b\r\nc\r\n\x19 {End}");
   Keys("!");
   Run();
   EXPECT_EQ(text.Bytes(), "    ab\r\nc\r\n\x19 {End}!");
@@ -32,7 +32,7 @@ TEST_F(EditorTest, APasteReplacesTheSelection) {
   EditWindow* window = app.OpenEditor("", true);
   ASSERT_NE(window, nullptr);
   Keys("one two{S-Left}{S-Left}{S-Left}");
-  io.Paste("2");
+  term.Paste("2");
   Run();
   EXPECT_EQ(window->GetEditor().Buffer().Bytes(), "one 2");
 }

@@ -50,8 +50,8 @@ TEST_F(CalculatorWindowTest, KeysAndTheMouseDriveIt) {
   auto owned = std::make_unique<PocketCalculator>();
   PocketCalculator* calc = owned.get();
   app.InsertWindow(std::move(owned));
-  io.Type("12+3");
-  io.Key(terminal::Key::Enter);
+  term.Type("12+3");
+  term.PushKey(terminal::Key::Enter);
   RunScript();
   EXPECT_EQ(calc->Engine().Display(), "15");
   // The display row shows the number at its right end.
@@ -62,12 +62,12 @@ TEST_F(CalculatorWindowTest, KeysAndTheMouseDriveIt) {
   const Point times = calc->MakeGlobal({3 + 3 * 5 + 1, 4 + 2 * 2});
   const Point two = calc->MakeGlobal({3 + 1 * 5 + 1, 4 + 3 * 2});
   const Point equals = calc->MakeGlobal({3 + 2 * 5 + 1, 4 + 4 * 2});
-  io.Click(times.x, times.y);
-  io.Click(two.x, two.y);
-  io.Click(equals.x, equals.y);
+  term.Click(times.x, times.y);
+  term.Click(two.x, two.y);
+  term.Click(equals.x, equals.y);
   RunScript();
   EXPECT_EQ(calc->Engine().Display(), "30");
-  io.Key(terminal::Key::Esc);
+  term.PushKey(terminal::Key::Esc);
   RunScript();
   EXPECT_EQ(calc->Engine().Display(), "0");
 }
