@@ -13,9 +13,9 @@
 #include <string>
 
 #include "editor/file_editor.h"
+#include "platform/terminal/headless_terminal.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
-#include "platform/terminal/headless_terminal.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/terminal/headless_terminal.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
@@ -14,7 +15,6 @@
 #include "ui/input_line.h"
 #include "ui/list_viewer.h"
 #include "ui/menu_bar.h"
-#include "platform/terminal/headless_terminal.h"
 #include "ui/static_text.h"
 #include "ui/status_line.h"
 #include "ui/window.h"

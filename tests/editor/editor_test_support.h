@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editor/editor_application.h"
+#include "platform/terminal/headless_terminal.h"
 #include "support/scratch_directory.h"
 #include "ui/key_script.h"
-#include "platform/terminal/headless_terminal.h"
 
 namespace calcport::editor::testing {
 

@@ -115,7 +115,8 @@ TEST_F(EditorViewTest, KeySequencesGiveTheirTexts) {
 TEST_F(EditorViewTest, ACharacterTheCodePageHasIsStoredAsItsByteAndOthersBeep) {
   Editor& e = Open("")->GetEditor();
   term.PushChar(0x82);  // é
-  term.PushKey(terminal::Key::None);  // what the terminal delivers for a character without a CP437 byte
+  // What the terminal delivers for a character without a CP437 byte.
+  term.PushKey(terminal::Key::None);
   RunScript();
   EXPECT_EQ(e.Buffer().Bytes(), "\x82");
   EXPECT_EQ(term.Bells(), 1);

@@ -111,7 +111,9 @@ class OutOfMemoryTest : public ::testing::Test {
     } catch (const terminal::ScriptExhausted&) {
     }
   }
-  bool Shows(const std::string& text) const { return term.shown.back().find(text) != std::string::npos; }
+  bool Shows(const std::string& text) const {
+    return term.shown.back().find(text) != std::string::npos;
+  }
   bool WasShown(const std::string& text) const {
     for (const std::string& screen : term.shown)
       if (screen.find(text) != std::string::npos) return true;

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/ui_test_support.h"
 #include "ui/commands.h"
 #include "ui/palette.h"
 #include "ui/status_line.h"
+#include "ui/ui_test_support.h"
 #include "ui/window.h"
 
 namespace calcport::ui {

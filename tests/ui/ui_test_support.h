@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/application.h"
 #include "platform/terminal/headless_terminal.h"
+#include "ui/application.h"
 
 namespace calcport::ui::testing {
 
