@@ -116,6 +116,11 @@ bool HeadlessTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   return true;
 }
 
+void HeadlessTerminal::Sleep(int ms) {
+  std::lock_guard lock(mutex_);  // a push from another thread reads the clock
+  nowMs_ += ms;
+}
+
 void HeadlessTerminal::Tone(int hz) {
   if (currentHz_ != 0) tones_.push_back({currentHz_, toneStart_, nowMs_ - toneStart_});
   currentHz_ = hz;

@@ -82,7 +82,7 @@ class HeadlessTerminal : public Terminal {
   void Tone(int hz) override;
   bool HasSpeaker() const override { return true; }
   void Bell() override { ++bells_; }
-  void Sleep(int ms) override { nowMs_ += ms; }
+  void Sleep(int ms) override;
   int64_t NowMs() override { return nowMs_; }
   void Suspend() override { suspended_ = true; }
   void Resume() override { suspended_ = false; }
