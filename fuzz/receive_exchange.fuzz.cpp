@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
@@ -39,6 +40,15 @@ class FuzzUart : public ports::UartRegisters {
   ports::PollTarget WakeOn(ports::UartWait what) override {
     return {readyFd_, what != ports::UartWait::DataReady};
   }
+  // Runs of bytes go at once, as a serial device reads and writes them, rather than through the
+  // registers a byte at a time.
+  size_t ReceiveBytes(std::span<uint8_t> out) override {
+    const size_t n = std::min(out.size(), bytes_.size());
+    std::copy_n(bytes_.begin(), n, out.begin());
+    bytes_ = bytes_.subspan(n);
+    return n;
+  }
+  size_t SendBytes(std::span<const uint8_t> bytes) override { return bytes.size(); }
 
  protected:
   void ApplyLineSettings(uint32_t, uint8_t) override {}
