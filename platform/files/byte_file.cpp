@@ -360,6 +360,14 @@ void ByteFile::Close() {
   if (mode_ == Mode::kWrite) Commit();
 }
 
+void ByteFile::TakeName() {
+  RequireMode(Mode::kWrite);
+  Flush();
+  if (anonymous_) NameAnonymousFile();
+  Commit();
+  keep_ = Keep::kAsWritten;
+}
+
 void ByteFile::NameAnonymousFile() {
   // Where nothing stands at the name the file takes it at once: the link is made whole or not
   // at all, and it fails rather than replace or follow anything that came there meanwhile.
