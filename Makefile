@@ -20,10 +20,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Starts Calcport on the built-in virtual calculator (a TI-85 unless MODEL says otherwise).
+# Starts Calcport on the built-in virtual calculator (a TI-85 unless MODEL says otherwise). Only
+# the program (the virtual calculator is part of it) is built, and it starts in a folder of the
+# build tree, so that what the demo receives and saves (link.cfg too) stays out of the sources.
 MODEL ?= ti85
-run: build
-	@$(BUILD)/calcport --virtual $(MODEL)
+DEMO ?= $(BUILD)/demo
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target calcport
+	@mkdir -p $(DEMO)
+	@cd $(DEMO) && $(abspath $(BUILD))/calcport --virtual $(MODEL)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/port_options.h"
 #include "link/link.h"
 #include "platform/terminal/console.h"
 
@@ -20,6 +21,7 @@ struct AppState {
   std::string StartDirectory;      // where "link.cfg" lives; set once at start-up
   uint8_t CommandKey = 0;          // the last key byte read at the main screen
   std::vector<std::string> LastResult;  // the last transfer's summary, under the function keys
+  config::PortOptions ports;               // what stands behind each port, as the command line named it
 };
 
 }  // namespace calcport::app

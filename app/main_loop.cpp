@@ -1,15 +1,16 @@
 // Start-up and the main loop.
 #include "app/main_loop.h"
 
-#include "app/configuration.h"
-#include "app/error_windows.h"
 #include "app/main_screen.h"
 #include "app/option_menu.h"
 #include "browser/browser.h"
+#include "config/configuration.h"
 #include "convert/convert.h"
 #include "editor/editor.h"
 #include "platform/files/directory.h"
+#include "platform/terminal/keys.h"
 #include "receive/receive.h"
+#include "screen/error_windows.h"
 #include "screen/name_prompt.h"
 #include "screen/notice.h"
 #include "screen/text_ops.h"
@@ -20,6 +21,7 @@ namespace calcport::app {
 
 using namespace screen;
 using terminal::TextScreen;
+namespace scan = terminal::scan;
 
 namespace {
 
@@ -82,7 +84,7 @@ void ReportTransfer(AppState& state, const TransferView& view, const std::string
 
 void Startup(AppState& state) {
   try {
-    LoadConfiguration(state);
+    config::LoadConfiguration(state.link);
   } catch (const os::FileError& error) {
     state.link.UartMode = false;
     state.link.PortType = 1;
@@ -101,7 +103,7 @@ uint8_t ReadCommandKey(terminal::Console& console) {
   return key;
 }
 
-bool IsQuitKey(uint8_t key) { return key == 0x44 || key == 0x1B; }
+bool IsQuitKey(uint8_t key) { return key == scan::F10 || key == terminal::ascii::Esc; }
 
 void RunSendLoop(AppState& state) {
   // The browser opens again on the file just sent, so that the next one is a key away.
@@ -128,6 +130,8 @@ void RunSendLoop(AppState& state) {
 void RunReceive(AppState& state) {
   link::SetupPort(state.link);
   TextScreen& screen = state.console.Screen();
+  // The choice opens over the main screen without the last summary, which would show beside it.
+  DrawMainScreen(screen);
   OpenFramedWindow(screen, 28, 10, 52, 14, kWhite, kBlue);
   screen.WriteLine("        RECEIVE        ");
   screen.EndLine();
@@ -137,6 +141,9 @@ void RunReceive(AppState& state) {
   state.link.AbortFlag = false;
   bool toGroupFile = false;
   if (state.CommandKey == '1' || state.CommandKey == 'g') {
+    // The name's window stands alone: drawn over the choice, its frame would run into the
+    // choice's bottom edge.
+    DrawMainScreen(screen);
     OpenFramedWindow(screen, 30, 11, 50, 14, kWhite, kBlue);
     screen.WriteLine("Group Name ");
     // Esc on the empty line or Enter on an empty name: no receive, no file.
@@ -171,11 +178,11 @@ void RunCommand(AppState& state, uint8_t key) {
   // window tells what happened and the main screen comes back. Files written so far stay.
   try {
     switch (key) {
-      case 's': case 0x3B: RunSendLoop(state); break;
-      case 'r': case 0x3C: RunReceive(state); break;
-      case 'c': case 0x3D: RunConvertLoop(state); break;
-      case 'e': case 0x3E: editor::RunEditor(state.console); break;
-      case 'u': case 0x3F: OptionMenu(state, kOptionMenu); break;
+      case 's': case scan::F1: RunSendLoop(state); break;
+      case 'r': case scan::F2: RunReceive(state); break;
+      case 'c': case scan::F3: RunConvertLoop(state); break;
+      case 'e': case scan::F4: editor::RunEditor(state.console); break;
+      case 'u': case scan::F5: OptionMenu(state, kOptionMenu); break;
       default: return;
     }
   } catch (const os::FileError& error) {

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "config/version.h"
 #include "platform/terminal/text_screen.h"
 
 namespace calcport::app {
 
-inline constexpr const char* kProgramName = "Calcport 82/85/92";
-inline constexpr const char* kVersionLine = "Version 1.2 (03/96)";
+using config::kProgramName;
+using config::kVersionLine;
 
 // Clears the whole screen white on black and draws the title and the function-key box.
 void DrawMainScreen(terminal::TextScreen& screen);

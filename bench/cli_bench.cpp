@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/cli_link_host.h"
+#include "cli/link_host.h"
 #include "convert/convert.h"
 #include "link/link.h"
 #include "link/transport.h"
@@ -79,11 +79,11 @@ std::unique_ptr<ports::IoBus> GraphLinkPort(const sim::PseudoTerminal& pty) {
 // The command line's end of a Graph Link on COM1: its host and port wrapper around the port, as
 // a send or receive command sets them up.
 struct CommandLineProgram {
-  app::CommandLineHost host;
-  app::WatchedPorts watched;
+  cli::CommandLineHost host;
+  cli::WatchedPorts watched;
   link::Link link{watched, host};
 
-  CommandLineProgram(ports::PortIo& port, std::optional<app::CommandLineHost::Clock::duration> timeout)
+  CommandLineProgram(ports::PortIo& port, std::optional<cli::CommandLineHost::Clock::duration> timeout)
       : host(timeout), watched(port, host) {
     link.PortType = 6;
     link::SetupPort(link);

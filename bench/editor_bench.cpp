@@ -2,8 +2,11 @@
 // with the redraw that follows, for a 5 KB and a 5 MB text.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -80,5 +83,91 @@ void BM_EditorOpenFile(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_EditorOpenFile)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A key (a byte typed, then taken back) with its redraw at the start (0) and at the end (1) of
+// a text that is one line of 2 MB: the line is drawn from the byte under the window's left edge,
+// and columns come from the tabs, so the end costs what the start does.
+void BM_EditorKeyOnA2MbLine(benchmark::State& state) {
+  HeadlessScreenIo io{80, 25};
+  Application app{io};
+  EditorShared shared;
+  auto window = std::make_unique<EditWindow>(app.GetDesktop().Extent(), "", shared);
+  FileEditor* editor = &window->GetEditor();
+  editor->Buffer().Load(std::string(2 << 20, 'w'));
+  app.InsertWindow(std::move(window));
+  editor->Buffer().SetCursor(state.range(0) ? editor->Buffer().Size() : 0);
+  editor->TextChanged();
+  app.Redraw();
+  for (auto _ : state) {
+    for (const terminal::KeyEvent& key :
+         {terminal::KeyEvent::Char('x'), terminal::KeyEvent::Of(terminal::Key::Backspace)}) {
+      Event e = Event::OfKey(key);
+      app.Dispatch(e);
+      app.Redraw();
+    }
+  }
+  state.SetLabel(state.range(0) ? "at the end (was 9 ms, about 560 times the start)"
+                                : "at the start");
+}
+BENCHMARK(BM_EditorKeyOnA2MbLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+  return 0;
+}
+
+// The memory a 5 MB text costs: in a child process, the peak resident size while the file is
+// opened and 20000 bytes are typed into its middle (enough to grow the text), over what the
+// process held before, as a multiple of the file's size.
+void BM_EditorMemoryOfA5MbText(benchmark::State& state) {
+  constexpr size_t kSize = 5 << 20;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("calcport-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "BIG.TXT";
+  std::ofstream(file, std::ios::binary) << Text(kSize);
+  double ratio = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) break;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      HeadlessScreenIo io{80, 25};
+      Application app{io};
+      EditorShared shared;
+      // What the benches before left free goes back to the system, and the peak starts anew.
+      malloc_trim(0);
+      std::ofstream("/proc/self/clear_refs") << "5";
+      const long before = StatusKb("VmRSS:");
+      auto window = std::make_unique<EditWindow>(app.GetDesktop().Extent(), file.string(), shared);
+      FileEditor& editor = window->GetEditor();
+      app.InsertWindow(std::move(window));
+      editor.Buffer().SetCursor(kSize / 2);
+      for (int i = 0; i < 20000; ++i) {
+        Event e = Event::OfKey(terminal::KeyEvent::Char('k'));
+        app.Dispatch(e);
+      }
+      app.Redraw();
+      const double peak = double(StatusKb("VmHWM:") - before) * 1024 / double(kSize);
+      (void)!::write(fds[1], &peak, sizeof peak);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (::read(fds[0], &ratio, sizeof ratio) != sizeof ratio) ratio = -1;
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["peak_x_text"] = ratio;
+  state.SetLabel("peak memory as a multiple of the text (was 3.7)");
+}
+BENCHMARK(BM_EditorMemoryOfA5MbText)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "browser/listing.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
+#include "platform/terminal/keys.h"
 #include "screen/text_ops.h"
 
 namespace calcport::browser {
@@ -18,29 +18,43 @@ using terminal::TextScreen;
 
 namespace {
 
-constexpr uint8_t kEnter = 0x0D, kEsc = 0x1B, kDel = 0x53;
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D, kPgUp = 0x49,
-                  kPgDn = 0x51, kHome = 0x47, kEnd = 0x4F;
+namespace ascii = terminal::ascii;
+namespace scan = terminal::scan;
+constexpr uint8_t kEnter = ascii::Enter, kEsc = ascii::Esc, kDel = scan::Del;
+constexpr uint8_t kUp = scan::Up, kDown = scan::Down, kLeft = scan::Left, kRight = scan::Right,
+                  kPgUp = scan::PgUp, kPgDn = scan::PgDn, kHome = scan::Home, kEnd = scan::End;
 
 // Scrolling keeps the highlight within the first 22 list rows, so the row below it shows what
 // comes next.
 constexpr int kScrollRows = 22;
 
-// Both confirmations tell whether the user said yes.
-bool ConfirmFileDeletion(terminal::Console& console, const std::string& name) {
+// Beside each question: only "y" says yes, any other key says no.
+constexpr std::string_view kKeysAsked = " (y/n)";
+
+// "and the 3 entries in it?", "and the 1 entry in it?", "It is empty."; "3 or more" where a part
+// of the tree could not be read.
+std::string WhatGoesWith(const std::string& name) {
+  const files::TreeCount count = files::CountTree(name);
+  if (count.entries == 0 && count.complete) return "It is empty.";
+  const bool one = count.entries == 1 && count.complete;
+  return "and the " + std::to_string(count.entries) + (count.complete ? "" : " or more") +
+         (one ? " entry" : " entries") + " in it?";
+}
+
+// Both confirmations delete on "y" alone.
+void ConfirmFileDeletion(terminal::Console& console, const std::string& name) {
   TextScreen& screen = console.Screen();
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
   SetColors(screen, kLightGrey, kBlue);
   screen.MoveTo(30, 11);
-  screen.WriteLine("Delete " + name);
-  if (console.ReadKey() != 'y') return false;
+  screen.WriteLine("Delete " + name + std::string(kKeysAsked));
+  if (console.ReadKey() != 'y') return;
   // A file that cannot go keeps its permissions, and the FileError goes to the error window.
   files::ClearAttributesAndDelete(name);
-  return true;
 }
 
-bool ConfirmDirectoryDeletion(terminal::Console& console, const std::string& name) {
+void ConfirmDirectoryDeletion(terminal::Console& console, const std::string& name) {
   TextScreen& screen = console.Screen();
   SetColors(screen, kLightGrey, kBlack);
   screen.Clear();
@@ -51,11 +65,19 @@ bool ConfirmDirectoryDeletion(terminal::Console& console, const std::string& nam
   std::string shown = name.substr(0, 11);
   shown.resize(11, ' ');
   screen.WriteLine(std::string(19, ' ') + shown);
+  // The question goes on below the name: what goes with the directory.
+  screen.MoveTo(28, 12);
+  screen.WriteLine(WhatGoesWith(name) + std::string(kKeysAsked));
   screen.MoveTo(1, 15);
-  if (console.ReadKey() != 'y') return false;
+  if (console.ReadKey() != 'y') return;
   // What could not be removed (a mount point, a locked file) is named in the error window.
   files::DeleteTree(name);
-  return true;
+}
+
+// Why Enter on a grey entry chose nothing: Convert lists the packet streams, its own output and
+// what a TI-92 receive writes, but a packet stream goes to the calculator as it is.
+std::string GreyEntryNote(const std::string& name) {
+  return name + " is a packet stream, sent as it is (F1); it is not converted";
 }
 
 }  // namespace
@@ -66,7 +88,17 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
   // The directory left by the last Enter on a directory, to go back to should the new one prove
   // unreadable: the user is then not stuck in it.
   std::optional<std::string> cameFrom;
-  std::optional<std::pair<int, int>> keptRow;  // selected and top before a deletion
+  // Where the highlight was when the listing is built again in the same directory (after a
+  // deletion, a cancelled one, or Enter on a grey entry): on the same entry when it is still
+  // there, else on the same row.
+  struct KeptPlace {
+    std::string name;
+    int selected;
+    int top;
+  };
+  std::optional<KeptPlace> kept;
+  // Row 25 after Enter on a grey entry: why nothing was chosen.
+  std::string refusal;
   for (;;) {
     Listing listing;
     try {
@@ -79,11 +111,15 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
     const int count = static_cast<int>(listing.size());
     int selected = 1;
     int top = 0;
-    // After a deletion the highlight stays on its row; on opening it finds the named entry.
-    if (keptRow) {
-      selected = std::max(1, std::min(keptRow->first, count));
-      top = std::max(0, std::min(keptRow->second, selected - 1));
-      keptRow.reset();
+    // Built again in place, the highlight stays where it was; on opening it finds the named
+    // entry.
+    if (kept) {
+      selected = std::max(1, std::min(kept->selected, count));
+      for (int j = 1; j <= count; ++j)
+        if (listing[static_cast<size_t>(j - 1)].name == kept->name) selected = j;
+      top = std::max(0, std::min(kept->top, selected - 1));
+      if (selected > top + kScrollRows) top = selected - kScrollRows;
+      kept.reset();
     } else if (!highlight.empty()) {
       for (int j = 1; j <= count; ++j)
         if (listing[static_cast<size_t>(j - 1)].name == highlight) selected = j;
@@ -139,19 +175,26 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
 
     if (key != kEsc) {
       const DirEntry& entry = listing[selected - 1];
+      // Whatever Enter or Del does here but entering a directory, the listing comes back with
+      // the highlight where it was: a cancelled deletion must not move it onto another entry.
+      kept = KeptPlace{entry.name, selected, top};
       if (key == kEnter) {
         if (entry.kind == kDirectory) {
+          kept.reset();
           const std::string here = files::CurrentDirectory();
           files::ChangeDirectory(entry.name);
           cameFrom = here;
         } else if (entry.kind != kListedOnly) {
           chosen = entry.name;
           done = true;
+        } else {
+          refusal = GreyEntryNote(entry.name);
+          note = refusal;
         }
       } else if (entry.kind != kDirectory) {
-        if (ConfirmFileDeletion(console, entry.name)) keptRow = {selected, top};
+        ConfirmFileDeletion(console, entry.name);
       } else if (entry.name != "..") {
-        if (ConfirmDirectoryDeletion(console, entry.name)) keptRow = {selected, top};
+        ConfirmDirectoryDeletion(console, entry.name);
       }
     } else {
       done = true;

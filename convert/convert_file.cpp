@@ -17,7 +17,7 @@
 #include "formats/ti92_file.h"
 #include "formats/ti92_packets.h"
 #include "formats/variable_names.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
 #include "platform/files/replaced_file.h"
@@ -58,7 +58,7 @@ class StreamWriter {
   }
 
   files::ReplacedFile file_;
-  std::array<uint8_t, link::kPacketBufferSize> buffer_{};
+  std::array<uint8_t, packet::kPacketBufferSize> buffer_{};
 };
 
 // Asked in the style of the browser's delete question when the output is there already: only
@@ -71,7 +71,7 @@ bool MayWrite(terminal::Console& console, const std::string& output) {
   screen.Clear();
   screen::SetColors(screen, screen::kLightGrey, screen::kBlue);
   screen.MoveTo(30, 11);
-  screen.WriteLine("Replace " + output);
+  screen.WriteLine(ReplaceQuestion(output));
   return console.ReadKey() == 'y';
 }
 
@@ -99,6 +99,8 @@ void ConvertTi92(terminal::Console& console, files::ByteFile& input, formats::Ti
 }
 
 }  // namespace
+
+std::string ReplaceQuestion(const std::string& output) { return "Replace " + output + " (y/n)"; }
 
 void ConvertFile(terminal::Console& console, const std::string& name) {
   const files::PathParts parts = files::SplitPath(name);

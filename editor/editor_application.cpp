@@ -1,8 +1,10 @@
 // The editor application.
 #include "editor/editor_application.h"
 
+#include <algorithm>
 #include <new>
 
+#include "platform/terminal/text_screen.h"
 #include "ui/calculator.h"
 #include "ui/chdir_dialog.h"
 #include "ui/commands.h"
@@ -30,6 +32,8 @@ EditorApplication::EditorApplication(ui::ScreenIo& io, ShellRunner shell)
   // Here the shell is a process of its own and memory is the process's: there is no cap, and
   // the one thing that remains is that a window or calculator that cannot be had is reported
   // (OutOfMemory) instead of ending the program.
+  // The terminal shows a message in place of a screen smaller than the text screen.
+  SetMinimumScreen({terminal::TextScreen::kColumns, terminal::TextScreen::kRows});
   InitMenuBar();
   InitStatusLine();
   DisableCommands({ui::kCut, ui::kCopy, ui::kPaste, ui::kUndo, ui::kClear, ui::kSave, ui::kSaveAs,
@@ -111,16 +115,22 @@ void EditorApplication::OutOfMemory() {
 }
 
 ui::EditWindow* EditorApplication::OpenEditor(const std::string& fileName, bool visible) {
-  const std::string name = fileName.substr(0, kMaxFileName);
+  // The whole name, however long: only the title shortens it.
   std::unique_ptr<ui::EditWindow> window;
   try {
-    window = std::make_unique<ui::EditWindow>(GetDesktop().Extent(), name, shared_);
+    window = std::make_unique<ui::EditWindow>(GetDesktop().Extent(), fileName, shared_);
   } catch (const std::bad_alloc&) {
     OutOfMemory();
     return nullptr;
   }
   if (!window->GetEditor().Loaded()) return nullptr;
-  if (visible) return static_cast<ui::EditWindow*>(InsertWindow(std::move(window)));
+  if (visible) {
+    // A new window fills the desktop; over one shown before, it starts a cell further in.
+    ui::Point minimum, maximum;
+    window->SizeLimits(minimum, maximum);
+    window->ChangeBounds(GetDesktop().PlaceNewWindow(window->Bounds(), minimum));
+    return static_cast<ui::EditWindow*>(InsertWindow(std::move(window)));
+  }
   // A hidden window goes to the back and is never the one the keys go to.
   window->Hide();
   ui::EditWindow* raw = GetDesktop().Add(std::move(window));
@@ -142,13 +152,20 @@ void EditorApplication::ChangeDir() {
 void EditorApplication::SaveAll() {
   // A copy of the list, front first: an untitled text asks for its name through a dialog,
   // which joins the desktop while it runs.
+  // An untitled one comes to the front first, so that the user sees which text is to be named;
+  // the window that was in front is in front again afterwards.
   const std::vector<ui::Window*> windows = GetDesktop().Windows();
+  ui::View* front = GetDesktop().Current();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
     auto* window = dynamic_cast<ui::EditWindow*>(*w);
     if (!window || window == clipboardWindow_) continue;
     ui::FileEditor& editor = window->GetEditor();
-    if (editor.Modified()) editor.Save();
+    if (!editor.Modified()) continue;
+    if (editor.Untitled()) window->Select();
+    editor.Save();
   }
+  const std::vector<ui::View*>& now = GetDesktop().Subviews();
+  if (front && std::find(now.begin(), now.end(), front) != now.end()) front->Select();
 }
 
 void EditorApplication::DosShell() {
@@ -164,8 +181,10 @@ void EditorApplication::NewCalculator() {
     auto calculator = std::make_unique<ui::Calculator>();
     const ui::Rect d = GetDesktop().Extent();
     const ui::Point s = calculator->Size();
-    calculator->ChangeBounds(ui::Rect::Sized(std::max(0, (d.Width() - s.x) / 2),
-                                             std::max(0, (d.Height() - s.y) / 2), s.x, s.y));
+    calculator->ChangeBounds(GetDesktop().PlaceNewWindow(
+        ui::Rect::Sized(std::max(0, (d.Width() - s.x) / 2), std::max(0, (d.Height() - s.y) / 2),
+                        s.x, s.y),
+        s));
     InsertWindow(std::move(calculator));
   } catch (const std::bad_alloc&) {
     OutOfMemory();

@@ -17,8 +17,6 @@ namespace calcport::editor {
 
 // The application's own command.
 inline constexpr int kCalculator = 101;
-// File names are cut to this length before a window is opened on them.
-inline constexpr size_t kMaxFileName = 79;
 // History list of the "Open file" dialog's name line.
 inline constexpr int kOpenHistory = 100;
 
@@ -39,7 +37,7 @@ class EditorApplication : public ui::Application {
 
   void HandleEvent(ui::Event& event) override;
   // The report when a window or a calculator cannot be had.
-  void OutOfMemory();
+  void OutOfMemory() override;
 
  private:
   void InitMenuBar();

@@ -23,7 +23,7 @@ RefusedFile TooLarge(const string& path, const string& what, const string& limit
 }
 
 void JudgeTi85(files::ByteFile& file, FileVerdict& verdict) {
-  verdict.machineId = link::MID_TI85;
+  verdict.machineId = packet::MID_TI85;
   Ti85Reader reader(file);
   while (auto entry = reader.Next()) {
     if (entry->data.size() > kTi85MaxVariableData)
@@ -60,7 +60,7 @@ std::vector<string> Ti92Folders(files::ByteFile& file) {
 }
 
 void JudgeTi92(files::ByteFile& file, Ti92Layout layout, FileVerdict& verdict) {
-  verdict.machineId = link::MID_TI92;
+  verdict.machineId = packet::MID_TI92;
   const auto reader = ReadTi92File(file, layout);
   while (auto variable = reader->Next()) {
     if (variable->Size() > kTi92MaxContents)
@@ -83,8 +83,8 @@ void JudgeStream(files::ByteFile& file, FileVerdict& verdict) {
   if (blocks.empty()) return;
   verdict.machineId = blocks.front().front();
   for (const StreamVariable& variable : StreamVariables(blocks)) {
-    const link::VarHeader& header = variable.header;
-    if (variable.machineId != link::MID_TI92) {
+    const packet::VarHeader& header = variable.header;
+    if (variable.machineId != packet::MID_TI92) {
       verdict.variables.push_back({"", header.name, header.type, header.size});
       continue;
     }
@@ -101,7 +101,7 @@ void JudgeStream(files::ByteFile& file, FileVerdict& verdict) {
 }
 
 void JudgeText(files::ByteFile& file, std::string_view textName, FileVerdict& verdict) {
-  verdict.machineId = link::MID_TI92;
+  verdict.machineId = packet::MID_TI92;
   const Ti92Variable variable = EncodeTextFile(file, string(textName));
   // Encoding stops once the text is past the limit: its size would only be where it stopped.
   if (variable.Size() > kTi92MaxContents)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/file_kinds.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/files/byte_file.h"
 
 namespace calcport::formats {
@@ -24,7 +24,7 @@ struct JudgedVariable {
 // A file that can go to a calculator: at least one variable, at most kMaxFileVariables.
 struct FileVerdict {
   FileKind kind = FileKind::kNone;
-  link::MachineId machineId = 0;  // of the model the file is for
+  packet::MachineId machineId = 0;  // of the model the file is for
   std::vector<JudgedVariable> variables;
 };
 

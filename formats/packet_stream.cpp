@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
-#include "formats/byte_order.h"
 #include "formats/damaged_file.h"
-#include "link/packets.h"
+#include "packet/byte_order.h"
+#include "packet/packets.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
+
+using namespace calcport::packet;
 
 size_t ReadStreamBlock(files::ByteFile& file, std::span<uint8_t> buffer) {
   const size_t length = ReadLe16(file);
@@ -35,15 +37,15 @@ void WriteStreamBlock(files::ByteFile& file, std::span<const uint8_t> block) {
 
 namespace {
 
-using link::CarriesData;
-using link::kChecksumSize;
-using link::kHeaderSize;
+using packet::CarriesData;
+using packet::kChecksumSize;
+using packet::kHeaderSize;
 
 // A well-formed stream has three blocks per variable and the end block.
 constexpr size_t kMaxStreamBlocks = 3 * kMaxFileVariables + 1;
 
 bool IsEndBlock(std::span<const uint8_t> block) {
-  return block.size() == kHeaderSize && block[1] == link::CMD_EOT;
+  return block.size() == kHeaderSize && block[1] == packet::CMD_EOT;
 }
 
 // The block, stored at byte `at` of the file, must be whole packets, each packet that carries
@@ -58,11 +60,11 @@ void CheckPackets(const std::string& path, std::span<const uint8_t> block, uint6
     if (CarriesData(packet[1])) {
       const size_t length = total - kHeaderSize - kChecksumSize;
       const std::span<const uint8_t> data = packet.subspan(kHeaderSize, length);
-      if (Le16At(packet, kHeaderSize + length) != link::Checksum(data))
+      if (Le16At(packet, kHeaderSize + length) != packet::Checksum(data))
         throw DamagedFile(path, "the checksum of the packet at byte " +
                                     std::to_string(at + offset) + " does not match its data");
-      if (packet[1] == link::CMD_VAR) {
-        if (!link::ParseVarHeader(packet[0], data))
+      if (packet[1] == packet::CMD_VAR) {
+        if (!packet::ParseVarHeader(packet[0], data))
           throw DamagedFile(path, "a variable header is too short or of no known model");
         budget.TakeVariable(path, 0);
       }
@@ -98,7 +100,7 @@ std::vector<std::vector<uint8_t>> ReadPacketStream(files::ByteFile& file) {
     // A stream starts with a variable, or is the end block alone: a transfer of no variable, as
     // the converter once wrote it for a TI-92 file that holds none, which the judge of files
     // turns down as such.
-    const bool startsVariable = length >= kHeaderSize && block[1] == link::CMD_VAR;
+    const bool startsVariable = length >= kHeaderSize && block[1] == packet::CMD_VAR;
     if (blocks.empty() && !startsVariable && !IsEndBlock(block))
       throw DamagedFile(file.Path(), "no variable header at the start");
     CheckPackets(file.Path(), block, at, budget);
@@ -115,8 +117,8 @@ std::vector<StreamVariable> StreamVariables(const std::vector<std::vector<uint8_
       const std::span<const uint8_t> packet = block.subspan(offset);
       total = PacketLength(packet);
       if (total == 0) break;
-      if (packet[1] != link::CMD_VAR) continue;
-      const auto header = link::ParseVarHeader(
+      if (packet[1] != packet::CMD_VAR) continue;
+      const auto header = packet::ParseVarHeader(
           packet[0], packet.subspan(kHeaderSize, total - kHeaderSize - kChecksumSize));
       if (header) variables.push_back({packet[0], *header});
     }
@@ -126,9 +128,9 @@ std::vector<StreamVariable> StreamVariables(const std::vector<std::vector<uint8_
 
 std::string PacketStreamExtension(uint8_t machineId) {
   switch (machineId) {
-    case link::MID_TI82: return ".82_";
-    case link::MID_TI85: return ".85_";
-    case link::MID_TI92: return ".92_";
+    case packet::MID_TI82: return ".82_";
+    case packet::MID_TI85: return ".85_";
+    case packet::MID_TI92: return ".92_";
     default: return {};
   }
 }

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
 // The largest block: the buffer into which the replay reads one block.
-inline constexpr size_t kMaxStreamBlock = link::kPacketBufferSize;
+inline constexpr size_t kMaxStreamBlock = packet::kPacketBufferSize;
 
 // Reads one stored block into the start of `buffer` and returns its length N. A block longer
 // than kMaxStreamBlock or than the buffer, or one that runs past the end of the file, fails with
@@ -48,8 +48,8 @@ size_t PacketLength(std::span<const uint8_t> rest);
 
 // A variable header packet of a stream: the model's id and the header it carries.
 struct StreamVariable {
-  link::MachineId machineId = 0;
-  link::VarHeader header;
+  packet::MachineId machineId = 0;
+  packet::VarHeader header;
 };
 
 // The variable headers in the blocks of a stream, in their order: every CMD_VAR packet that

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "formats/byte_order.h"
 #include "formats/variable_names.h"
+#include "packet/byte_order.h"
 
 namespace calcport::formats {
+
+using namespace calcport::packet;
 
 const std::array<uint8_t, kTi85FrontLength>& Ti85FrontPart() {
   static const std::array<uint8_t, kTi85FrontLength> front = [] {
@@ -21,7 +23,7 @@ const std::array<uint8_t, kTi85FrontLength>& Ti85FrontPart() {
 }
 
 std::vector<uint8_t> Ti85EntryHeader(std::span<const uint8_t> variableHeader) {
-  const link::VarHeader parsed = ParsePacketVarHeader(link::MID_TI85, variableHeader);
+  const packet::VarHeader parsed = ParsePacketVarHeader(packet::MID_TI85, variableHeader);
   const auto n = static_cast<uint8_t>(parsed.name.size());
   const auto length = static_cast<uint16_t>(parsed.size);
   std::vector<uint8_t> header;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "link/packets.h"
+#include "packet/packets.h"
 
 namespace calcport::formats {
 
@@ -28,7 +28,7 @@ inline constexpr size_t kTi85HeaderLength = 55;  // front part and D
 inline constexpr size_t kTi85MaxDataSection = 65535;
 // One variable's data travels in one packet built in a 32768-byte buffer with 6 bytes of
 // header and checksum around it.
-inline constexpr size_t kTi85MaxVariableData = link::kMaxPacketData;
+inline constexpr size_t kTi85MaxVariableData = packet::kMaxPacketData;
 static_assert(kTi85MaxVariableData == 32762);
 // The work file of a group receive, left in the current directory afterwards.
 inline constexpr const char* kTi85WorkFile = "File.tmp";

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/byte_order.h"
 #include "formats/damaged_file.h"
+#include "packet/byte_order.h"
 
 namespace calcport::formats {
+
+using namespace calcport::packet;
 namespace {
 
 // n + 4, L, type code, n: what an entry holds before its name.

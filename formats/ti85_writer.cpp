@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "formats/byte_order.h"
+#include "packet/byte_order.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
+
+using namespace calcport::packet;
 namespace {
 // The piece in which the data section is copied from the work file to the group file.
 constexpr size_t kCopyPiece = 32768;

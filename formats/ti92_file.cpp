@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "formats/byte_order.h"
+#include "packet/byte_order.h"
 
 namespace calcport::formats {
+
+using namespace calcport::packet;
 namespace {
 
 constexpr uint64_t kHeaderLength = 58;

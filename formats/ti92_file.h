@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "formats/damaged_file.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/files/byte_file.h"
 
 namespace calcport::formats {
 
 // The contents of one variable go behind an acknowledgement in one data packet of a 32768-byte
 // buffer (16 bytes of packet around them).
-inline constexpr size_t kTi92MaxContents = link::kPacketBufferSize - 16;
+inline constexpr size_t kTi92MaxContents = packet::kPacketBufferSize - 16;
 static_assert(kTi92MaxContents == 32752);
 inline constexpr uint8_t kTi92FolderType = 0x1F;
 

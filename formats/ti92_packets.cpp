@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "link/packets.h"
+#include "packet/packets.h"
 
 namespace calcport::formats {
 
-using namespace calcport::link;
+using namespace calcport::packet;
 
 size_t BuildTi92HeaderPacket(std::span<uint8_t> out, const Ti92Variable& variable) {
   const size_t total = Ti92HeaderPacketSize(variable.name.size());

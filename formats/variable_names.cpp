@@ -4,26 +4,26 @@
 #include <array>
 #include <stdexcept>
 
-#include "link/packets.h"
+#include "packet/packets.h"
 
 namespace calcport::formats {
 
-link::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet) {
-  const auto header = packet.size() < link::kHeaderSize
+packet::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet) {
+  const auto header = packet.size() < packet::kHeaderSize
                           ? std::nullopt
-                          : link::ParseVarHeader(machineId, packet.subspan(link::kHeaderSize));
+                          : packet::ParseVarHeader(machineId, packet.subspan(packet::kHeaderSize));
   if (!header) throw std::invalid_argument("variable header shorter than its name field");
   return *header;
 }
 
 std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> header,
                                    const LineSink& echo) {
-  if (machineId != link::MID_TI82 && machineId != link::MID_TI85 && machineId != link::MID_TI92)
+  if (machineId != packet::MID_TI82 && machineId != packet::MID_TI85 && machineId != packet::MID_TI92)
     return {};
   std::string name = ParsePacketVarHeader(machineId, header).name;
-  if (machineId == link::MID_TI82 && echo)
+  if (machineId == packet::MID_TI82 && echo)
     for (size_t n = 1; n <= name.size(); ++n) echo(std::string_view(name).substr(0, n));
-  if (machineId == link::MID_TI92) {
+  if (machineId == packet::MID_TI92) {
     // The folder is dropped: only what follows the last backslash is the name.
     const size_t slash = name.rfind('\\');
     if (slash != std::string::npos) name.erase(0, slash + 1);

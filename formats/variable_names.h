@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "formats/line_sink.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 
 namespace calcport::formats {
 
@@ -25,8 +25,8 @@ std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> h
                                    const LineSink& echo = {});
 
 // The variable header of a received CMD_VAR packet (offset 0 is the machine id) by
-// link::ParseVarHeader; throws std::invalid_argument when the packet is shorter than its layout.
-link::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet);
+// packet::ParseVarHeader; throws std::invalid_argument when the packet is shorter than its layout.
+packet::VarHeader ParsePacketVarHeader(uint8_t machineId, std::span<const uint8_t> packet);
 
 // "NAME" as the screens show it: the calculator's bytes as they are, each drawn as its CP437
 // glyph (a line of text for a terminal that is not the screen model escapes them itself).

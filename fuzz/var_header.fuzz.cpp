@@ -6,27 +6,27 @@
 
 #include "formats/ti85_file.h"
 #include "formats/variable_names.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calcport;
   // The first byte picks the model, as the machine id of a received packet does.
   if (size == 0) return 0;
   const std::span<const uint8_t> packet(data, size);
-  const link::MachineId model = packet[0];
-  const auto fields = packet.subspan(std::min(size, link::kHeaderSize));
-  if (const auto header = link::ParseVarHeader(model, fields)) {
+  const packet::MachineId model = packet[0];
+  const auto fields = packet.subspan(std::min(size, packet::kHeaderSize));
+  if (const auto header = packet::ParseVarHeader(model, fields)) {
     if (header->name.size() > fields.size()) std::abort();
-    if (model == link::MID_TI85 && header->name.size() != fields[3]) std::abort();
-    if (model == link::MID_TI92 && header->name.size() != fields[5]) std::abort();
-    if (model == link::MID_TI82 && (header->name.empty() || header->name.size() > 8)) std::abort();
+    if (model == packet::MID_TI85 && header->name.size() != fields[3]) std::abort();
+    if (model == packet::MID_TI92 && header->name.size() != fields[5]) std::abort();
+    if (model == packet::MID_TI82 && (header->name.empty() || header->name.size() > 8)) std::abort();
   }
   try {
     const std::string name = formats::VariableNameFromHeader(model, packet, [&](std::string_view echo) {
       if (echo.size() > 8) std::abort();
     });
     if (name.size() > size) std::abort();
-    if (model == link::MID_TI85) {
+    if (model == packet::MID_TI85) {
       const std::vector<uint8_t> entry = formats::Ti85EntryHeader(packet);
       if (entry.size() != name.size() + 8) std::abort();
     }

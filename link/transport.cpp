@@ -250,9 +250,10 @@ void ReceiveBlock(Link& link, uint16_t count, uint16_t start, std::span<uint8_t>
   progress.Finished();
 }
 
-void SendHeader(Link& link, uint8_t machineId, uint8_t commandId, uint16_t length) {
-  const uint8_t bytes[4] = {machineId, commandId, static_cast<uint8_t>(length & 0xFF),
-                            static_cast<uint8_t>(length >> 8)};
+void SendHeader(Link& link, packet::MachineId machineId, packet::CommandId commandId,
+                uint16_t length) {
+  uint8_t bytes[packet::kHeaderSize] = {machineId, commandId};
+  packet::PutLe16(bytes, 2, length);
   if (link.UartMode && !link.AbortFlag) {  // in one write, as a block; not a block to watch
     Progress unwatched(NoObserver(), 0);
     SendBlockUart(link, bytes, unwatched);
@@ -264,7 +265,8 @@ void SendHeader(Link& link, uint8_t machineId, uint8_t commandId, uint16_t lengt
   }
 }
 
-void ReceiveHeader(Link& link, uint8_t& machineId, uint8_t& commandId, uint16_t& length) {
+void ReceiveHeader(Link& link, packet::MachineId& machineId, packet::CommandId& commandId,
+                   uint16_t& length) {
   machineId = ReceiveByte(link);
   if (link.AbortFlag) return;
   commandId = ReceiveByte(link);
@@ -273,7 +275,8 @@ void ReceiveHeader(Link& link, uint8_t& machineId, uint8_t& commandId, uint16_t&
   if (link.AbortFlag) return;
   const uint8_t high = ReceiveByte(link);
   if (link.AbortFlag) return;
-  length = static_cast<uint16_t>(low | high << 8);
+  const uint8_t bytes[] = {low, high};
+  length = packet::Le16At(bytes, 0);
 }
 
 }  // namespace calcport::link

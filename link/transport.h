@@ -7,6 +7,7 @@
 #include <span>
 
 #include "link/link.h"
+#include "packet/packets.h"
 
 namespace calcport::link {
 
@@ -34,10 +35,12 @@ inline void SendBlock(Link& link, std::span<const uint8_t> bytes) {
 void ReceiveBlock(Link& link, uint16_t count, uint16_t start, std::span<uint8_t> buffer);
 
 // The 4 header bytes: machine id, command id, length low byte, length high byte.
-void SendHeader(Link& link, uint8_t machineId, uint8_t commandId, uint16_t length);
+void SendHeader(Link& link, packet::MachineId machineId, packet::CommandId commandId,
+                uint16_t length);
 
 // Machine id and command id are stored as they arrive, even when the flag got set on them; the
 // length only once all four bytes have arrived.
-void ReceiveHeader(Link& link, uint8_t& machineId, uint8_t& commandId, uint16_t& length);
+void ReceiveHeader(Link& link, packet::MachineId& machineId, packet::CommandId& commandId,
+                   uint16_t& length);
 
 }  // namespace calcport::link

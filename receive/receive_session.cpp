@@ -6,8 +6,9 @@
 
 #include "formats/file_names.h"
 #include "formats/variable_names.h"
-#include "link/packets.h"
 #include "link/transport.h"
+#include "packet/packets.h"
+#include "platform/files/directory.h"
 #include "screen/transfer_view.h"
 
 namespace calcport::receive {
@@ -29,7 +30,7 @@ ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
       groupName_(groupName),
       toGroupFile_(toGroupFile),
       // Not zero-filled: every byte is received before it is read.
-      buffer_(std::make_unique_for_overwrite<uint8_t[]>(link::kPacketBufferSize)),
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(packet::kPacketBufferSize)),
       lines_([this](std::string_view line) { ShowLine(line); }) {}
 
 bool ReceiveSession::Receive(size_t count, size_t start) {
@@ -40,10 +41,10 @@ bool ReceiveSession::Receive(size_t count, size_t start) {
 }
 
 bool ReceiveSession::ReceiveData(uint16_t length, size_t start) {
-  const size_t count = size_t{length} + link::kChecksumSize;
-  if (start + count > link::kPacketBufferSize) {
+  const size_t count = size_t{length} + packet::kChecksumSize;
+  if (start + count > packet::kPacketBufferSize) {
     StopWith({"The calculator announced a data packet of " + std::to_string(length) + " bytes;",
-              "at most " + std::to_string(link::kPacketBufferSize - start - link::kChecksumSize) +
+              "at most " + std::to_string(packet::kPacketBufferSize - start - packet::kChecksumSize) +
                   " bytes of data fit into one packet.",
               "The files keep what arrived before it."});
     return false;
@@ -57,15 +58,15 @@ bool ReceiveSession::Reply(uint8_t command) {
 }
 
 bool ReceiveSession::ReplyWithData(uint8_t command, std::span<const uint8_t> data) {
-  std::vector<uint8_t> packet(link::kHeaderSize + data.size() + link::kChecksumSize);
-  const size_t length = link::BuildDataPacket(packet, machineId_, command, data);
+  std::vector<uint8_t> packet(packet::kHeaderSize + data.size() + packet::kChecksumSize);
+  const size_t length = packet::BuildDataPacket(packet, machineId_, command, data);
   link::SendBlock(*link_, std::span<const uint8_t>(packet).first(length));
   return !link_->AbortFlag;
 }
 
 bool ReceiveSession::ChecksumMatches(size_t dataAt, size_t length) const {
   const auto data = Received().subspan(dataAt, length);
-  return link::Checksum(data) == Le16(dataAt + length);
+  return packet::Checksum(data) == Le16(dataAt + length);
 }
 
 bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::string_view variable) {
@@ -78,7 +79,7 @@ bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::stri
   }
   Observer().Fault("checksum error in the " + std::string(packet) + " of " + formats::ShownName(variable) +
                    ", asked for it again");
-  return Reply(CMD_ERR);
+  return Reply(packet::CMD_ERR);
 }
 
 bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announced,
@@ -115,8 +116,7 @@ void ReceiveSession::KeptPart(const std::string& groupFile, const std::string& k
 
 std::string KeptPartName(const std::string& groupName, const std::string& extension) {
   const std::string suffix = ".part" + extension;
-  const size_t slash = groupName.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const size_t base = files::SplitDirectory(groupName).directory.size();
   const size_t room = kMaxFileName - suffix.size();
   // A name too long for the group file itself is refused before this is used.
   const size_t keep = std::min(groupName.size() - base, room);

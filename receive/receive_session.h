@@ -15,14 +15,11 @@
 
 #include "formats/line_sink.h"
 #include "link/link.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::receive {
 
-// The receiving side's answer to a packet whose checksum does not match its data: the sending
-// calculator sends the same packet again.
-inline constexpr link::CommandId CMD_ERR = 0x5A;
 // How many copies of one packet may come with a wrong checksum before the exchange gives up.
 inline constexpr int kMostBadCopies = 3;
 
@@ -47,10 +44,10 @@ class ReceiveSession {
 
   // Every packet is received into this buffer; nothing is ever received past its end. A byte
   // is only looked at once a packet has brought it.
-  std::span<uint8_t> Buffer() { return {buffer_.get(), link::kPacketBufferSize}; }
+  std::span<uint8_t> Buffer() { return {buffer_.get(), packet::kPacketBufferSize}; }
   std::span<const uint8_t> Bytes(size_t count) const { return Received().first(count); }
   uint8_t At(size_t offset) const { return Received()[offset]; }
-  uint16_t Le16(size_t offset) const { return link::Le16At(Received(), offset); }
+  uint16_t Le16(size_t offset) const { return packet::Le16At(Received(), offset); }
 
   // The machine id of the calculator's first packet, echoed in every reply and built end block.
   uint8_t MachineId() const { return machineId_; }
@@ -98,7 +95,7 @@ class ReceiveSession {
   const formats::LineSink& Lines() const { return lines_; }
 
  private:
-  std::span<const uint8_t> Received() const { return {buffer_.get(), link::kPacketBufferSize}; }
+  std::span<const uint8_t> Received() const { return {buffer_.get(), packet::kPacketBufferSize}; }
 
   link::Link* link_;
   terminal::Console* console_;

@@ -45,17 +45,17 @@ std::vector<std::string> NoticeLines(const Stop& stop) {
 void RunExchange(ReceiveSession& s, ReceiveResult& result) {
   // The first header: its machine id tells the model; its command and length are not looked
   // at, the model's layout says what follows.
-  if (!s.Receive(link::kHeaderSize, 0)) return;
+  if (!s.Receive(packet::kHeaderSize, 0)) return;
   s.SetMachineId(s.At(0));
   switch (s.MachineId()) {
-    case link::MID_TI82:
+    case packet::MID_TI82:
       s.Show("82");
       ReceiveStreamVariables(s);
       break;
-    case link::MID_TI92:
+    case packet::MID_TI92:
       ReceiveStreamVariables(s);
       break;
-    case link::MID_TI85:
+    case packet::MID_TI85:
       ReceiveTi85Variables(s);
       break;
     default: {

@@ -4,14 +4,14 @@
 #include "formats/file_names.h"
 #include "formats/packet_stream.h"
 #include "formats/variable_names.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "receive/receive_session.h"
 #include "receive/stream_storage.h"
 
 namespace calcport::receive {
 namespace {
 
-using namespace calcport::link;
+using namespace calcport::packet;
 
 // PacketBuffer layout, TI-82 and TI-92: the variable header from 0; then the calculator's
 // acknowledgement at 0, the data packet's header at 4 and its data and checksum from 8, so that

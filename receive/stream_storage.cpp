@@ -2,14 +2,14 @@
 #include "receive/stream_storage.h"
 
 #include "formats/packet_stream.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "platform/os/errors.h"
 
 namespace calcport::receive {
 namespace {
 
 void WriteBuiltEndBlock(files::ByteFile& file, uint8_t machineId) {
-  const uint8_t end[] = {machineId, link::CMD_EOT, 0x00, 0x00};
+  const uint8_t end[] = {machineId, packet::CMD_EOT, 0x00, 0x00};
   formats::WriteStreamBlock(file, end);
 }
 

@@ -10,13 +10,13 @@
 #include "formats/ti85_file.h"
 #include "formats/ti85_writer.h"
 #include "formats/variable_names.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "receive/receive_session.h"
 
 namespace calcport::receive {
 namespace {
 
-using namespace calcport::link;
+using namespace calcport::packet;
 
 // PacketBuffer layout, TI-85: the variable header from 0 (its data from 4, the name length at 7,
 // the name from 8); the entry header is built over it from 0; then the calculator's

@@ -8,9 +8,9 @@
 
 namespace calcport::screen {
 
-// A line typed with echo at the cursor, as the console's line input takes it (Backspace takes
-// one byte back, Esc clears the line), except that Esc on an empty line and Enter on an empty
-// line cancel the prompt: the result is then empty. A name is never empty, so an empty result
+// A line typed with echo at the cursor by the console's line input (Backspace takes one byte
+// back, Esc clears the line), where Esc on an empty line and Enter on an empty line cancel the
+// prompt: the result is then empty. A name is never empty, so an empty result
 // always means that nothing is to be sent, received or written.
 std::string ReadName(terminal::Console& console, size_t maxLength = 255);
 

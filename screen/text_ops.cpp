@@ -107,34 +107,4 @@ Name83 SplitName83(std::string_view name) {
   return {base, extension};
 }
 
-std::vector<std::string> WrapWords(std::string_view text, size_t width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    if (text[at] == ' ') {
-      ++at;
-      continue;
-    }
-    size_t end = text.find(' ', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view word = text.substr(at, end - at);
-    at = end;
-    if (!line.empty() && line.size() + 1 + word.size() <= width) {
-      line += ' ';
-      line += word;
-      continue;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    line.clear();
-    while (word.size() > width) {
-      lines.emplace_back(word.substr(0, width));
-      word.remove_prefix(width);
-    }
-    line = std::string(word);
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 }  // namespace calcport::screen

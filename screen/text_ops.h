@@ -8,6 +8,7 @@
 
 #include "platform/terminal/console.h"
 #include "platform/terminal/text_screen.h"
+#include "platform/terminal/text_wrap.h"
 
 namespace calcport::screen {
 
@@ -48,9 +49,8 @@ void OpenFramedWindow(terminal::TextScreen& screen, int x1, int y1, int x2, int 
 // Returns after the whole cue. Without a speaker the cue rings the bell once and takes as long.
 void PlayCue(terminal::Console& console, int16_t cue);
 
-// Lines of at most `width` characters, broken at spaces, and inside a word only where the word
-// is longer than a line (a long path). Nothing is left out; an empty text gives no line.
-std::vector<std::string> WrapWords(std::string_view text, size_t width);
+// The screens wrap their texts as every window does (platform/terminal/text_wrap.h).
+using terminal::WrapWords;
 
 struct Name83 {
   std::string base;       // exactly 8 characters

@@ -13,6 +13,7 @@
 namespace calcport::send {
 
 using namespace calcport::link;
+using namespace calcport::packet;
 
 namespace {
 

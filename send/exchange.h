@@ -12,16 +12,14 @@
 
 #include "formats/variable_names.h"
 #include "link/link.h"
-#include "link/packets.h"
 #include "link/transfer_observer.h"
+#include "packet/packets.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::send {
 
 using formats::ShownName;
 
-// The receiver's "that packet came damaged, send it again".
-inline constexpr link::CommandId CMD_ERR = 0x5A;
 // How often one packet is sent again before the transfer is given up.
 inline constexpr int kMostResends = 3;
 
@@ -29,11 +27,11 @@ inline constexpr int kMostResends = 3;
 // calculators send acknowledgements with a non-zero length and no data (85 56 05 00), and a
 // TI-92 refuses with five data bytes, the refusal code first.
 struct Reply {
-  link::LinkPacket header;
+  packet::LinkPacket header;
   bool hasCode = false;  // the reply carried at least one data byte
   uint8_t code = 0;      // its first data byte: the refusal code of a CMD_SKIP
 
-  bool IsRefusal() const { return header.commandId == link::CMD_SKIP; }
+  bool IsRefusal() const { return header.commandId == packet::CMD_SKIP; }
   // A refusal with code 1: the calculator's user has ended the whole transfer.
   bool EndsTransfer() const { return IsRefusal() && hasCode && code == 1; }
 };
@@ -63,19 +61,19 @@ class Answers {
 
  private:
   // The header of an answer, judged; its data only when its command is one of `expected`.
-  std::optional<Reply> Read(std::initializer_list<link::CommandId> expected,
+  std::optional<Reply> Read(std::initializer_list<packet::CommandId> expected,
                             std::string_view expectedName, std::string_view what,
-                            std::optional<link::MachineId> sent);
+                            std::optional<packet::MachineId> sent);
   void Stop(const std::string& why);
 
   link::Link* link_;
   terminal::Console* console_;
-  std::optional<link::MachineId> machine_;  // of the first answer
+  std::optional<packet::MachineId> machine_;  // of the first answer
 };
 
 // One variable, its packets built before anything goes on the link.
 struct OutgoingVariable {
-  link::MachineId machineId = 0;
+  packet::MachineId machineId = 0;
   link::VariableInfo info;                 // what the observer is told
   std::span<const uint8_t> headerPacket;   // the CMD_VAR packet
   std::span<const uint8_t> dataPacket;     // the CMD_DATA packet
@@ -95,7 +93,7 @@ enum class VariableOutcome {
 VariableOutcome SendVariable(Answers& answers, link::Link& link, const OutgoingVariable& variable);
 
 // The end of transmission and the calculator's acknowledgement of it.
-void EndTransmission(Answers& answers, link::Link& link, link::MachineId machineId);
+void EndTransmission(Answers& answers, link::Link& link, packet::MachineId machineId);
 
 // A file that cannot be sent: shows why in a framed notice and sets AbortFlag, so that the main
 // loop reports the send as failed. Nothing has gone on the link.

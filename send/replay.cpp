@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "formats/packet_stream.h"
-#include "link/packets.h"
 #include "link/transport.h"
+#include "packet/packets.h"
 #include "send/exchange.h"
 #include "send/senders.h"
 
 namespace calcport::send {
 
 using namespace calcport::link;
+using namespace calcport::packet;
 
 namespace {
 

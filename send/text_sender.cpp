@@ -3,7 +3,7 @@
 
 #include "formats/text_variable.h"
 #include "formats/ti92_packets.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "screen/name_prompt.h"
 #include "send/exchange.h"
 #include "send/senders.h"
@@ -11,6 +11,7 @@
 namespace calcport::send {
 
 using namespace calcport::link;
+using namespace calcport::packet;
 
 void SendTextFile(Link& link, terminal::Console& console, files::ByteFile& file) {
   const std::string name = screen::AskVariableName(console);

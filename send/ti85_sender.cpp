@@ -5,7 +5,7 @@
 
 #include "formats/ti85_file.h"
 #include "formats/ti85_reader.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "screen/text_ops.h"
 #include "send/exchange.h"
 #include "send/senders.h"
@@ -13,6 +13,7 @@
 namespace calcport::send {
 
 using namespace calcport::link;
+using namespace calcport::packet;
 
 namespace {
 

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "formats/ti92_packets.h"
-#include "link/packets.h"
+#include "packet/packets.h"
 #include "send/exchange.h"
 #include "send/senders.h"
 
 namespace calcport::send {
 
 using namespace calcport::link;
+using namespace calcport::packet;
 
 VariableOutcome SendTi92Variable(Answers& answers, Link& link,
                                  const formats::Ti92Variable& variable) {

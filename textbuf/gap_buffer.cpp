@@ -3,18 +3,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace calcport::textbuf {
 
-namespace {
-constexpr size_t kMinimumGap = 4096;
+char* GapBuffer::Allocate(size_t bytes) {
+  void* p = std::malloc(std::max<size_t>(bytes, 1));
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<char*>(p);
 }
 
 void GapBuffer::Assign(std::string_view bytes) {
-  bytes_.assign(bytes.begin(), bytes.end());
-  bytes_.resize(bytes.size() + kMinimumGap);
-  gapBegin_ = bytes.size();
-  gapEnd_ = bytes_.size();
+  GapBuffer fresh;
+  fresh.bytes_.reset(Allocate(bytes.size() + kMinimumGap));
+  fresh.capacity_ = bytes.size() + kMinimumGap;
+  if (!bytes.empty()) std::memcpy(fresh.bytes_.get(), bytes.data(), bytes.size());
+  fresh.gapBegin_ = bytes.size();
+  fresh.gapEnd_ = fresh.capacity_;
+  Swap(fresh);
+}
+
+void GapBuffer::Swap(GapBuffer& other) noexcept {
+  std::swap(bytes_, other.bytes_);
+  std::swap(capacity_, other.capacity_);
+  std::swap(gapBegin_, other.gapBegin_);
+  std::swap(gapEnd_, other.gapEnd_);
 }
 
 std::string GapBuffer::Text(size_t from, size_t count) const {
@@ -28,17 +42,24 @@ void GapBuffer::AppendTo(std::string& out, size_t from, size_t count) const {
   if (from >= size) return;
   count = std::min(count, size - from);
   out.reserve(out.size() + count);
+  const char* data = bytes_.get();
   if (from < gapBegin_) {
     const size_t before = std::min(count, gapBegin_ - from);
-    out.append(bytes_.data() + from, before);
+    out.append(data + from, before);
     from += before;
     count -= before;
   }
-  if (count > 0) out.append(bytes_.data() + from + GapLength(), count);
+  if (count > 0) out.append(data + from + GapLength(), count);
+}
+
+std::string_view GapBuffer::Contiguous() {
+  MoveGapTo(Size());
+  return {bytes_.get(), Size()};
 }
 
 void GapBuffer::MoveGapTo(size_t pos) {
-  char* data = bytes_.data();
+  char* data = bytes_.get();
+  if (data == nullptr) return;
   if (pos < gapBegin_) {
     const size_t moved = gapBegin_ - pos;
     std::memmove(data + gapEnd_ - moved, data + pos, moved);
@@ -52,15 +73,20 @@ void GapBuffer::MoveGapTo(size_t pos) {
   }
 }
 
-// Grows the array so that the gap holds at least `extra` bytes, keeping the gap where it is.
+// Grows the array so that the gap holds at least `extra` bytes, keeping the gap where it is. A
+// quarter of the text more keeps growing rare without holding much unused room.
 void GapBuffer::Reserve(size_t extra) {
   if (GapLength() >= extra) return;
-  const size_t after = bytes_.size() - gapEnd_;
-  const size_t newGap = std::max({extra, kMinimumGap, Size() / 2});
-  std::vector<char> grown(Size() + newGap);
-  std::memcpy(grown.data(), bytes_.data(), gapBegin_);
-  std::memcpy(grown.data() + gapBegin_ + newGap, bytes_.data() + gapEnd_, after);
-  bytes_.swap(grown);
+  const size_t after = capacity_ - gapEnd_;
+  const size_t newGap = std::max({extra, kMinimumGap, Size() / 4});
+  const size_t newCapacity = Size() + newGap;
+  void* grown = std::realloc(bytes_.get(), newCapacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  (void)bytes_.release();
+  bytes_.reset(static_cast<char*>(grown));
+  char* data = bytes_.get();
+  if (after > 0) std::memmove(data + newCapacity - after, data + gapEnd_, after);
+  capacity_ = newCapacity;
   gapEnd_ = gapBegin_ + newGap;
 }
 
@@ -69,7 +95,7 @@ void GapBuffer::Insert(size_t pos, std::string_view bytes) {
   if (bytes.empty()) return;
   Reserve(bytes.size());
   MoveGapTo(pos);
-  std::memcpy(bytes_.data() + gapBegin_, bytes.data(), bytes.size());
+  std::memcpy(bytes_.get() + gapBegin_, bytes.data(), bytes.size());
   gapBegin_ += bytes.size();
 }
 

@@ -2,30 +2,55 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace calcport::textbuf {
 
 // Edits near each other cost only the bytes they change: the gap moves to an edit, so a key
 // typed after another costs the same in a 5 MB text as in a small one. Positions are logical
 // byte offsets 0..Size(); the gap never shows through the interface.
+//
+// The array grows in place where the allocator can (large blocks are remapped, not copied), so
+// that a text never needs room for two copies of itself. Growing is the only step that can
+// fail (std::bad_alloc); it leaves the bytes as they were. The array never shrinks, so an edit
+// that goes back to a size the text had before never needs to grow it.
 class GapBuffer {
  public:
   class Iterator;
 
-  GapBuffer() { Assign({}); }
+  // The room a text gets beyond its bytes when it is loaded.
+  static constexpr size_t kMinimumGap = 4096;
+
+  GapBuffer() = default;
   explicit GapBuffer(std::string_view bytes) { Assign(bytes); }
 
+  // Replaces the bytes; on failure the old ones stay.
   void Assign(std::string_view bytes);
-  size_t Size() const { return bytes_.size() - GapLength(); }
-  char At(size_t pos) const { return pos < gapBegin_ ? bytes_[pos] : bytes_[pos + GapLength()]; }
+  // Replaces the bytes with `size` bytes that `fill` writes into place, in pieces: it is given
+  // where to write and how much room is left, and returns how many bytes it wrote (0: no more).
+  // Fewer than `size` bytes are fine; more are read as long as `fill` gives them. An exception
+  // from `fill` leaves the old bytes.
+  template <typename Fill>
+  void AssignFrom(size_t size, Fill&& fill);
+  void Swap(GapBuffer& other) noexcept;
+
+  size_t Size() const { return capacity_ - GapLength(); }
+  size_t Capacity() const { return capacity_; }
+  char At(size_t pos) const {
+    return pos < gapBegin_ ? bytes_.get()[pos] : bytes_.get()[pos + GapLength()];
+  }
   // The bytes [from, from + count), cut at the end of the text.
   std::string Text(size_t from, size_t count) const;
   void AppendTo(std::string& out, size_t from, size_t count) const;
 
+  // The bytes in one piece: the gap goes to the end (a move of the bytes after it, once).
+  std::string_view Contiguous();
+  // Makes room for `extra` more bytes, so that inserting them cannot fail.
+  void Reserve(size_t extra);
   void Insert(size_t pos, std::string_view bytes);
   void Erase(size_t pos, size_t count);
 
@@ -33,11 +58,15 @@ class GapBuffer {
   Iterator end() const;
 
  private:
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
   size_t GapLength() const { return gapEnd_ - gapBegin_; }
   void MoveGapTo(size_t pos);
-  void Reserve(size_t extra);
+  static char* Allocate(size_t bytes);
 
-  std::vector<char> bytes_;
+  std::unique_ptr<char, Free> bytes_;
+  size_t capacity_ = 0;
   size_t gapBegin_ = 0, gapEnd_ = 0;
 };
 
@@ -82,5 +111,18 @@ class GapBuffer::Iterator {
 
 inline GapBuffer::Iterator GapBuffer::begin() const { return Iterator(this, 0); }
 inline GapBuffer::Iterator GapBuffer::end() const { return Iterator(this, Size()); }
+
+template <typename Fill>
+void GapBuffer::AssignFrom(size_t size, Fill&& fill) {
+  GapBuffer loaded;
+  loaded.Reserve(size + kMinimumGap);
+  for (;;) {
+    if (loaded.GapLength() == 0) loaded.Reserve(loaded.Size() / 2 + 1);
+    const size_t got = fill(loaded.bytes_.get() + loaded.gapBegin_, loaded.GapLength());
+    if (got == 0) break;
+    loaded.gapBegin_ += got;
+  }
+  Swap(loaded);
+}
 
 }  // namespace calcport::textbuf

@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "textbuf/byte_index.h"
 #include "textbuf/gap_buffer.h"
-#include "textbuf/line_index.h"
 
 namespace calcport::textbuf {
 
@@ -47,6 +48,10 @@ inline constexpr size_t kTabWidth = 8;
 // Undo goes back to the load. A step is one change: typing (single bytes typed one after another
 // with no move between them), a run of Backspaces or of Dels, or any other edit; a move alone is
 // no step. Undo and redo restore the selection that the step found or left.
+//
+// Every change either happens whole or not at all: when memory runs out (std::bad_alloc) the
+// text, the selection and the undo history stay as they were. A group of edits that ends by an
+// exception is taken back whole (EditGroup).
 class TextBuffer {
  public:
   TextBuffer() = default;
@@ -54,10 +59,20 @@ class TextBuffer {
 
   // Replaces the whole text and forgets its history; the text counts as saved.
   void Load(std::string_view bytes);
+  // The same with the bytes written into place by `fill` (see GapBuffer::AssignFrom), so that a
+  // file is never held twice; `size` is what to expect. An exception from `fill` changes nothing.
+  template <typename Fill>
+  void LoadFrom(size_t size, Fill&& fill) {
+    GapBuffer data;
+    data.AssignFrom(size, fill);
+    Adopt(data);
+  }
   std::string Bytes() const { return data_.Text(0, data_.Size()); }
+  // The bytes without a copy, valid until the next change.
+  std::string_view Contiguous() { return data_.Contiguous(); }
   void MarkSaved();
   // Off when the text is the one last loaded or saved, also when undo or redo led back to it.
-  bool Modified() const { return savedAt_ != done_; }
+  bool Modified() const { return savedAt_ != done_ || groupStarted_; }
 
   size_t Size() const { return data_.Size(); }
   char At(size_t pos) const { return data_.At(pos); }
@@ -66,11 +81,11 @@ class TextBuffer {
   GapBuffer::Iterator end() const { return data_.end(); }
 
   // Lines, numbered from 0; a line number past the last means the last.
-  size_t LineCount() const { return lines_.BreakCount() + 1; }
+  size_t LineCount() const { return lines_.Count() + 1; }
   size_t LineStart(size_t line) const;
   // Where the line's bytes stop: at its CR LF or bare LF, or at the end of the text.
   size_t LineEnd(size_t line) const;
-  size_t LineOf(size_t pos) const { return lines_.BreaksBefore(pos); }
+  size_t LineOf(size_t pos) const { return lines_.CountBefore(pos); }
   std::string LineText(size_t line) const;
 
   // Columns count bytes from the start of the line; display columns count a tab as far as the
@@ -112,9 +127,11 @@ class TextBuffer {
   // Puts bytes in place of the range and the cursor after them.
   void Replace(Range range, std::string_view bytes);
 
-  // The edits between the two calls (they may nest) make one undo step.
+  // The edits between the two calls (they may nest) make one undo step. AbandonGroup, in place
+  // of the outermost EndGroup, takes the group's edits back instead.
   void BeginGroup();
   void EndGroup();
+  void AbandonGroup();
 
   bool CanUndo() const { return done_ > 0; }
   bool CanRedo() const { return done_ < steps_.size(); }
@@ -130,37 +147,52 @@ class TextBuffer {
   struct Step {
     std::vector<Edit> edits;
     Selection before, after;
-    StepKind kind;
+    StepKind kind = StepKind::kOther;
   };
   static constexpr size_t kUnreachable = size_t(-1);
 
   size_t Clamp(size_t pos) const { return pos < Size() ? pos : Size(); }
+  void Adopt(GapBuffer& data);
+  // Cannot fail once Reserve has made room for the edit.
   void Apply(size_t pos, size_t count, std::string_view bytes);
+  void Reserve(size_t removed, std::string_view inserted);
+  // Makes room for replaying the step's edits, forward (redo) or backward (undo).
+  void ReserveForReplay(const Step& step, bool backward);
   void Change(Range range, std::string_view bytes, StepKind kind, size_t cursorAfter);
-  bool MergeIntoLast(const Edit& edit, StepKind kind);
+  // Whether the edit continues the last step, and room for it there.
+  bool PrepareMerge(const Edit& edit, StepKind kind);
+  void Merge(const Edit& edit, StepKind kind);
 
   GapBuffer data_;
-  LineIndex lines_;
+  ByteIndex lines_{'\n'};
+  ByteIndex tabs_{'\t'};  // for display columns without a walk along long lines
   Selection selection_;
   std::vector<Step> steps_;
   size_t done_ = 0;     // steps_[0..done_) are applied; the rest can be redone
   size_t savedAt_ = 0;  // the value of done_ when the text was saved
   bool runOpen_ = false;  // the last step may still take typed bytes or deletions of its kind
   int groupDepth_ = 0;
+  // The open group's edits, applied already; the group becomes a step when it ends, in room
+  // reserved in steps_ when it started.
   bool groupStarted_ = false;
+  Step group_;
   Selection groupBefore_;
 };
 
-// Makes the edits of a scope one undo step.
+// Makes the edits of a scope one undo step; a scope left by an exception takes them back.
 class EditGroup {
  public:
   explicit EditGroup(TextBuffer& text) : text_(text) { text_.BeginGroup(); }
-  ~EditGroup() { text_.EndGroup(); }
+  ~EditGroup() {
+    if (std::uncaught_exceptions() > exceptions_) text_.AbandonGroup();
+    else text_.EndGroup();
+  }
   EditGroup(const EditGroup&) = delete;
   EditGroup& operator=(const EditGroup&) = delete;
 
  private:
   TextBuffer& text_;
+  int exceptions_ = std::uncaught_exceptions();
 };
 
 }  // namespace calcport::textbuf

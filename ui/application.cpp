@@ -2,9 +2,11 @@
 #include "ui/application.h"
 
 #include <algorithm>
+#include <new>
 
 #include "ui/desktop.h"
 #include "ui/dialog.h"
+#include "ui/memory_reserve.h"
 #include "ui/menu_bar.h"
 #include "ui/status_line.h"
 #include "ui/window.h"
@@ -19,6 +21,7 @@ Application::Application(ScreenIo& io)
   SetState(kSelected | kFocused, true);
   desktop_ = Add(std::make_unique<Desktop>(Extent()));
   Layout();
+  MemoryReserve::Refill();
 }
 
 Application::~Application() {
@@ -70,6 +73,9 @@ int Application::Run() {
 }
 
 int Application::ExecView(View& view) {
+  // The commands that were on come back when the loop ends, whatever the modal view and the
+  // views it focused turned on or off meanwhile.
+  const CommandSet savedCommands = commands_;
   Group* previousOwner = view.Owner();
   View* previousCurrent = nullptr;
   const bool borrowed = !previousOwner && &view != this;
@@ -84,7 +90,7 @@ int Application::ExecView(View& view) {
     desktop_->InsertBorrowed(view);
   }
   if (Group* owner = view.Owner()) {
-    if (!previousCurrent) previousCurrent = owner->Current();
+    if (!borrowed) previousCurrent = owner->Current();
     view.Select();
   }
   view.SetState(kModal, true);
@@ -96,22 +102,32 @@ int Application::ExecView(View& view) {
     View& view;
     bool borrowed;
     View* previousCurrent;
+    const CommandSet& savedCommands;
     ~Unwind() {
       app.modal_.pop_back();
       view.SetState(kModal, false);
+      bool previousStays = true;
       if (borrowed) {
         app.desktop_->Remove(&view);
-        // The view that was current may have been closed meanwhile.
+        // The view that was current may have been closed meanwhile; its commands then stay off.
         const std::vector<View*>& views = app.desktop_->Subviews();
-        if (std::find(views.begin(), views.end(), previousCurrent) != views.end())
-          previousCurrent->Select();
+        previousStays = !previousCurrent ||
+                        std::find(views.begin(), views.end(), previousCurrent) != views.end();
+        if (previousCurrent && previousStays) previousCurrent->Select();
       }
+      if (&view != &app && previousStays) app.SetCommands(savedCommands);
       app.dirty_ = true;
     }
-  } unwind{*this, view, borrowed, previousCurrent};
+  } unwind{*this, view, borrowed, previousCurrent, savedCommands};
   while (!modal_.back().result) {
     Event event = GetEvent();
-    Dispatch(event);
+    try {
+      Dispatch(event);
+    } catch (const std::bad_alloc&) {
+      const MemoryReserve::Spent spent;
+      OutOfMemory();
+      dirty_ = true;
+    }
   }
   return *modal_.back().result;
 }
@@ -149,6 +165,7 @@ Event Application::GetEvent() {
       pending_.pop_front();
       return e;
     }
+    desktop_->UpdateCommands();
     if (commandsChanged_) {
       commandsChanged_ = false;
       Event e = Event::OfBroadcast(kCommandSetChanged);
@@ -157,17 +174,37 @@ Event Application::GetEvent() {
     }
     Idle();
     if (!pending_.empty()) continue;
+    if (!held_.empty() && !ScreenTooSmall()) {
+      Event e = held_.front();
+      held_.pop_front();
+      return e;
+    }
     if (dirty_) Redraw();
-    const std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
+    std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
     if (!input) continue;
-    if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) return Event::OfKey(*key);
-    if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) return Event::OfMouse(*mouse);
+    if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) {
+      if (!ScreenTooSmall() && held_.empty()) return Event::OfKey(*key);
+      held_.push_back(Event::OfKey(*key));
+      continue;
+    }
+    if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) {
+      if (!ScreenTooSmall()) return Event::OfMouse(*mouse);
+      continue;
+    }
+    if (auto* paste = std::get_if<terminal::PasteEvent>(&*input)) {
+      Event e = Event::OfPaste(std::move(paste->text));
+      if (!ScreenTooSmall() && held_.empty()) return e;
+      held_.push_back(std::move(e));
+      continue;
+    }
     if (const auto* resize = std::get_if<terminal::ResizeEvent>(&*input))
       SetScreenSize(resize->columns, resize->rows);
   }
 }
 
 void Application::Idle() {}
+
+void Application::OutOfMemory() { io_.Beep(); }
 
 void Application::Dispatch(Event& event) {
   View* top = TopModal();
@@ -190,9 +227,9 @@ void Application::Dispatch(Event& event) {
     }
     return;
   }
-  top->HandleEvent(event);
-  // The status line's keys work under a modal dialog too.
-  if (top != this && event.type == EventType::Key && statusLine_) statusLine_->HandleEvent(event);
+  // The status line sees every key first, under a modal dialog too.
+  if (event.type == EventType::Key && statusLine_) statusLine_->HandleEvent(event);
+  if (!event.Handled()) top->HandleEvent(event);
 }
 
 void Application::HandleEvent(Event& event) {
@@ -201,6 +238,11 @@ void Application::HandleEvent(Event& event) {
     if (Valid(kQuit)) EndModal(kQuit);
     event.Clear();
   }
+}
+
+void Application::SetCommands(const CommandSet& commands) {
+  NoteCommandsChanged(!(commands == commands_));
+  commands_ = commands;
 }
 
 void Application::EnableCommands(std::initializer_list<int> commands) {

@@ -52,8 +52,12 @@ class Application : public Group {
   void EndModal(int command);
   // Called whenever no event is waiting, before the loop sleeps.
   virtual void Idle();
+  // An event's work ran out of memory and was abandoned; the views it touched stayed as they
+  // were. Called with the memory reserve given back, so that a report can be shown. Beeps.
+  virtual void OutOfMemory();
 
   const CommandSet& Commands() const { return commands_; }
+  void SetCommands(const CommandSet& commands);
   void EnableCommands(std::initializer_list<int> commands);
   void DisableCommands(std::initializer_list<int> commands);
   void EnableCommandRange(int first, int last);
@@ -69,6 +73,11 @@ class Application : public Group {
   void Resume();
   // Follows a new terminal size: the desktop takes it, windows stay reachable.
   void SetScreenSize(int columns, int rows);
+  // Below this size the terminal shows a message instead of the screen: keys typed meanwhile
+  // wait until it is large enough again, so that nothing happens unseen. Mouse events there
+  // point at nothing and are dropped. None by default.
+  void SetMinimumScreen(Point size) { minimumScreen_ = size; }
+  bool ScreenTooSmall() const { return Size().x < minimumScreen_.x || Size().y < minimumScreen_.y; }
 
   void CaptureMouse(View* view) { capture_ = view; }
   // A view leaving the tree gives up the mouse, for itself and the views inside it.
@@ -99,6 +108,8 @@ class Application : public Group {
   bool commandsChanged_ = false;
   bool dirty_ = true;
   std::deque<Event> pending_;
+  std::deque<Event> held_;  // keys typed while the screen was too small
+  Point minimumScreen_;
   std::vector<ModalLoop> modal_;
   std::vector<std::unique_ptr<View>> doomed_;
   View* capture_ = nullptr;

@@ -49,6 +49,7 @@ class CommandSet {
   bool Disable(std::initializer_list<int> commands);
   bool EnableRange(int first, int last);
   bool DisableRange(int first, int last);
+  bool operator==(const CommandSet&) const = default;
 
  private:
   std::set<int> disabled_;

@@ -96,6 +96,32 @@ bool Desktop::CloseAll() {
   return true;
 }
 
+Rect Desktop::PlaceNewWindow(Rect bounds, Point minimum) const {
+  const Rect area = Extent();
+  const bool toCorner = bounds.x2 == area.x2 && bounds.y2 == area.y2;
+  const std::vector<Window*> windows = Windows();
+  Rect r = bounds;
+  for (size_t step = 0; step <= windows.size(); ++step) {
+    const bool taken = std::any_of(windows.begin(), windows.end(),
+                                   [&](const Window* w) { return w->Bounds().Origin() == r.Origin(); });
+    if (!taken) return r;
+    r = toCorner ? Rect{r.x1 + 1, r.y1 + 1, r.x2, r.y2} : r.Moved(1, 1);
+    if (r.Width() < minimum.x || r.Height() < minimum.y || r.x2 > area.x2 || r.y2 > area.y2)
+      return bounds;
+  }
+  return bounds;
+}
+
+void Desktop::UpdateCommands() {
+  if (Tileable().empty()) DisableCommands({kTile, kCascade});
+  else EnableCommands({kTile, kCascade});
+  if (Windows().empty()) DisableCommands({kCloseAll});
+  else EnableCommands({kCloseAll});
+  const View* current = Current();
+  if (!current || !current->GetState(kVisible))
+    DisableCommands({kNext, kPrevious, kClose, kZoom, kResize});
+}
+
 void Desktop::HandleEvent(Event& event) {
   Group::HandleEvent(event);
   if (event.type == EventType::Command) {

@@ -26,6 +26,13 @@ class Desktop : public Group {
   void Previous();
   // Closes every window, when each one agrees; returns whether they all did.
   bool CloseAll();
+  // Where a new window goes: at `bounds`, or, while a shown window already starts there, one
+  // cell further right and down, so that it is seen beside the one before. A window that
+  // reaches the desktop's lower right corner keeps the corner and gets smaller; one that would
+  // get smaller than `minimum` or leave the desktop goes at `bounds` after all.
+  Rect PlaceNewWindow(Rect bounds, Point minimum) const;
+  // The window commands are on only while there is a window for them.
+  void UpdateCommands();
 
   void HandleEvent(Event& event) override;
 

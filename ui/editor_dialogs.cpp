@@ -89,7 +89,12 @@ int StdEditorDialog(Application& app, EditorDialog kind, EditorDialogData& data)
     case EditorDialog::kSearchFailed:
       return MessageBox(app, "Search string not found.", kError | kOkButton);
     case EditorDialog::kReplacePrompt:
-      return MessageBox(app, "Replace this occurence?", kInformation | kYesNoCancel);
+      return MessageBox(app, "Replace this occurence?", kInformation | kYesNoCancel, data.avoid);
+    case EditorDialog::kReplaceFile:
+      return MessageBox(app, data.name + " already exists. Replace?", kConfirmation | kYesButton | kNoButton);
+    case EditorDialog::kRescueFound:
+      return MessageBox(app, "A copy of this file rescued when the terminal went away is in " +
+                                 data.name + ".", kInformation | kOkButton);
   }
   return kCancel;
 }

@@ -7,11 +7,11 @@
 #include "ui/application.h"
 #include "ui/commands.h"
 #include "ui/scroll_bar.h"
-#include "ui/window.h"
 
 namespace calcport::ui {
 
 using terminal::Key;
+using terminal::kAlt;
 using terminal::kCtrl;
 using terminal::kShift;
 using terminal::MouseAction;
@@ -42,6 +42,7 @@ int Editor::Ask(EditorDialog kind, EditorDialogData& data) const {
 }
 
 void Editor::TextChanged() {
+  blockMarked_ = false;
   TrackCursor();
   UpdateCommands();
   DrawView();
@@ -50,9 +51,7 @@ void Editor::TextChanged() {
 // ---- Drawing ----
 
 void Editor::Draw(Surface& s) {
-  const Window* w = Window::Around(*this);
-  const uint8_t normal = w ? w->Colours().text : 0x1E;
-  const uint8_t selected = w ? w->Colours().selectedText : 0x71;
+  const uint8_t normal = Colours().text, selected = Colours().selectedText;
   const textbuf::Range sel = buffer_.CurrentSelection().AsRange();
   const int width = Size().x, height = Size().y;
   for (int y = 0; y < height; ++y) {
@@ -62,10 +61,11 @@ void Editor::Draw(Surface& s) {
       continue;
     }
     const size_t start = buffer_.LineStart(line), end = buffer_.LineEnd(line);
-    // Cells left of delta_.x are walked but not drawn; a tab crossing the edge shows its rest.
-    int column = 0;
+    // Drawing starts at the byte under the left edge; a tab crossing the edge shows its rest.
+    const size_t shownFirst = buffer_.FromDisplayColumn(line, static_cast<size_t>(delta_.x));
+    int column = static_cast<int>(buffer_.DisplayColumn(shownFirst));
     const int last = delta_.x + width;
-    for (size_t pos = start; pos < end && column < last; ++pos) {
+    for (size_t pos = std::max(shownFirst, start); pos < end && column < last; ++pos) {
       const uint8_t byte = static_cast<uint8_t>(buffer_.At(pos));
       const uint8_t attr = (pos >= sel.begin && pos < sel.end) ? selected : normal;
       const int cells = byte == '\t' ? static_cast<int>(textbuf::kTabWidth) -
@@ -111,6 +111,15 @@ void Editor::TrackCursor() {
   }
   SetCursor(c.x - delta_.x, c.y - delta_.y);
   UpdateScrollBars();
+}
+
+Rect Editor::SelectionOnScreen() const {
+  const textbuf::Range sel = buffer_.CurrentSelection().AsRange();
+  const int first = static_cast<int>(buffer_.LineOf(sel.begin)) - delta_.y;
+  const int last = static_cast<int>(buffer_.LineOf(sel.end)) - delta_.y;
+  const Rect rows = Rect{0, first, Size().x, last + 1}.Intersect(Extent());
+  const Point origin = MakeGlobal({0, 0});
+  return rows.Moved(origin.x, origin.y);
 }
 
 void Editor::UpdateScrollBars() {
@@ -170,6 +179,12 @@ bool Editor::InsertByte(uint8_t byte) {
   return true;
 }
 
+void Editor::InsertPasted(std::string_view bytes) {
+  if (bytes.empty()) return;
+  buffer_.InsertText(bytes);
+  AfterEdit();
+}
+
 void Editor::SetClipboardText(const std::string& bytes) {
   buffer_.Load(bytes);
   buffer_.Select(0, buffer_.Size());
@@ -195,6 +210,78 @@ void Editor::ClipPaste() {
   if (!clip || clip == this || clip->buffer_.CurrentSelection().Empty()) return;
   buffer_.InsertText(clip->buffer_.SelectedText());
   AfterEdit();
+}
+
+void Editor::ToggleOverwrite() {
+  overwrite_ = !overwrite_;
+  SetState(kCursorBlock, overwrite_);
+  DrawView();
+}
+
+// ---- Blocks ----
+
+std::optional<textbuf::Range> Editor::Block() const {
+  const textbuf::Range selected = buffer_.CurrentSelection().AsRange();
+  if (!selected.Empty()) return selected;
+  if (blockMarked_ && blockStart_ < blockEnd_ && blockEnd_ <= buffer_.Size())
+    return textbuf::Range{blockStart_, blockEnd_};
+  return std::nullopt;
+}
+
+void Editor::BlockCommand(int command) {
+  const size_t cursor = buffer_.Cursor();
+  switch (command) {
+    case kStartBlock:
+      blockStart_ = cursor;
+      blockMarked_ = blockEnd_ > blockStart_ && blockEnd_ <= buffer_.Size();
+      if (blockMarked_) buffer_.Select(blockStart_, blockEnd_);
+      break;
+    case kEndBlock:
+      blockEnd_ = cursor;
+      blockStart_ = std::min(blockStart_, buffer_.Size());
+      blockMarked_ = blockStart_ < blockEnd_;
+      buffer_.Select(blockStart_, blockEnd_);
+      break;
+    case kHideBlock:
+      buffer_.SetCursor(cursor);
+      blockMarked_ = false;
+      break;
+    default: {
+      const std::optional<textbuf::Range> block = Block();
+      // Moving a block into itself would tear it apart: WordStar refuses, and so does this.
+      if (!block || (command == kMoveBlock && cursor > block->begin && cursor < block->end)) {
+        Beep();
+        return;
+      }
+      if (command == kDeleteBlock) {
+        buffer_.Replace(*block, "");
+        AfterEdit();
+        return;
+      }
+      // Copying or moving puts the text at the cursor; the copy is the marked block afterwards.
+      const std::string text = buffer_.Text(*block);
+      size_t at = cursor;
+      {
+        textbuf::EditGroup group(buffer_);
+        if (command == kMoveBlock) {
+          buffer_.Replace(*block, "");
+          if (at >= block->end) at -= block->Length();
+        }
+        buffer_.SetCursor(at);
+        buffer_.InsertText(text);
+      }
+      AfterEdit();
+      blockStart_ = at;
+      blockEnd_ = at + text.size();
+      blockMarked_ = true;
+      buffer_.Select(blockStart_, blockEnd_);
+      break;
+    }
+  }
+  goalColumn_ = buffer_.DisplayColumn(buffer_.Cursor());
+  TrackCursor();
+  UpdateCommands();
+  DrawView();
 }
 
 // ---- Commands ----
@@ -229,6 +316,209 @@ void Editor::SetState(uint16_t flag, bool on) {
   }
 }
 
+bool IsMoveCommand(int command) { return command >= kCharLeft && command <= kTextEnd; }
+
+namespace {
+
+struct KeyBinding {
+  terminal::KeyEvent key;
+  int command;
+};
+
+using terminal::KeyEvent;
+
+KeyEvent Ctrl(char letter) { return KeyEvent::Char(static_cast<uint8_t>(letter), kCtrl); }
+
+// The keys of the classic text-mode editors: the PC's cursor block, and WordStar's control
+// letters for those who learnt on it. A move with Shift added extends the selection.
+const KeyBinding kKeys[] = {
+    {KeyEvent::Of(Key::Left), kCharLeft},
+    {KeyEvent::Of(Key::Right), kCharRight},
+    {KeyEvent::Of(Key::Left, kCtrl), kWordLeft},
+    {KeyEvent::Of(Key::Right, kCtrl), kWordRight},
+    {KeyEvent::Of(Key::Up), kLineUp},
+    {KeyEvent::Of(Key::Down), kLineDown},
+    {KeyEvent::Of(Key::Home), kLineStart},
+    {KeyEvent::Of(Key::End), kLineEnd},
+    {KeyEvent::Of(Key::PgUp), kPageUp},
+    {KeyEvent::Of(Key::PgDn), kPageDown},
+    {KeyEvent::Of(Key::Home, kCtrl), kTextStart},
+    {KeyEvent::Of(Key::End, kCtrl), kTextEnd},
+    {KeyEvent::Of(Key::PgUp, kCtrl), kTextStart},
+    {KeyEvent::Of(Key::PgDn, kCtrl), kTextEnd},
+    {KeyEvent::Of(Key::Ins), kInsMode},
+    {KeyEvent::Of(Key::Ins, kShift), kPaste},
+    {KeyEvent::Of(Key::Ins, kCtrl), kCopy},
+    {KeyEvent::Of(Key::Del), kDelChar},
+    {KeyEvent::Of(Key::Del, kShift), kCut},
+    {KeyEvent::Of(Key::Del, kCtrl), kClear},
+    {KeyEvent::Of(Key::Backspace), kBackSpace},
+    {KeyEvent::Of(Key::Backspace, kCtrl), kDelWordLeft},
+    // Undo and Redo as the classic DOS IDEs have them, beside WordStar's Ctrl+U. Most terminals
+    // send the same bytes for Alt+Backspace with Shift and without; for them Redo is also on
+    // Ctrl+^ (Ctrl+6), as WordStar-like editors of Unix have it, which every terminal sends.
+    {KeyEvent::Of(Key::Backspace, kAlt), kUndo},
+    {KeyEvent::Of(Key::Backspace, kAlt | kShift), kRedo},
+    {KeyEvent::Char(0x1E), kRedo},
+    {KeyEvent::Of(Key::Enter), kNewLine},
+    {KeyEvent::Of(Key::Tab), kTabChar},
+    {Ctrl('s'), kCharLeft},
+    {Ctrl('d'), kCharRight},
+    {Ctrl('e'), kLineUp},
+    {Ctrl('x'), kLineDown},
+    {Ctrl('a'), kWordLeft},
+    {Ctrl('f'), kWordRight},
+    {Ctrl('r'), kPageUp},
+    {Ctrl('c'), kPageDown},
+    {Ctrl('g'), kDelChar},
+    {Ctrl('t'), kDelWordRight},
+    {Ctrl('v'), kInsMode},
+    {Ctrl('y'), kDelLine},
+    {Ctrl('u'), kUndo},
+    {Ctrl('l'), kSearchAgain},
+    {Ctrl('k'), kBlockPrefix},
+    {Ctrl('q'), kQuickPrefix},
+};
+
+struct LetterBinding {
+  char letter;
+  int command;
+};
+
+// The second keys after Ctrl+K.
+const LetterBinding kBlockKeys[] = {
+    {'b', kStartBlock}, {'k', kEndBlock},  {'h', kHideBlock},
+    {'c', kCopyBlock},  {'v', kMoveBlock}, {'y', kDeleteBlock},
+};
+
+// The second keys after Ctrl+Q.
+const LetterBinding kQuickKeys[] = {
+    {'y', kDelLineEnd}, {'f', kFind},      {'a', kReplace},   {'r', kTextStart},
+    {'c', kTextEnd},    {'s', kLineStart}, {'d', kLineEnd},
+};
+
+int LookUp(const KeyEvent& key) {
+  for (const KeyBinding& b : kKeys)
+    if (b.key == key) return b.command;
+  return 0;
+}
+
+}  // namespace
+
+int EditorKeyCommandOf(const KeyEvent& key, int prefix, bool& extend) {
+  extend = false;
+  if (prefix == kBlockPrefix || prefix == kQuickPrefix) {
+    // WordStar users hold Ctrl for the second key or not, and Shift or not.
+    if (key.key != Key::Char || (key.modifiers & ~(kShift | kCtrl)) != 0) return 0;
+    const char letter = static_cast<char>(key.ch >= 'A' && key.ch <= 'Z' ? key.ch + 32 : key.ch);
+    const auto find = [letter](const auto& table) {
+      for (const LetterBinding& b : table)
+        if (b.letter == letter) return b.command;
+      return 0;
+    };
+    return prefix == kBlockPrefix ? find(kBlockKeys) : find(kQuickKeys);
+  }
+  if (const int command = LookUp(key)) return command;
+  if (!(key.modifiers & kShift)) return 0;
+  KeyEvent unshifted = key;
+  unshifted.modifiers &= static_cast<uint8_t>(~kShift);
+  const int command = LookUp(unshifted);
+  if (!IsMoveCommand(command)) return 0;
+  extend = true;
+  return command;
+}
+
+bool Editor::Move(int command, bool extend) {
+  const size_t cursor = buffer_.Cursor();
+  const long page = std::max(1, Size().y - 1);
+  switch (command) {
+    case kCharLeft: MoveTo(buffer_.PreviousPosition(cursor), extend); break;
+    case kCharRight: MoveTo(buffer_.NextPosition(cursor), extend); break;
+    case kWordLeft: MoveTo(buffer_.PreviousWordStart(cursor), extend); break;
+    case kWordRight: MoveTo(buffer_.NextWordStart(cursor), extend); break;
+    case kLineStart: MoveTo(buffer_.LineStartOf(cursor), extend); break;
+    case kLineEnd: MoveTo(buffer_.LineEndOf(cursor), extend); break;
+    case kLineUp: MoveLines(-1, extend); break;
+    case kLineDown: MoveLines(1, extend); break;
+    case kTextStart: MoveTo(0, extend); break;
+    case kTextEnd: MoveTo(buffer_.Size(), extend); break;
+    case kPageUp:
+      ScrollTo(delta_.x, delta_.y - static_cast<int>(page));
+      MoveLines(-page, extend);
+      break;
+    case kPageDown: {
+      const int lines = static_cast<int>(buffer_.LineCount());
+      ScrollTo(delta_.x, std::min(delta_.y + static_cast<int>(page), std::max(0, lines - Size().y)));
+      MoveLines(page, extend);
+      break;
+    }
+    default: return false;
+  }
+  return true;
+}
+
+bool Editor::ExecuteCommand(int command, bool extend) {
+  if (Move(command, extend)) return true;
+  const size_t cursor = buffer_.Cursor();
+  const bool selection = !buffer_.CurrentSelection().Empty();
+  switch (command) {
+    case kCut: ClipCut(); break;
+    case kCopy: ClipCopy(); break;
+    case kPaste: ClipPaste(); break;
+    case kClear:
+      buffer_.DeleteSelection();
+      AfterEdit();
+      break;
+    case kUndo:
+      buffer_.Undo();
+      AfterEdit();
+      break;
+    case kRedo:
+      buffer_.Redo();
+      AfterEdit();
+      break;
+    case kFind: Search(false); break;
+    case kReplace: Search(true); break;
+    case kSearchAgain:
+      if (shared_.last != EditorShared::LastSearch::kNone) DoSearchReplace();
+      break;
+    case kNewLine:
+      buffer_.InsertNewLine(autoIndent_);
+      AfterEdit();
+      break;
+    case kTabChar: InsertByte('\t'); break;
+    case kBackSpace:
+    case kDelChar:
+    case kDelLine:
+    case kDelLineEnd:
+      if (command == kBackSpace) buffer_.DeleteLeft();
+      else if (command == kDelChar) buffer_.DeleteRight();
+      else if (command == kDelLine) buffer_.DeleteLine();
+      else buffer_.DeleteToLineEnd();
+      AfterEdit();
+      break;
+    case kDelWordLeft:
+    case kDelWordRight:
+      // A selection goes as a whole, as with Backspace and Del.
+      if (selection) buffer_.DeleteSelection();
+      else if (command == kDelWordLeft) buffer_.Replace({buffer_.PreviousWordStart(cursor), cursor}, "");
+      else buffer_.Replace({cursor, buffer_.NextWordStart(cursor)}, "");
+      AfterEdit();
+      break;
+    case kInsMode: ToggleOverwrite(); break;
+    case kStartBlock:
+    case kEndBlock:
+    case kHideBlock:
+    case kCopyBlock:
+    case kMoveBlock:
+    case kDeleteBlock: BlockCommand(command); break;
+    case kBlockPrefix:
+    case kQuickPrefix: prefix_ = command; break;
+    default: return false;
+  }
+  return true;
+}
+
 // ---- Events ----
 
 void Editor::HandleEvent(Event& event) {
@@ -240,26 +530,14 @@ void Editor::HandleEvent(Event& event) {
     case EventType::Mouse:
       HandleMouse(event);
       break;
-    case EventType::Command:
+    case EventType::Paste:
       if (!GetState(kFocused)) return;
-      switch (event.command) {
-        case kCut: ClipCut(); break;
-        case kCopy: ClipCopy(); break;
-        case kPaste: ClipPaste(); break;
-        case kClear:
-          buffer_.DeleteSelection();
-          AfterEdit();
-          break;
-        case kUndo:
-          buffer_.Undo();
-          AfterEdit();
-          break;
-        case kFind: Find(); break;
-        case kReplace: Replace(); break;
-        case kSearchAgain: SearchAgain(); break;
-        default: return;
-      }
+      prefix_ = 0;
+      InsertPasted(event.text);
       event.Clear();
+      break;
+    case EventType::Command:
+      if (GetState(kFocused) && ExecuteCommand(event.command)) event.Clear();
       break;
     case EventType::Broadcast:
       if (event.IsBroadcast(kScrollBarChanged) && !settingScrollBars_ &&
@@ -323,178 +601,40 @@ void Editor::HandleMouse(Event& event) {
 void Editor::HandleKey(Event& event) {
   if (!GetState(kFocused)) return;
   const terminal::KeyEvent k = event.key;
-  const bool shift = (k.modifiers & kShift) != 0;
-  const bool ctrl = (k.modifiers & kCtrl) != 0;
-  const bool plain = (k.modifiers & ~kShift) == 0;
-  const size_t cursor = buffer_.Cursor();
-  const long page = std::max(1, Size().y - 1);
-
-  if (prefix_) {
-    const char first = prefix_;
-    prefix_ = 0;
-    const uint8_t ch = k.key == Key::Char ? static_cast<uint8_t>(k.ch | 0x20) : 0;
-    if (first == 'k' && ch == 'b') {
-      blockStart_ = cursor;
-      if (blockEnd_ > blockStart_) buffer_.Select(blockStart_, blockEnd_);
-    } else if (first == 'k' && ch == 'k') {
-      blockEnd_ = cursor;
-      buffer_.Select(std::min(blockStart_, buffer_.Size()), blockEnd_);
-    } else if (first == 'k' && ch == 'h') {
-      buffer_.SetCursor(cursor);
-    } else if (first == 'q' && ch == 'y') {
-      buffer_.DeleteToLineEnd();
-    } else if (first == 'q' && ch == 'f') {
-      Find();
-    } else if (first == 'q' && ch == 'a') {
-      Replace();
-    } else {
-      Beep();
-    }
-    event.Clear();
-    AfterEdit();
+  const int prefix = prefix_;
+  prefix_ = 0;
+  bool extend = false;
+  const int command = EditorKeyCommandOf(k, prefix, extend);
+  if (command) {
+    ExecuteCommand(command, extend);
+  } else if (prefix) {
+    Beep();  // Ctrl+K or Ctrl+Q and a key that means nothing after it
+  } else if (k.key == Key::None) {
+    Beep();  // a typed character the code page lacks: it cannot be stored
+  } else if (k.key == Key::Char && (k.modifiers & ~kShift) == 0) {
+    // Control bytes other than Ctrl+letter cannot be typed into the text.
+    if (k.ch < 0x20) Beep();
+    else InsertByte(k.ch);
+  } else {
     return;
-  }
-
-  switch (k.key) {
-    case Key::Left:
-      if (ctrl) MoveTo(buffer_.PreviousWordStart(cursor), shift);
-      else if (!plain) return;
-      else MoveTo(buffer_.PreviousPosition(cursor), shift);
-      break;
-    case Key::Right:
-      if (ctrl) MoveTo(buffer_.NextWordStart(cursor), shift);
-      else if (!plain) return;
-      else MoveTo(buffer_.NextPosition(cursor), shift);
-      break;
-    case Key::Up:
-      if (!plain) return;
-      MoveLines(-1, shift);
-      break;
-    case Key::Down:
-      if (!plain) return;
-      MoveLines(1, shift);
-      break;
-    case Key::Home:
-      MoveTo(ctrl ? 0 : buffer_.LineStartOf(cursor), shift);
-      break;
-    case Key::End:
-      MoveTo(ctrl ? buffer_.Size() : buffer_.LineEndOf(cursor), shift);
-      break;
-    case Key::PgUp:
-      if (ctrl) {
-        MoveTo(0, shift);
-      } else {
-        ScrollTo(delta_.x, delta_.y - static_cast<int>(page));
-        MoveLines(-page, shift);
-      }
-      break;
-    case Key::PgDn:
-      if (ctrl) {
-        MoveTo(buffer_.Size(), shift);
-      } else {
-        const int lines = static_cast<int>(buffer_.LineCount());
-        ScrollTo(delta_.x, std::min(delta_.y + static_cast<int>(page), std::max(0, lines - Size().y)));
-        MoveLines(page, shift);
-      }
-      break;
-    case Key::Ins:
-      if (k.modifiers == kShift) {
-        ClipPaste();
-      } else if (k.modifiers == kCtrl) {
-        ClipCopy();
-      } else if (k.modifiers == 0) {
-        overwrite_ = !overwrite_;
-        SetState(kCursorBlock, overwrite_);
-        DrawView();
-      } else {
-        return;
-      }
-      break;
-    case Key::Del:
-      if (k.modifiers == kShift) {
-        ClipCut();
-      } else if (k.modifiers == kCtrl) {
-        buffer_.DeleteSelection();
-        AfterEdit();
-      } else if (k.modifiers == 0) {
-        buffer_.DeleteRight();
-        AfterEdit();
-      } else {
-        return;
-      }
-      break;
-    case Key::Backspace:
-      if (k.modifiers != 0) return;
-      buffer_.DeleteLeft();
-      AfterEdit();
-      break;
-    case Key::Enter:
-      if (k.modifiers != 0) return;
-      buffer_.InsertNewLine(autoIndent_);
-      AfterEdit();
-      break;
-    case Key::Tab:
-      if (k.modifiers != 0) return;
-      InsertByte('\t');
-      break;
-    case Key::None:
-      // A typed character the code page lacks: it cannot be stored.
-      Beep();
-      break;
-    case Key::Char:
-      if (k.modifiers == kCtrl) {
-        switch (k.ch) {
-          case 's': MoveTo(buffer_.PreviousPosition(cursor), false); break;
-          case 'd': MoveTo(buffer_.NextPosition(cursor), false); break;
-          case 'e': MoveLines(-1, false); break;
-          case 'x': MoveLines(1, false); break;
-          case 'a': MoveTo(buffer_.PreviousWordStart(cursor), false); break;
-          case 'f': MoveTo(buffer_.NextWordStart(cursor), false); break;
-          case 'r':
-            ScrollTo(delta_.x, delta_.y - static_cast<int>(page));
-            MoveLines(-page, false);
-            break;
-          case 'c':
-            ScrollTo(delta_.x, delta_.y + static_cast<int>(page));
-            MoveLines(page, false);
-            break;
-          case 'y':
-            buffer_.DeleteLine();
-            AfterEdit();
-            break;
-          case 'u':
-            buffer_.Undo();
-            AfterEdit();
-            break;
-          case 'l': SearchAgain(); break;
-          case 'k': prefix_ = 'k'; break;
-          case 'q': prefix_ = 'q'; break;
-          default: return;
-        }
-      } else if ((k.modifiers & ~kShift) == 0) {
-        // Control bytes other than Ctrl+letter cannot be typed into the text.
-        if (k.ch < 0x20) {
-          Beep();
-        } else {
-          InsertByte(k.ch);
-        }
-      } else {
-        return;
-      }
-      break;
-    default:
-      return;
   }
   event.Clear();
 }
 
 // ---- Searching ----
 
-bool Editor::FindNext(const FindSettings& search, size_t from) {
+namespace {
+textbuf::SearchOptions OptionsOf(const FindSettings& search) {
   textbuf::SearchOptions options;
   options.caseSensitive = search.caseSensitive;
   options.wholeWords = search.wholeWords;
-  const std::optional<textbuf::Range> found = textbuf::Find(buffer_, search.find, from, options);
+  return options;
+}
+}  // namespace
+
+bool Editor::FindNext(const FindSettings& search, size_t from) {
+  const std::optional<textbuf::Range> found =
+      textbuf::Find(buffer_, search.find, from, OptionsOf(search));
   if (!found) return false;
   buffer_.Select(found->begin, found->end);
   goalColumn_ = buffer_.DisplayColumn(buffer_.Cursor());
@@ -515,11 +655,8 @@ void Editor::DoSearchReplace() {
     }
     return;
   }
-  textbuf::SearchOptions options;
-  options.caseSensitive = search.caseSensitive;
-  options.wholeWords = search.wholeWords;
   if (search.replaceAll && !search.promptOnReplace) {
-    if (textbuf::ReplaceAll(buffer_, search.find, search.replace, options, 0) == 0) {
+    if (textbuf::ReplaceAll(buffer_, search.find, search.replace, OptionsOf(search), 0) == 0) {
       EditorDialogData none;
       Ask(EditorDialog::kSearchFailed, none);
     }
@@ -544,8 +681,9 @@ void Editor::DoSearchReplace() {
     int answer = kYes;
     if (search.promptOnReplace) {
       if (Application* app = App()) app->Redraw();
-      EditorDialogData none;
-      answer = Ask(EditorDialog::kReplacePrompt, none);
+      EditorDialogData prompt;
+      prompt.avoid = SelectionOnScreen();
+      answer = Ask(EditorDialog::kReplacePrompt, prompt);
     }
     if (answer == kCancel) break;
     if (answer == kYes) {
@@ -559,32 +697,15 @@ void Editor::DoSearchReplace() {
   }
 }
 
-void Editor::Find() {
+void Editor::Search(bool replace) {
   FindSettings settings = shared_.search;
   const std::string selected = buffer_.SelectedText();
   if (!selected.empty() && selected.find('\n') == std::string::npos) settings.find = selected;
   EditorDialogData data;
   data.search = &settings;
-  if (Ask(EditorDialog::kFind, data) == kCancel) return;
+  if (Ask(replace ? EditorDialog::kReplace : EditorDialog::kFind, data) == kCancel) return;
   shared_.search = settings;
-  shared_.last = EditorShared::LastSearch::kFind;
-  DoSearchReplace();
-}
-
-void Editor::Replace() {
-  FindSettings settings = shared_.search;
-  const std::string selected = buffer_.SelectedText();
-  if (!selected.empty() && selected.find('\n') == std::string::npos) settings.find = selected;
-  EditorDialogData data;
-  data.search = &settings;
-  if (Ask(EditorDialog::kReplace, data) == kCancel) return;
-  shared_.search = settings;
-  shared_.last = EditorShared::LastSearch::kReplace;
-  DoSearchReplace();
-}
-
-void Editor::SearchAgain() {
-  if (shared_.last == EditorShared::LastSearch::kNone) return;
+  shared_.last = replace ? EditorShared::LastSearch::kReplace : EditorShared::LastSearch::kFind;
   DoSearchReplace();
 }
 

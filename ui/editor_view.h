@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "textbuf/text_buffer.h"
@@ -33,6 +34,49 @@ enum EditorCommand : int {
   kSearchAgain = 84,
 };
 
+// What the editor's own keys do. They never appear in a menu or on the status line, so they are
+// numbered apart from the commands above. The moves come first, kCharLeft to kTextEnd.
+enum EditorKeyCommand : int {
+  kCharLeft = 500,
+  kCharRight,
+  kWordLeft,
+  kWordRight,
+  kLineStart,
+  kLineEnd,
+  kLineUp,
+  kLineDown,
+  kPageUp,
+  kPageDown,
+  kTextStart,
+  kTextEnd,
+  kNewLine,
+  kTabChar,
+  kBackSpace,
+  kDelChar,
+  kDelWordLeft,
+  kDelWordRight,
+  kDelLine,
+  kDelLineEnd,
+  kInsMode,
+  kRedo,
+  kStartBlock,
+  kEndBlock,
+  kHideBlock,
+  kCopyBlock,
+  kMoveBlock,
+  kDeleteBlock,
+  kBlockPrefix,  // Ctrl+K: the next key is one of the block keys
+  kQuickPrefix,  // Ctrl+Q: the next key is one of the quick keys
+};
+
+// Whether a key command moves the cursor: with Shift held it extends the selection.
+bool IsMoveCommand(int command);
+
+// The command of a key, after the prefix key before it (kBlockPrefix, kQuickPrefix or 0); 0 when
+// the key has none. The second key of Ctrl+K and Ctrl+Q is a letter in either case, with Ctrl
+// or without. `extend` tells whether Shift turned a move into a selection.
+int EditorKeyCommandOf(const terminal::KeyEvent& key, int prefix, bool& extend);
+
 // What an editor asks its user through the editor dialog function.
 enum class EditorDialog {
   kOutOfMemory,
@@ -46,6 +90,8 @@ enum class EditorDialog {
   kReplace,
   kSearchFailed,
   kReplacePrompt,  // Yes, No or Cancel
+  kReplaceFile,    // Save as onto an existing file: Yes or No
+  kRescueFound,    // a rescued copy of the file opened is there, its name in name
 };
 
 struct FindSettings {
@@ -57,8 +103,13 @@ struct FindSettings {
 };
 
 struct EditorDialogData {
+  EditorDialogData() = default;
+  explicit EditorDialogData(std::string fileName) : name(std::move(fileName)) {}
+
   std::string name;
   FindSettings* search = nullptr;
+  // The screen cells of the text a question is about, which its box must not cover.
+  std::optional<Rect> avoid;
 };
 
 // Returns the command that ended the dialog: kOk, kYes, kNo or kCancel.
@@ -83,7 +134,7 @@ class Editor : public View {
   const textbuf::TextBuffer& Buffer() const { return buffer_; }
   bool Overwrite() const { return overwrite_; }
   bool IsClipboard() const { return shared_.clipboard == this; }
-  EditorShared& Shared() const { return shared_; }
+  EditorShared& Shared() { return shared_; }
   // The first line and display column shown.
   Point Delta() const { return delta_; }
   // The cursor's line and display column, 0-based.
@@ -96,12 +147,16 @@ class Editor : public View {
   bool ClipCopy();
   void ClipCut();
   void ClipPaste();
+  // Text pasted into the terminal: inserted as it is, in place of the selection, as one undo
+  // step, with no indent added and nothing in it taken for a key.
+  void InsertPasted(std::string_view bytes);
   // Selects the whole text: the clipboard holds what was last copied, selected.
   void SetClipboardText(const std::string& bytes);
 
-  void Find();
-  void Replace();
-  void SearchAgain();
+  // Runs one of the editor's commands (the standard ones above or a key command): the menus,
+  // the status line and the keys all come here. `extend` makes a move extend the selection.
+  // Returns whether the editor knows the command.
+  bool ExecuteCommand(int command, bool extend = false);
 
   void Draw(Surface& surface) override;
   void HandleEvent(Event& event) override;
@@ -117,16 +172,25 @@ class Editor : public View {
  private:
   void HandleKey(Event& event);
   void HandleMouse(Event& event);
+  bool Move(int command, bool extend);
+  void ToggleOverwrite();
+  // The marked block (Ctrl+K B .. Ctrl+K K), or the selection when it is not empty.
+  std::optional<textbuf::Range> Block() const;
+  void BlockCommand(int command);
   void MoveTo(size_t pos, bool extend, bool keepGoal = false);
   void MoveLines(long lines, bool extend);
   size_t PositionAt(Point local) const;
   void ScrollTo(int column, int line);
   void TrackCursor();
+  // The rows of the selection that are shown, in screen cells.
+  Rect SelectionOnScreen() const;
   void UpdateScrollBars();
   void AfterEdit();
   bool InsertByte(uint8_t byte);
   // Searches from `from`; selects what it finds. Returns whether it found.
   bool FindNext(const FindSettings& search, size_t from);
+  // Find, or with `replace` Replace: asks for the settings, then searches.
+  void Search(bool replace);
   void DoSearchReplace();
 
   textbuf::TextBuffer buffer_;
@@ -139,8 +203,11 @@ class Editor : public View {
   bool autoIndent_ = true;
   bool settingScrollBars_ = false;
   bool mouseSelecting_ = false;
-  char prefix_ = 0;  // 'k' or 'q' after Ctrl+K or Ctrl+Q, waiting for the second key
+  int prefix_ = 0;  // kBlockPrefix or kQuickPrefix, waiting for the second key
   size_t blockStart_ = 0, blockEnd_ = 0;
+  // Whether blockStart_..blockEnd_ still names the text marked: any edit but a block command's
+  // own forgets the block, so that it never names other text than the one the user marked.
+  bool blockMarked_ = false;
 };
 
 }  // namespace calcport::ui

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/terminal/keys.h"
 #include "ui/geometry.h"
 
 namespace calcport::ui {
 
-enum class EventType : uint8_t { Nothing, Key, Mouse, Command, Broadcast };
+class View;
+
+// A paste travels like a key, down the focus chain, and carries its text.
+enum class EventType : uint8_t { Nothing, Key, Mouse, Command, Broadcast, Paste };
 
 // A view that acts on an event clears it, so that no other view acts on it too. Mouse
 // positions are screen cells; a view turns them into its own with View::MakeLocal.
@@ -17,16 +21,22 @@ struct Event {
   terminal::KeyEvent key{};
   terminal::MouseEvent mouse{};
   int command = 0;
-  void* info = nullptr;  // for commands and broadcasts: who sent it, or what it is about
+  // For commands and broadcasts: the view that sent it, or the view it is about (a close
+  // command names its window); none for a command meant for whoever is focused.
+  View* info = nullptr;
+  std::string text;  // for a paste: the pasted bytes (terminal::PasteEvent)
 
   static Event OfKey(terminal::KeyEvent k) { Event e; e.type = EventType::Key; e.key = k; return e; }
   static Event OfMouse(terminal::MouseEvent m) {
     Event e; e.type = EventType::Mouse; e.mouse = m; return e;
   }
-  static Event OfCommand(int command, void* info = nullptr) {
+  static Event OfPaste(std::string text) {
+    Event e; e.type = EventType::Paste; e.text = std::move(text); return e;
+  }
+  static Event OfCommand(int command, View* info = nullptr) {
     Event e; e.type = EventType::Command; e.command = command; e.info = info; return e;
   }
-  static Event OfBroadcast(int command, void* info = nullptr) {
+  static Event OfBroadcast(int command, View* info = nullptr) {
     Event e; e.type = EventType::Broadcast; e.command = command; e.info = info; return e;
   }
 

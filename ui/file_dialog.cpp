@@ -50,6 +50,12 @@ std::string DateText(long long seconds) {
 
 }  // namespace
 
+std::string DefaultExtension(const std::string& wildcard) {
+  if (wildcard.size() < 3 || wildcard.compare(0, 2, "*.") != 0) return {};
+  const std::string extension = wildcard.substr(1);
+  return HasWildcard(extension) || extension.find('.', 1) != std::string::npos ? std::string() : extension;
+}
+
 std::vector<FileEntry> ListDirectory(const std::string& directory, const std::string& wildcard) {
   const files::DirectorySnapshot snapshot(directory);
   std::vector<FileEntry> dirs, plain;
@@ -98,8 +104,9 @@ FileDialog::FileDialog(std::string wildcard, std::string title, std::string inpu
                                                WatchedListBox::Tell::kOnMoveAndFocus,
                                                [this](int index) { FocusedEntry(index); }));
   Add(std::make_unique<Label>(Rect{2, 5, 10, 6}, "~F~iles", list_));
-  Add(std::make_unique<Button>(Rect{36, 3, 46, 5}, buttons == kOpenButton ? "~O~pen" : "O~K~", kOk, true));
-  Add(std::make_unique<Button>(Rect{36, 6, 46, 8}, "Cancel", kCancel));
+  // The buttons start right of the history button, which they would otherwise cover.
+  Add(std::make_unique<Button>(Rect{37, 3, 47, 5}, buttons == kOpenButton ? "~O~pen" : "O~K~", kOk, true));
+  Add(std::make_unique<Button>(Rect{37, 6, 47, 8}, "Cancel", kCancel));
   path_ = Add(std::make_unique<StaticText>(Rect{2, 16, 47, 17}, ""));
   info_ = Add(std::make_unique<StaticText>(Rect{2, 17, 48, 18}, ""));
   ReadDirectory();
@@ -141,9 +148,13 @@ void FileDialog::ShowInfo(const FileEntry* entry) {
   }
   char size[24];
   std::snprintf(size, sizeof size, "%10lld", entry->size);
+  const std::string tail = std::string(" ") + size + "  " + DateText(entry->modified);
+  // The size and the time always show; a name too long for what is left is cut and marked.
+  const size_t room = static_cast<size_t>(std::max(1, info_->Size().x - static_cast<int>(tail.size())));
   std::string name = entry->name;
-  if (name.size() < 14) name.resize(14, ' ');
-  info_->SetText(name + " " + size + "  " + DateText(entry->modified));
+  if (name.size() > room) name = name.substr(0, room - 1) + static_cast<char>(kCutMark);
+  name.resize(room, ' ');
+  info_->SetText(name + tail);
 }
 
 void FileDialog::FocusedEntry(int index) {
@@ -191,17 +202,23 @@ bool FileDialog::Valid(int command) {
     Relist();
     return false;
   }
-  // A name that differs from an existing file's only in case means that file.
+  // A name that differs from an existing file's only in case means that file; a name without
+  // an extension that names no file means the file with the wildcard's extension, where there
+  // is one (NOTES opens NOTES.TXT).
   const std::string dir = NormalPath(typed.parent_path());
   std::string name = last;
   if (!fs::exists(typed, ec)) {
+    std::vector<std::string> wanted = {last};
+    const std::string extension = DefaultExtension(wildcard_);
+    if (!extension.empty() && last.find('.') == std::string::npos) wanted.push_back(last + extension);
     try {
       const files::DirectorySnapshot snapshot(dir);
-      for (const std::string& existing : snapshot.Names())
-        if (EqualIgnoringCase(existing, last)) {
-          name = existing;
-          break;
-        }
+      for (auto want = wanted.begin(); want != wanted.end() && name == last; ++want)
+        for (const std::string& existing : snapshot.Names())
+          if (EqualIgnoringCase(existing, *want) && !fs::is_directory(Join(dir, existing), ec)) {
+            name = existing;
+            break;
+          }
     } catch (const os::FileError&) {
     }
   }

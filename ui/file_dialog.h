@@ -27,6 +27,10 @@ struct FileEntry {
 // read.
 std::vector<FileEntry> ListDirectory(const std::string& directory, const std::string& wildcard);
 
+// The extension that a wildcard of the form "*.EXT" gives names typed without one (".TXT" for
+// "*.TXT"); empty for any other wildcard ("*.*", "*", "A*.T?T").
+std::string DefaultExtension(const std::string& wildcard);
+
 class FileDialog : public Dialog {
  public:
   enum Buttons { kOpenButton, kOkButton };

@@ -1,111 +1,32 @@
-// File editors: loading, saving through a temporary file with a backup copy, and their window.
+// File editors: loading, saving with a backup copy, rescuing, and their window.
 #include "ui/file_editor.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <optional>
 
+#include "platform/files/whole_file.h"
 #include "platform/os/errors.h"
-#include "platform/os/posix.h"
+#include "textbuf/utf8.h"
 #include "ui/application.h"
 #include "ui/commands.h"
 #include "ui/scroll_bar.h"
+#include "ui/status_line.h"
 
 namespace calcport::ui {
 
 namespace fs = std::filesystem;
 
-std::string BackupName(const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = fileName.rfind('.');
-  // A dot that starts the name (".profile") is no extension.
-  const size_t cut = (dot != std::string::npos && dot > base) ? dot : fileName.size();
-  return fileName.substr(0, cut) + ".BAK";
+std::string RescueName(const std::string& fileName) {
+  const std::string backup = BackupName(fileName);
+  return backup.substr(0, backup.size() - 4) + ".SAV";
 }
 
-namespace {
-
-std::string DirectoryOf(const std::string& fileName) {
-  const size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-std::string ErrorText(int error) { return os::FileErrorFromErrno("", error).Reason(); }
-
-// A new file next to the final one, opened exclusively, so that no other file is touched.
-os::UniqueFd CreateTemporary(const std::string& fileName, std::string& tempName) {
-  const std::string dir = DirectoryOf(fileName);
-  const size_t slash = fileName.rfind('/');
-  const std::string base = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
-  for (int attempt = 0;; ++attempt) {
-    tempName = dir + "/." + base + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(attempt) + ".tmp";
-    int error = 0;
-    os::UniqueFd fd = os::TryOpen(tempName, O_WRONLY | O_CREAT | O_EXCL, 0666, error);
-    if (fd.IsOpen()) return fd;
-    if (error != EEXIST || attempt >= 100) throw SaveError(true, ErrorText(error));
-  }
-}
-
-}  // namespace
-
-void WriteFileSafely(const std::string& name, const std::string& bytes, bool backup) {
-  // A link is followed: the file it names gets the new text, and the link stays a link.
-  std::error_code linkError;
-  std::string fileName = name;
-  if (fs::is_symlink(name, linkError)) {
-    const fs::path target = fs::weakly_canonical(name, linkError);
-    if (!linkError) fileName = target.string();
-  }
-  std::string tempName;
-  os::UniqueFd fd = CreateTemporary(fileName, tempName);
-  auto discard = [&] {
-    fd.Reset();
-    ::unlink(tempName.c_str());
-  };
-  try {
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    for (size_t done = 0; done < bytes.size();)
-      done += os::WriteSome(fd.Get(), {data + done, bytes.size() - done}, tempName);
-  } catch (const os::FileError& error) {
-    discard();
-    throw SaveError(false, error.Reason());
-  }
-  if (::fsync(fd.Get()) != 0 || fd.Close() != 0) {
-    const int error = errno;
-    discard();
-    throw SaveError(false, ErrorText(error));
-  }
-
-  std::error_code ec;
-  const bool exists = fs::exists(fileName, ec);
-  if (exists) {
-    // The new file gets the permissions of the one it replaces.
-    const fs::perms perms = fs::status(fileName, ec).permissions();
-    if (!ec) fs::permissions(tempName, perms, ec);
-  }
-  const std::string backupName = BackupName(fileName);
-  if (exists && backup && backupName != fileName) {
-    // A second name for the old file: the file itself stays in place until the rename below
-    // replaces it in one step. A file system without links gets the old file renamed.
-    fs::remove(backupName, ec);
-    fs::create_hard_link(fileName, backupName, ec);
-    if (ec) fs::rename(fileName, backupName, ec);
-    if (ec) {
-      discard();
-      throw SaveError(true, ec.message());
-    }
-  }
-  fs::rename(tempName, fileName, ec);
-  if (ec) {
-    const std::string reason = ec.message();
-    if (exists && backup && !fs::exists(fileName)) fs::rename(backupName, fileName, ec);
-    discard();
-    throw SaveError(true, reason);
-  }
+std::string ShortenedInTheMiddle(const std::string& name, size_t width) {
+  if (name.size() <= width) return name;
+  if (width < 5) return name.substr(name.size() - width);
+  const size_t keep = width - 3;
+  const size_t tail = (keep + 1) / 2;  // the end, with the name itself, gets the larger half
+  return name.substr(0, keep - tail) + "..." + name.substr(name.size() - tail);
 }
 
 // ---- FileEditor ----
@@ -115,72 +36,120 @@ FileEditor::FileEditor(Rect bounds, ScrollBar* horizontal, ScrollBar* vertical,
     : Editor(bounds, horizontal, vertical, shared) {
   SetFileName(std::move(fileName));
   loaded_ = LoadFile();
+  if (loaded_) NoteRescuedCopy();
+}
+
+std::string FileEditor::AbsolutePath(const std::string& fileName) {
+  std::error_code ec;
+  const fs::path absolute = fileName.empty() ? fs::path() : fs::absolute(fileName, ec);
+  return ec ? fileName : absolute.string();
 }
 
 void FileEditor::SetFileName(std::string fileName) {
   fileName_ = std::move(fileName);
-  std::error_code ec;
-  const fs::path absolute = fileName_.empty() ? fs::path() : fs::absolute(fileName_, ec);
-  path_ = ec ? fileName_ : absolute.string();
+  path_ = AbsolutePath(fileName_);
 }
 
 bool FileEditor::LoadFile() {
   if (fileName_.empty()) return true;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path_, ec);
-  if (status.type() == fs::file_type::not_found) return true;
-  std::string bytes;
-  bool ok = status.type() == fs::file_type::regular;
-  if (ok) {
-    int error = 0;
-    os::UniqueFd fd = os::TryOpen(path_, O_RDONLY, 0, error);
-    ok = fd.IsOpen();
-    try {
-      uint8_t chunk[65536];
-      while (ok) {
-        const size_t got = os::ReadSome(fd.Get(), chunk, path_);
-        if (got == 0) break;
-        bytes.append(reinterpret_cast<const char*>(chunk), got);
-      }
-    } catch (const os::FileError&) {
-      ok = false;
-    } catch (const std::bad_alloc&) {
-      EditorDialogData data;
-      Ask(EditorDialog::kOutOfMemory, data);
-      return false;
-    }
-  }
-  if (!ok) {
+  bool found = false;
+  try {
+    // Read straight into the text, so that the file is never held twice.
+    found = files::ReadWholeFileThrough(path_, [&](size_t size, const files::ReadSome& read) {
+      Buffer().LoadFrom(size, read);
+    });
+  } catch (const os::FileError&) {
     EditorDialogData data{fileName_};
     Ask(EditorDialog::kReadError, data);
     return false;
+  } catch (const std::bad_alloc&) {
+    EditorDialogData data;
+    Ask(EditorDialog::kOutOfMemory, data);
+    return false;
   }
-  Buffer().Load(bytes);
+  if (!found) return true;  // a new file, written on the first save
   TextChanged();
+  // The editor edits bytes: a text written as UTF-8 looks odd, and the user is told why once.
+  StatusLine* statusLine = Shared().app ? Shared().app->GetStatusLine() : nullptr;
+  if (statusLine && textbuf::HoldsUtf8(Buffer()))
+    statusLine->SetNotice("UTF-8 text: every byte shows as its CP437 character; saved unchanged.");
   return true;
 }
 
-bool FileEditor::Save() { return Untitled() ? SaveAs() : SaveFile(); }
+// A rescued copy that is newer than the file holds text that the file lacks: the user hears of
+// it when the file is opened, and decides what to do with it.
+void FileEditor::NoteRescuedCopy() {
+  if (fileName_.empty() || IsClipboard()) return;
+  std::error_code ec;
+  const fs::path rescue = RescueName(path_);
+  if (!fs::is_regular_file(rescue, ec)) return;
+  const auto rescued = fs::last_write_time(rescue, ec);
+  if (ec) return;
+  const auto saved = fs::last_write_time(path_, ec);
+  if (!ec && saved > rescued) return;
+  EditorDialogData data{RescueName(fileName_)};
+  Ask(EditorDialog::kRescueFound, data);
+}
+
+bool FileEditor::Save() {
+  if (Untitled()) return SaveAs();
+  std::error_code ec;
+  if (!Modified() && fs::exists(path_, ec)) return true;
+  return SaveFile();
+}
 
 bool FileEditor::SaveAs() {
   EditorDialogData data{fileName_};
   if (Ask(EditorDialog::kSaveAs, data) == kCancel || data.name.empty()) return false;
+  const std::string path = AbsolutePath(data.name);
+  std::error_code ec;
+  const bool ownFile = !Untitled() && fs::equivalent(path, path_, ec);
+  if (!ownFile && fs::exists(fs::symlink_status(path, ec))) {
+    EditorDialogData question{data.name};
+    if (Ask(EditorDialog::kReplaceFile, question) != kYes) return false;
+  }
+  if (!WriteTo(path, data.name)) return false;
   SetFileName(data.name);
   if (auto* window = dynamic_cast<EditWindow*>(Owner())) window->UpdateTitle();
-  return SaveFile();
+  return true;
 }
 
-bool FileEditor::SaveFile() {
+bool FileEditor::SaveFile() { return WriteTo(path_, fileName_); }
+
+bool FileEditor::WriteTo(const std::string& path, const std::string& shownName) {
+  const std::string& text = Buffer().Bytes();
   try {
-    WriteFileSafely(path_, Buffer().Bytes(), true);
-  } catch (const SaveError& error) {
-    EditorDialogData data{fileName_};
+    // The user opened the file by its name: a link there leads to the file that is saved.
+    files::SaveOver(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                    {.backup = true, .link = files::AtLink::kFollow});
+  } catch (const files::SaveFailed& error) {
+    EditorDialogData data{shownName};
     Ask(error.Creating() ? EditorDialog::kCreateError : EditorDialog::kWriteError, data);
     return false;
   }
   Buffer().MarkSaved();
   TextChanged();
   return true;
+}
+
+std::string FileEditor::Rescue() {
+  if (IsClipboard() || !Modified()) return {};
+  std::string name;
+  if (!Untitled()) {
+    name = RescueName(path_);
+  } else {
+    std::error_code ec;
+    for (int n = 1; name.empty() || fs::exists(fs::symlink_status(name, ec)); ++n)
+      name = n == 1 ? "UNTITLED.SAV" : "UNTITLED" + std::to_string(n) + ".SAV";
+  }
+  const std::string& text = Buffer().Bytes();
+  try {
+    // Whatever stands at the rescue name is replaced, never written through.
+    files::SaveOver(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, {});
+  } catch (const os::FileError&) {
+    return {};
+  }
+  return name;
 }
 
 void FileEditor::HandleEvent(Event& event) {
@@ -219,7 +188,7 @@ Indicator::Indicator(Rect bounds, const Editor& editor) : View(bounds), editor_(
 void Indicator::Draw(Surface& s) {
   const Window* w = Window::Around(*this);
   const bool active = w && w->GetState(kFocused);
-  const uint8_t attr = w ? (active ? w->Colours().frameActive : w->Colours().framePassive) : 0x1F;
+  const uint8_t attr = active ? Colours().frameActive : Colours().framePassive;
   s.Fill(active ? 0xCD : 0xC4, attr);
   if (editor_.Buffer().Modified()) s.Put(0, 0, '*', attr);
   const Point at = editor_.CursorLocation();
@@ -247,7 +216,13 @@ EditWindow::EditWindow(Rect bounds, std::string fileName, EditorShared& shared, 
 void EditWindow::UpdateTitle() {
   if (editor_->IsClipboard()) SetTitle("Clipboard");
   else if (editor_->Untitled()) SetTitle("Untitled");
-  else SetTitle(editor_->FileName());
+  // The frame keeps its corners, the close and zoom marks and the window number.
+  else SetTitle(ShortenedInTheMiddle(editor_->FileName(), static_cast<size_t>(std::max(Size().x - 16, 8))));
+}
+
+void EditWindow::ChangeBounds(const Rect& bounds) {
+  Window::ChangeBounds(bounds);
+  if (editor_) UpdateTitle();
 }
 
 void EditWindow::SizeLimits(Point& min, Point& max) const {

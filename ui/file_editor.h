@@ -3,35 +3,23 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "platform/files/replaced_file.h"
 #include "ui/editor_view.h"
 #include "ui/window.h"
 
 namespace calcport::ui {
 
-// The name of the backup copy kept when a file is saved over: the extension becomes ".BAK"
-// (NOTES.TXT gives NOTES.BAK, README gives README.BAK).
-std::string BackupName(const std::string& fileName);
+using files::BackupName;
 
-// A save that failed: creating (or renaming into place) or writing.
-class SaveError : public std::runtime_error {
- public:
-  SaveError(bool creating, const std::string& reason)
-      : std::runtime_error(reason), creating_(creating) {}
-  bool Creating() const { return creating_; }
+// The name a modified text is rescued under when the terminal goes away: beside its file, the
+// extension becoming ".SAV" (NOTES.TXT gives NOTES.SAV).
+std::string RescueName(const std::string& fileName);
 
- private:
-  bool creating_;
-};
-
-// Writes the bytes to a new file in the same directory and renames it into place, so that a
-// failed write leaves the old file as it was. With `backup`, an existing file is kept under its
-// backup name (an older backup is replaced) just before the new one takes its place; a symbolic
-// link is followed to the file it names. Throws SaveError; nothing is changed then, and no
-// temporary file is left.
-void WriteFileSafely(const std::string& fileName, const std::string& bytes, bool backup);
+// A title of at most `width` characters for a file name: a longer one loses characters from
+// its middle, which become "...", so that the start of its path and the name itself stay.
+std::string ShortenedInTheMiddle(const std::string& name, size_t width);
 
 class FileEditor : public Editor {
  public:
@@ -46,10 +34,18 @@ class FileEditor : public Editor {
   bool Loaded() const { return loaded_; }
   bool Modified() const { return Buffer().Modified(); }
 
+  // Save of a text that is unchanged since it was loaded or saved writes nothing while its
+  // file is there, so that the backup keeps the text before the last change.
   bool Save();
+  // Asks for a name (and, for an existing file other than its own, whether to replace it) and
+  // saves under it; the text takes the new name only once it is saved there.
   bool SaveAs();
   // Writes the text under its name; false (reported) when that failed.
   bool SaveFile();
+  // Writes a modified text to its rescue copy (an untitled one into the current directory, under
+  // the first free name of UNTITLED.SAV, UNTITLED2.SAV, ...), with no question and no report;
+  // the name written, or empty when there was nothing to rescue or it could not be written.
+  std::string Rescue();
 
   void HandleEvent(Event& event) override;
   // Closing or quitting with modified text asks first: Yes saves, No drops it, Cancel stays.
@@ -61,7 +57,11 @@ class FileEditor : public Editor {
 
  private:
   bool LoadFile();
+  void NoteRescuedCopy();
+  // Writes the text to the file at `path`, reporting a failure under `shownName`.
+  bool WriteTo(const std::string& path, const std::string& shownName);
   void SetFileName(std::string fileName);
+  static std::string AbsolutePath(const std::string& fileName);
 
   std::string fileName_;  // as the user gave it, for the title and the questions
   // The file itself, fixed when it is named: a later change of directory does not move it.
@@ -85,14 +85,15 @@ class EditWindow : public Window {
   EditWindow(Rect bounds, std::string fileName, EditorShared& shared, int number = 0);
 
   FileEditor& GetEditor() const { return *editor_; }
-  // "Untitled", "Clipboard" or the file's name.
+  // "Untitled", "Clipboard" or the file's name, shortened in the middle to fit the frame.
   void UpdateTitle();
 
+  void ChangeBounds(const Rect& bounds) override;
   void HandleEvent(Event& event) override;
   void SizeLimits(Point& min, Point& max) const override;
 
  private:
-  FileEditor* editor_;
+  FileEditor* editor_ = nullptr;
 };
 
 }  // namespace calcport::ui

@@ -43,12 +43,14 @@ void Frame::Draw(Surface& s) {
   s.Put(width - 1, height - 1, l.bottomRight, attr);
 
   int left = 1, right = width - 1;  // the free part of the top line
-  if (active && (w.Flags() & kWindowClose)) {
+  closeShown_ = active && (w.Flags() & kWindowClose);
+  zoomShown_ = active && (w.Flags() & kWindowZoom);
+  if (closeShown_) {
     s.Write(2, 0, "[\xFE]", attr);
     s.Put(3, 0, 0xFE, icons);
     left = 5;
   }
-  if (active && (w.Flags() & kWindowZoom)) {
+  if (zoomShown_) {
     s.Write(width - 5, 0, "[ ]", attr);
     s.Put(width - 4, 0, w.Zoomed() ? 0x12 : 0x18, icons);
     right = width - 5;
@@ -79,9 +81,9 @@ void Frame::HandleEvent(Event& event) {
   const int width = Size().x, height = Size().y;
   switch (event.mouse.action) {
     case MouseAction::Press:
-      if (at.y == 0 && (w.Flags() & kWindowClose) && at.x >= 2 && at.x <= 4) {
+      if (at.y == 0 && closeShown_ && at.x >= 2 && at.x <= 4) {
         PutEvent(Event::OfCommand(kClose, &w));
-      } else if (at.y == 0 && (w.Flags() & kWindowZoom) && at.x >= width - 5 && at.x <= width - 3) {
+      } else if (at.y == 0 && zoomShown_ && at.x >= width - 5 && at.x <= width - 3) {
         PutEvent(Event::OfCommand(kZoom, &w));
       } else if (at.y == 0 && (w.Flags() & kWindowMove)) {
         drag_ = Drag::Move;

@@ -19,6 +19,9 @@ class Frame : public View {
   Window& Owner() const;
   enum class Drag { None, Move, Resize };
   Drag drag_ = Drag::None;
+  // Whether the marks were drawn when the screen was last drawn: only a mark the user sees
+  // answers a click (an inactive window shows none, and a click there only selects it).
+  bool closeShown_ = false, zoomShown_ = false;
   Point grip_;  // where the pointer holds the window, in the window's coordinates
 };
 

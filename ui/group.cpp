@@ -124,6 +124,7 @@ void Group::HandleEvent(Event& event) {
   View::HandleEvent(event);
   switch (event.type) {
     case EventType::Key:
+    case EventType::Paste:
     case EventType::Command: {
       const std::vector<View*> views = views_;
       phase_ = Phase::PreProcess;

@@ -69,7 +69,13 @@ void ListViewer::Draw(Surface& s) {
       s.Fill({x, row, x + textWidth, row + 1}, ' ', attr);
       if (item < range_) {
         std::string text = GetText(item);
-        if (static_cast<int>(text.size()) > textWidth - 1) text.resize(static_cast<size_t>(std::max(0, textWidth - 1)));
+        // A text cut to its column ends in a mark, so that it is not taken for the whole.
+        if (static_cast<int>(text.size()) > textWidth - 1 && textWidth >= 3) {
+          text.resize(static_cast<size_t>(textWidth - 2));
+          text += static_cast<char>(kCutMark);
+        } else if (static_cast<int>(text.size()) > textWidth - 1) {
+          text.resize(static_cast<size_t>(std::max(0, textWidth - 1)));
+        }
         s.Write(x + 1, row, text, attr);
       }
       if (column + 1 < columns_) s.Put(x + width - 1, row, 0xB3, c.divider);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "ui/view.h"
 
 namespace calcport::ui {
+
+// The CP437 character (a small right arrow) that ends a text cut to fit its place.
+inline constexpr uint8_t kCutMark = 0x1A;
 
 class ListViewer : public View {
  public:

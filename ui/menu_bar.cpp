@@ -7,6 +7,7 @@
 #include "ui/application.h"
 #include "ui/hot_text.h"
 #include "ui/palette.h"
+#include "ui/status_line.h"
 
 namespace calcport::ui {
 
@@ -93,6 +94,9 @@ class MenuSession {
     } else if (dropDown) {
       OpenBarItem(false);
     }
+    // A menu dropped straight down (Alt+letter, a click) is left with one Esc; one entered on
+    // the bar (F10) goes back to the bar first.
+    leaveOnEsc_ = !boxes_.empty();
     // Commands that arrive while the menu is open wait until it is closed.
     std::vector<Event> later;
     while (!done_) {
@@ -179,7 +183,7 @@ class MenuSession {
   void OnKey(Event& e) {
     const terminal::KeyEvent& k = e.key;
     if (e.IsKey(Key::Esc)) {
-      if (boxes_.empty()) done_ = true;
+      if (boxes_.empty() || (leaveOnEsc_ && boxes_.size() == 1)) done_ = true;
       else CloseBox();
     } else if (e.IsKey(Key::F10)) {
       done_ = true;
@@ -201,15 +205,11 @@ class MenuSession {
       SetTopSelected(e.IsKey(Key::Home) ? Step(TopItems(), -1, 1) : Step(TopItems(), n, -1));
     } else if (e.IsKey(Key::Enter)) {
       OpenBarItem(true);
-    } else if (e.IsAltChar()) {
-      // Alt+letter always means the bar.
-      for (int i = 0; i < static_cast<int>(bar_.Menus().size()); ++i)
-        if (IsHotLetter(bar_.Menus()[i].text, k.ch)) {
-          CloseBoxes();
-          bar_.SetSelected(i);
-          OpenBarItem(true);
-          return;
-        }
+    } else if (e.IsAltChar() && bar_.FindHot(k.ch) >= 0) {
+      // Alt+letter of the bar always means the bar.
+      CloseBoxes();
+      bar_.SetSelected(bar_.FindHot(k.ch));
+      OpenBarItem(true);
     } else if (e.IsPrintable()) {
       const std::vector<MenuItem>& items = TopItems();
       for (int i = 0; i < static_cast<int>(items.size()); ++i)
@@ -218,8 +218,11 @@ class MenuSession {
           OpenBarItem(true);
           return;
         }
-    } else if (const MenuItem* item = FindShortcut(bar_.Menus(), k); item && Enabled(*item)) {
-      Finish(item->command);
+    } else if (const MenuItem* item = FindShortcut(bar_.Menus(), k)) {
+      // The shortcuts and the status line's keys work with the menu open, as with it closed.
+      if (Enabled(*item)) Finish(item->command);
+    } else if (const StatusLine* status = app_.GetStatusLine()) {
+      if (const int command = status->CommandOf(k)) Finish(command);
     }
   }
 
@@ -263,6 +266,7 @@ class MenuSession {
   int result_ = 0;
   bool done_ = false;
   bool pressed_ = false;
+  bool leaveOnEsc_ = false;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Message boxes.
 #include "ui/message_box.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/commands.h"
+#include "ui/desktop.h"
 #include "ui/dialog.h"
 #include "ui/static_text.h"
 
@@ -54,8 +56,26 @@ std::unique_ptr<Dialog> MakeMessageBox(const std::string& text, uint16_t flags) 
   return dialog;
 }
 
-int MessageBox(Application& app, const std::string& text, uint16_t flags) {
+Point PlaceBeside(Point desk, Point size, Rect avoid) {
+  const int x = std::max(0, (desk.x - size.x) / 2);
+  const int height = size.y + 1;  // and the shadow's row
+  const auto covers = [&](int y) { return y < avoid.y2 && y + height > avoid.y1; };
+  const int centred = std::max(0, (desk.y - size.y) / 2);
+  if (!covers(centred)) return {x, centred};
+  if (avoid.y2 + height <= desk.y) return {x, avoid.y2};
+  if (avoid.y1 - height >= 0) return {x, avoid.y1 - height};
+  return {x, centred};
+}
+
+int MessageBox(Application& app, const std::string& text, uint16_t flags, std::optional<Rect> avoid) {
   std::unique_ptr<Dialog> dialog = MakeMessageBox(text, flags);
+  if (avoid) {
+    const Desktop& desk = app.GetDesktop();
+    const Point origin = desk.MakeGlobal({0, 0});
+    const Point at = PlaceBeside(desk.Size(), dialog->Size(), avoid->Moved(-origin.x, -origin.y));
+    dialog->SetOptions(kCentered, false);
+    dialog->ChangeBounds(Rect::Sized(at.x, at.y, dialog->Size().x, dialog->Size().y));
+  }
   return app.ExecView(*dialog);
 }
 

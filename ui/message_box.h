@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "ui/geometry.h"
 
 namespace calcport::ui {
 
@@ -27,6 +30,13 @@ enum MessageFlag : uint16_t {
 // The dialog a message box shows, about 40 columns wide; the first button is the default.
 std::unique_ptr<Dialog> MakeMessageBox(const std::string& text, uint16_t flags);
 // Shows it modally and returns kYes, kNo, kOk or kCancel (Esc and the close mark give kCancel).
-int MessageBox(Application& app, const std::string& text, uint16_t flags);
+// With `avoid` (screen cells the question is about), the box goes above or below them instead of
+// covering them.
+int MessageBox(Application& app, const std::string& text, uint16_t flags,
+               std::optional<Rect> avoid = std::nullopt);
+// Where a box of `size` (its shadow included below it) goes on a desktop of `desk` rows and
+// columns: centred, unless that covers the rows of `avoid`; then just below them, or else just
+// above them, where it fits.
+Point PlaceBeside(Point desk, Point size, Rect avoid);
 
 }  // namespace calcport::ui

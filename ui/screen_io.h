@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ class HeadlessScreenIo : public ScreenIo {
   void Key(terminal::Key key, uint8_t modifiers = terminal::kNoModifier, int afterMs = 0);
   void Char(uint8_t ch, uint8_t modifiers = terminal::kNoModifier);
   void Type(std::string_view text);
+  // Text pasted into the terminal, as it delivers it (terminal::PasteEvent).
+  void Paste(std::string_view text) { Push(terminal::PasteEvent{std::string(text)}); }
   void Mouse(terminal::MouseAction action, int x, int y, uint8_t button = 1);
   // Press and release at one cell.
   void Click(int x, int y);

@@ -40,8 +40,7 @@ int ScrollBar::ThumbPosition() const {
 }
 
 void ScrollBar::Draw(Surface& s) {
-  const Window* w = Window::Around(*this);
-  const uint8_t attr = w ? w->Colours().scrollBar : palette::kBlueWindow.scrollBar;
+  const uint8_t attr = Colours().scrollBar;
   const int length = Length();
   const bool vertical = Vertical();
   auto put = [&](int i, uint8_t ch) {

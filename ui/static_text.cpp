@@ -1,6 +1,7 @@
 // Static texts and labels.
 #include "ui/static_text.h"
 
+#include "platform/terminal/text_wrap.h"
 #include "ui/commands.h"
 #include "ui/hot_text.h"
 #include "ui/palette.h"
@@ -17,20 +18,10 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
     if (end == std::string::npos) end = text.size();
     const bool centred = start < end && text[start] == '\x03';
     const std::string mark = centred ? "\x03" : "";
-    size_t at = centred ? start + 1 : start;
+    const size_t at = centred ? start + 1 : start;
     if (at == end) lines.push_back(mark);
-    while (at < end) {
-      if (end - at <= w) {
-        lines.push_back(mark + text.substr(at, end - at));
-        break;
-      }
-      // Break at the last space that leaves the line no longer than the width.
-      size_t cut = text.rfind(' ', at + w);
-      if (cut == std::string::npos || cut <= at) cut = at + w;
-      lines.push_back(mark + text.substr(at, cut - at));
-      at = cut;
-      while (at < end && text[at] == ' ') ++at;
-    }
+    for (const std::string& line : terminal::WrapWords(std::string_view(text).substr(at, end - at), w))
+      lines.push_back(mark + line);
     if (end == text.size()) break;
     start = end + 1;
   }

@@ -1,6 +1,7 @@
 // The status line.
 #include "ui/status_line.h"
 
+#include "ui/group.h"
 #include "ui/hot_text.h"
 #include "ui/palette.h"
 
@@ -10,7 +11,6 @@ using terminal::MouseAction;
 
 StatusLine::StatusLine(Rect bounds, std::vector<StatusItem> items)
     : View(bounds), items_(std::move(items)) {
-  options_ |= kPostProcess;
   SetGrowMode(kGrowLoY | kGrowHiX | kGrowHiY);
 }
 
@@ -27,9 +27,24 @@ int StatusLine::ItemAt(Point global) const {
   return -1;
 }
 
+void StatusLine::SetNotice(std::string text) {
+  notice_ = std::move(text);
+  DrawView();
+}
+
+int StatusLine::CommandOf(const terminal::KeyEvent& key) const {
+  for (const StatusItem& item : items_)
+    if (item.key == key && CommandEnabled(item.command)) return item.command;
+  return 0;
+}
+
 void StatusLine::Draw(Surface& s) {
   const palette::MenuColours& c = palette::kMenu;
   s.Fill(' ', c.normal);
+  if (!notice_.empty()) {
+    s.Write(1, 0, notice_, c.normal);
+    return;
+  }
   int x = 0;
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     const StatusItem& item = items_[i];
@@ -47,12 +62,12 @@ void StatusLine::Draw(Surface& s) {
 void StatusLine::HandleEvent(Event& event) {
   View::HandleEvent(event);
   if (event.type == EventType::Key) {
-    for (const StatusItem& item : items_)
-      if (item.key == event.key && CommandEnabled(item.command)) {
-        event.Clear();
-        PutEvent(Event::OfCommand(item.command));
-        return;
-      }
+    // The status line sees every key first: a key takes the notice away, and goes on.
+    if (!notice_.empty()) SetNotice({});
+    if (const int command = CommandOf(event.key)) {
+      event.Clear();
+      PutEvent(Event::OfCommand(command));
+    }
     return;
   }
   if (event.type != EventType::Mouse) return;

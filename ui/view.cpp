@@ -64,6 +64,12 @@ void View::Select() {
   owner_->SetCurrent(this);
 }
 
+const palette::WindowColours& View::Colours() const {
+  for (const View* v = this; v; v = v->owner_)
+    if (const palette::WindowColours* own = v->OwnColours()) return *own;
+  return palette::kBlueWindow;
+}
+
 Application* View::App() const {
   const View* v = this;
   while (v->owner_) v = v->owner_;
@@ -80,11 +86,11 @@ Point View::MakeLocal(Point global) const { return global - MakeGlobal({0, 0}); 
 
 bool View::ContainsGlobal(Point global) const { return Extent().Contains(MakeLocal(global)); }
 
-void View::DrawView() const {
+void View::DrawView() {
   if (Application* app = App()) app->RequestRedraw();
 }
 
-void View::PutEvent(const Event& event) const {
+void View::PutEvent(const Event& event) {
   if (Application* app = App()) app->PutEvent(event);
 }
 
@@ -93,15 +99,15 @@ bool View::CommandEnabled(int command) const {
   return !app || app->Commands().Enabled(command);
 }
 
-void View::EnableCommands(std::initializer_list<int> commands) const {
+void View::EnableCommands(std::initializer_list<int> commands) {
   if (Application* app = App()) app->EnableCommands(commands);
 }
 
-void View::DisableCommands(std::initializer_list<int> commands) const {
+void View::DisableCommands(std::initializer_list<int> commands) {
   if (Application* app = App()) app->DisableCommands(commands);
 }
 
-void View::EndModal(int command) const {
+void View::EndModal(int command) {
   if (Application* app = App()) app->EndModal(command);
 }
 
@@ -115,7 +121,7 @@ void View::ReleaseMouse() {
   SetState(kDragging, false);
 }
 
-void View::Beep() const {
+void View::Beep() {
   if (Application* app = App()) app->Io().Beep();
 }
 

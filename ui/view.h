@@ -6,6 +6,7 @@
 
 #include "ui/event.h"
 #include "ui/geometry.h"
+#include "ui/palette.h"
 #include "ui/surface.h"
 
 namespace calcport::ui {
@@ -62,6 +63,9 @@ class View {
   virtual Rect BoundsAfterOwnerResize(Point delta) const;
 
   virtual void Draw(Surface& surface) = 0;
+  // The colours of the window the view is drawn in: its own when it sets them (a window does),
+  // else its owner's, up the chain; the blue window's outside every window.
+  const palette::WindowColours& Colours() const;
   virtual void HandleEvent(Event& event);
   // Asked before the view is closed, or before the program quits: may it end?
   virtual bool Valid(int command);
@@ -95,19 +99,21 @@ class View {
   void HideCursor() { SetState(kCursorVisible, false); }
 
   // Asks the application to draw the screen again before it waits for the next event.
-  void DrawView() const;
-  void PutEvent(const Event& event) const;
+  void DrawView();
+  void PutEvent(const Event& event);
   bool CommandEnabled(int command) const;
-  void EnableCommands(std::initializer_list<int> commands) const;
-  void DisableCommands(std::initializer_list<int> commands) const;
+  void EnableCommands(std::initializer_list<int> commands);
+  void DisableCommands(std::initializer_list<int> commands);
   // Ends the innermost modal loop with the command.
-  void EndModal(int command) const;
+  void EndModal(int command);
   // The mouse events go to this view until the button is released.
   void CaptureMouse();
   void ReleaseMouse();
-  void Beep() const;
+  void Beep();
 
  protected:
+  virtual const palette::WindowColours* OwnColours() const { return nullptr; }
+
   uint16_t options_ = 0;
 
  private:

@@ -59,6 +59,12 @@ Rect Window::BoundsAfterOwnerResize(Point delta) const {
   const Point now = Owner()->Size();
   const Rect before = {0, 0, now.x - delta.x, now.y - delta.y};
   if (Bounds() == before) return Owner()->Extent();  // a zoomed window follows the desktop
+  if (GetState(kModal)) {
+    // A dialog being answered stays whole on the screen, where the screen is large enough.
+    Rect r = Bounds();
+    r = r.Moved(std::min(0, now.x - r.x2), std::min(0, now.y - r.y2));
+    return r.Moved(std::max(0, -r.x1), std::max(0, -r.y1));
+  }
   // Any other window keeps its size and moves only as far as it must to stay reachable.
   Rect r = Bounds();
   const int dx = std::min(0, (now.x - 4) - r.x1);

@@ -33,7 +33,6 @@ class Window : public Group {
   int Number() const { return number_; }
   uint8_t Flags() const { return flags_; }
   void SetFlags(uint8_t flags) { flags_ = flags; }
-  const palette::WindowColours& Colours() const { return colours_; }
   void SetColours(const palette::WindowColours& colours) { colours_ = colours; }
   Frame& GetFrame() const { return *frame_; }
   // The window whose colours a view inside it draws in, or none.
@@ -59,6 +58,7 @@ class Window : public Group {
 
  protected:
   void DrawBackground(Surface& surface) override;
+  const palette::WindowColours* OwnColours() const override { return &colours_; }
 
  private:
   std::string title_;

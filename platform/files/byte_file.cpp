@@ -13,6 +13,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "platform/os/posix.h"
 
@@ -22,19 +23,12 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 constexpr const char* kNotRegular = "not a regular file (a device, pipe or socket is not opened)";
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  return os::OpenFile(path, flags, mode).Release();
-}
-
 // Opened without blocking, so that a device or a pipe cannot hold the open up; reads and
 // writes then block as usual.
-void ClearNonBlocking(int fd, const std::string& path) {
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    const int error = errno;
-    ::close(fd);
-    throw os::FileErrorFromErrno(path, error);
-  }
+void ClearNonBlocking(const os::UniqueFd& fd, const std::string& path) {
+  const int flags = fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
+    throw os::FileErrorFromErrno(path, errno);
 }
 
 // Regular files are read; a directory opens too, and its read reports "Is a directory".
@@ -46,8 +40,7 @@ std::string TemporaryNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name(SplitDirectory(path).directory);
   name += ".calcport-";
   for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
@@ -76,13 +69,10 @@ ByteFile ByteFile::OpenForReading(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) throw os::FileErrorFromErrno(path, errno);
   if (!MayRead(st)) throw os::FileError(path, kNotRegular);
-  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (::fstat(fd, &st) != 0 || !MayRead(st)) {
-    ::close(fd);
-    throw os::FileError(path, kNotRegular);
-  }
+  os::UniqueFd fd = os::OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (::fstat(fd.Get(), &st) != 0 || !MayRead(st)) throw os::FileError(path, kNotRegular);
   ClearNonBlocking(fd, path);
-  return ByteFile(fd, path, Mode::kRead);
+  return ByteFile(std::move(fd), path, Mode::kRead);
 }
 
 ByteFile ByteFile::Create(const std::string& path, Keep keep) {
@@ -96,9 +86,9 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
     if (S_ISCHR(st.st_mode)) {
       // A character device (the null device, say) is written in place, as there is no file to
       // replace.
-      const int fd = OpenRetrying(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+      os::UniqueFd fd = os::OpenFile(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
       ClearNonBlocking(fd, path);
-      return ByteFile(fd, path, Mode::kWrite);
+      return ByteFile(std::move(fd), path, Mode::kWrite);
     }
     if (S_ISREG(st.st_mode)) {
       if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
@@ -125,9 +115,8 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
         struct stat opened;
         if (::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode))
           throw os::FileError(path, kNotRegular);
-        const int raw = fd.Release();
-        ClearNonBlocking(raw, path);
-        return ByteFile(raw, path, Mode::kWrite, {}, keep);
+        ClearNonBlocking(fd, path);
+        return ByteFile(std::move(fd), path, Mode::kWrite, {}, keep);
       }
       if (error == ELOOP && attempt < 100) {
         linkAtName = true;
@@ -142,32 +131,32 @@ ByteFile ByteFile::Create(const std::string& path, Keep keep) {
   // Whether /proc is there does not change while the program runs.
   static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
   if (keep == Keep::kOnlyWhole && procFds) {
-    const size_t slash = path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      if (keepMode) (void)::fchmod(fd, mode);
-      ByteFile file(fd, path, Mode::kWrite, {}, keep);
+    const std::string_view beside = SplitDirectory(path).directory;
+    const std::string directory = beside.empty() ? "." : std::string(beside);
+    os::UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.IsOpen()) {
+      if (keepMode) (void)::fchmod(fd.Get(), mode);
+      ByteFile file(std::move(fd), path, Mode::kWrite, {}, keep);
       file.anonymous_ = true;
       return file;
     }
   }
   for (int attempt = 0;; ++attempt) {
     std::string temporary = TemporaryNameBeside(path);
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    os::UniqueFd fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.IsOpen()) {
       // The replaced file's permissions go to the new one, as if it had been overwritten.
-      if (keepMode) (void)::fchmod(fd, mode);
-      return ByteFile(fd, path, Mode::kWrite, std::move(temporary), keep);
+      if (keepMode) (void)::fchmod(fd.Get(), mode);
+      return ByteFile(std::move(fd), path, Mode::kWrite, std::move(temporary), keep);
     }
     if (errno == EINTR || (errno == EEXIST && attempt < 100)) continue;
     throw os::FileErrorFromErrno(path, errno);
   }
 }
 
-ByteFile::ByteFile(int fd, std::string path, Mode mode, std::string temporary, Keep keep)
-    : fd_(fd),
+ByteFile::ByteFile(os::UniqueFd fd, std::string path, Mode mode, std::string temporary, Keep keep)
+    : fd_(std::move(fd)),
       path_(std::move(path)),
       mode_(mode),
       temporary_(std::move(temporary)),
@@ -176,7 +165,7 @@ ByteFile::ByteFile(int fd, std::string path, Mode mode, std::string temporary, K
       buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
 
 ByteFile::ByteFile(ByteFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       path_(std::move(other.path_)),
       mode_(other.mode_),
       temporary_(std::exchange(other.temporary_, {})),
@@ -191,7 +180,7 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
   if (this != &other) {
     Release();
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     path_ = std::move(other.path_);
     mode_ = other.mode_;
     temporary_ = std::exchange(other.temporary_, {});
@@ -209,14 +198,14 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
 ByteFile::~ByteFile() { Release(); }
 
 void ByteFile::Release() noexcept {
-  if (fd_ >= 0 && mode_ == Mode::kWrite && keep_ == Keep::kOnlyWhole) Discard();
+  if (fd_.IsOpen() && mode_ == Mode::kWrite && keep_ == Keep::kOnlyWhole) Discard();
   else CloseQuietly();
 }
 
 void ByteFile::FailWith(int error) const { throw os::FileErrorFromErrno(path_, error); }
 
 void ByteFile::RequireOpen() const {
-  if (fd_ < 0) throw os::FileError(path_, "file is not open");
+  if (!fd_.IsOpen()) throw os::FileError(path_, "file is not open");
 }
 
 void ByteFile::RequireMode(Mode mode) const {
@@ -227,7 +216,7 @@ void ByteFile::RequireMode(Mode mode) const {
 }
 
 bool ByteFile::Refill() {
-  const size_t got = os::ReadSome(fd_, std::span<uint8_t>(buffer_.get(), kBufferSize), path_);
+  const size_t got = os::ReadSome(fd_.Get(), std::span<uint8_t>(buffer_.get(), kBufferSize), path_);
   start_ = 0;
   readEnd_ = got;
   return got > 0;
@@ -303,7 +292,8 @@ void ByteFile::Flush() {
   size_t done = 0;
   try {
     while (done < end_)
-      done += os::WriteSome(fd_, std::span<const uint8_t>(buffer_.get() + done, end_ - done), path_);
+      done += os::WriteSome(fd_.Get(), std::span<const uint8_t>(buffer_.get() + done, end_ - done),
+                            path_);
   } catch (const os::FileError&) {
     // What could not be written is lost either way; keep the buffer consistent.
     end_ = 0;
@@ -315,7 +305,7 @@ void ByteFile::Flush() {
 void ByteFile::Sync() {
   Flush();
   // A device that cannot be synced (the null device) has nothing to keep.
-  if (mode_ == Mode::kWrite && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+  if (mode_ == Mode::kWrite && ::fsync(fd_.Get()) != 0 && errno != EINVAL && errno != EROFS)
     FailWith(errno);
 }
 
@@ -334,26 +324,25 @@ void ByteFile::Seek(uint64_t offset) {
     Flush();
   }
   if (offset > static_cast<uint64_t>(INT64_MAX)) FailWith(EINVAL);
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) FailWith(errno);
+  if (::lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) FailWith(errno);
   position_ = offset;
 }
 
 void ByteFile::Close() {
-  if (fd_ < 0) return;
+  if (!fd_.IsOpen()) return;
   start_ = readEnd_ = 0;
   if (mode_ == Mode::kWrite) {
     try {
       Flush();
     } catch (const os::FileError&) {
-      ::close(std::exchange(fd_, -1));
+      fd_.Reset();
       SettleAfterFailure();
       throw;
     }
     if (anonymous_) NameAnonymousFile();
   }
   // On Linux the descriptor is released even when close reports EINTR, so it is not retried.
-  if (::close(std::exchange(fd_, -1)) < 0 && errno != EINTR) {
-    const int error = errno;
+  if (const int error = fd_.Close(); error != 0) {
     if (mode_ == Mode::kWrite) SettleAfterFailure();
     FailWith(error);
   }
@@ -371,13 +360,13 @@ void ByteFile::TakeName() {
 void ByteFile::NameAnonymousFile() {
   // Where nothing stands at the name the file takes it at once: the link is made whole or not
   // at all, and it fails rather than replace or follow anything that came there meanwhile.
-  if (LinkUnnamed(fd_, path_)) {
+  if (LinkUnnamed(fd_.Get(), path_)) {
     anonymous_ = false;
     return;
   }
   for (int attempt = 0;; ++attempt) {
     std::string temporary = TemporaryNameBeside(path_);
-    if (LinkUnnamed(fd_, temporary)) {
+    if (LinkUnnamed(fd_.Get(), temporary)) {
       temporary_ = std::move(temporary);
       anonymous_ = false;
       return;
@@ -414,7 +403,7 @@ void ByteFile::SettleAfterFailure() noexcept {
 }
 
 void ByteFile::Discard() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  fd_.Reset();
   anonymous_ = false;
   if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
   start_ = readEnd_ = end_ = 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/posix.h"
+
 namespace calcport::files {
 
 // A file opened either for reading or for writing. Every failure throws FileError with the
@@ -51,7 +53,10 @@ class ByteFile {
   ~ByteFile();
 
   const std::string& Path() const { return path_; }
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
+  // The open file's descriptor, for what is set on the file itself (its owner) before it takes
+  // its name; -1 once closed.
+  int Descriptor() const { return fd_.Get(); }
 
   // Reading.
   uint8_t ReadByte() {
@@ -96,7 +101,7 @@ class ByteFile {
 
  private:
   enum class Mode { kRead, kWrite };
-  ByteFile(int fd, std::string path, Mode mode, std::string temporary = {},
+  ByteFile(os::UniqueFd fd, std::string path, Mode mode, std::string temporary = {},
            Keep keep = Keep::kAsWritten);
 
   [[noreturn]] void FailWith(int error) const;
@@ -111,7 +116,7 @@ class ByteFile {
   void Commit();
   void SettleAfterFailure() noexcept;
 
-  int fd_ = -1;
+  os::UniqueFd fd_;
   std::string path_;
   Mode mode_ = Mode::kRead;
   // Writing: the temporary file that takes the name on Close; empty when the name is a device

@@ -82,8 +82,7 @@ SearchRecord RecordOf(std::string name, const struct stat& st) {
 std::string LastComponent(const std::string& path) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const size_t slash = trimmed.rfind('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  return std::string(SplitDirectory(trimmed).name);
 }
 
 // The file system a directory belongs to: its device and, where the system tells it, its mount
@@ -245,6 +244,34 @@ class TreeRemoval {
   Leftovers left_;
 };
 
+// Counts the entries beneath the directory open as `dirFd`, as TreeRemoval would meet them.
+void CountContents(int dirFd, const FileSystemId& tree, TreeCount& count) {
+  std::vector<std::string> names;
+  try {
+    names = NamesIn(dirFd, "");
+  } catch (const os::FileError&) {
+    count.complete = false;
+    return;
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone
+    FileSystemId id;
+    if (S_ISDIR(st.st_mode) &&
+        (!FileSystemOf(dirFd, name.c_str(), id) || !(id == tree) || id.isMountRoot))
+      continue;  // a mount point stays, and so does what is mounted there
+    ++count.entries;
+    if (!S_ISDIR(st.st_mode)) continue;
+    const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      count.complete = false;
+      continue;
+    }
+    os::UniqueFd dir(fd);
+    CountContents(dir.Get(), tree, count);
+  }
+}
+
 // True when the directory `target` is the current directory or holds it: the current directory,
 // its parent, and so on up to "/". The walk goes by descriptors, so no depth is too deep.
 bool HoldsCurrentDirectory(const struct stat& target) {
@@ -369,14 +396,16 @@ DateTime UnpackTime(uint32_t packed) {
   return t;
 }
 
+DirectoryAndName SplitDirectory(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 PathParts SplitPath(std::string_view path) {
   PathParts parts;
-  const size_t slash = path.rfind('/');
-  std::string_view name = path;
-  if (slash != std::string_view::npos) {
-    parts.directory = std::string(path.substr(0, slash + 1));
-    name = path.substr(slash + 1);
-  }
+  const auto [directory, name] = SplitDirectory(path);
+  parts.directory = std::string(directory);
   const auto [base, extension] = SplitAtLastDot(name);
   parts.base = std::string(base);
   if (base.size() < name.size()) parts.extension = std::string(name.substr(base.size()));
@@ -466,18 +495,32 @@ void DeleteTree(const std::string& name) {
   if (std::optional<os::FileError> refusal = RefusalOfDirectory(path, st, tree)) throw *refusal;
 
   TreeRemoval removal(tree);
-  const std::string::size_type slash = path.rfind('/');
+  const auto [parent, lastName] = SplitDirectory(path);
   const int parentFd =
-      slash == std::string::npos
-          ? AT_FDCWD
-          : open(slash == 0 ? "/" : path.substr(0, slash).c_str(),
-                 O_PATH | O_DIRECTORY | O_CLOEXEC);
+      parent.empty() ? AT_FDCWD
+                     : open(std::string(parent).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0 && parentFd != AT_FDCWD) throw os::FileErrorFromErrno(path, errno);
-  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string last(lastName);
   // The report names the entries left as seen from the tree: "mnt", "a/b".
   const bool gone = removal.RemoveDirectory(parentFd, last.c_str(), path, "");
   if (parentFd != AT_FDCWD) close(parentFd);
   if (!gone) throw os::FileError(path, removal.Left().Summary());
+}
+
+TreeCount CountTree(const std::string& name) {
+  const std::string path = WithoutTrailingSlashes(name);
+  TreeCount count;
+  FileSystemId tree;
+  if (!FileSystemOf(AT_FDCWD, path.c_str(), tree)) throw os::FileErrorFromErrno(path, errno);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // A link or a file has nothing beneath it; a directory that cannot be opened may have.
+    count.complete = errno == ENOTDIR || errno == ELOOP;
+    return count;
+  }
+  os::UniqueFd dir(fd);
+  CountContents(dir.Get(), tree, count);
+  return count;
 }
 
 }  // namespace calcport::files

@@ -100,6 +100,14 @@ struct DateTime {
 };
 DateTime UnpackTime(uint32_t packed);
 
+// A path split at its last "/": the directory with that "/" (empty for a bare name, "/" for a
+// name in the root) and the name behind it. Both view the path given, which must outlive them.
+struct DirectoryAndName {
+  std::string_view directory;
+  std::string_view name;
+};
+DirectoryAndName SplitDirectory(std::string_view path);
+
 // A file name split as DOS splits it: the directory with its final "/", the base name, and the
 // extension with its dot (the part from the last dot of the last component on, or empty).
 struct PathParts {
@@ -131,6 +139,16 @@ void ClearAttributesAndDelete(const std::string& path);
 // go goes; what cannot stays with its permissions as they were, and FileError names the tree
 // and what is left: "1 entry left: mnt is a mount point".
 void DeleteTree(const std::string& path);
+
+// How many entries DeleteTree would take with the directory `path`: everything beneath it, seen
+// as DeleteTree sees it (links counted, never followed; nothing entered on another file system).
+// `complete` is false when a part of the tree could not be read, so that more may be there.
+// Throws FileError when `path` cannot be looked at.
+struct TreeCount {
+  uint64_t entries = 0;
+  bool complete = true;
+};
+TreeCount CountTree(const std::string& path);
 
 // The FileError with which DeleteTree would refuse `path` before removing anything ("/", the
 // current directory or one that holds it, a mount point), or nothing when it would go ahead.

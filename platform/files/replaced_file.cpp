@@ -3,12 +3,18 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "platform/files/directory.h"
+#include "platform/files/whole_file.h"
 #include "platform/os/errors.h"
 #include "platform/os/posix.h"
 
@@ -16,8 +22,8 @@ namespace calcport::files {
 namespace {
 
 std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string_view directory = SplitDirectory(path).directory;
+  return directory.empty() ? "." : std::string(directory);
 }
 
 // A file system that lives in memory (tmpfs, ramfs) keeps nothing past a crash of the machine,
@@ -53,7 +59,141 @@ bool SyncAndClose(std::optional<ByteFile>& open, const std::string& path) {
   return durable;
 }
 
+// Whether a new file made by this process can be given the owner and group of `st`: the
+// superuser can give any; others only their own user and one of their groups.
+bool CanGiveOwner(const struct stat& st) {
+  if (::geteuid() == 0) return true;
+  if (st.st_uid != ::geteuid()) return false;
+  if (st.st_gid == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, st.st_gid) != groups.end();
+}
+
+bool TakesNewFiles(const std::string& directory) {
+  return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Runs one step of a save; a file error there is the save's, of the given kind.
+template <typename Step>
+void SaveStep(bool creating, Step step) {
+  try {
+    step();
+  } catch (const SaveFailed&) {
+    throw;
+  } catch (const os::FileError& error) {
+    throw SaveFailed(error, creating);
+  }
+}
+
+// A copy of the file at `from` under the name `to`, with its mode, whole or not at all.
+void CopyWhole(const std::string& from, const std::string& to, const struct stat& st) {
+  const std::optional<std::string> bytes = ReadWholeFile(from);
+  if (!bytes) throw os::FileErrorFromErrno(from, ENOENT);
+  ReplacedFile copy(to);
+  (void)::fchmod(copy.File().Descriptor(), st.st_mode & 07777);
+  copy.File().Write({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+  copy.Commit();
+}
+
+// The backup takes the old file as a second name, so that the file itself stays at its name
+// until the new one replaces it in one step. A file system without hard links gets a copy.
+void KeepBackup(const std::string& path, const std::string& backup, const struct stat& st) {
+  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) throw os::FileErrorFromErrno(backup, errno);
+  if (::link(path.c_str(), backup.c_str()) == 0) return;
+  CopyWhole(path, backup, st);
+}
+
+// Overwrites the file that `st` describes with `bytes` and cuts it to their length. The open
+// refuses a link planted at the name since, and a different file found there is left alone.
+void WriteInPlace(const std::string& path, const struct stat& st, std::span<const uint8_t> bytes) {
+  os::UniqueFd fd;
+  SaveStep(true, [&] {
+    fd = os::OpenFile(path, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    struct stat opened;
+    if (::fstat(fd.Get(), &opened) != 0) throw os::FileErrorFromErrno(path, errno);
+    if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+      throw os::FileError(path, "the file changed while it was saved");
+  });
+  SaveStep(false, [&] {
+    for (size_t done = 0; done < bytes.size();)
+      done += os::WriteSome(fd.Get(), bytes.subspan(done), path);
+    if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0)
+      throw os::FileErrorFromErrno(path, errno);
+    if (!KeptOnlyInMemory(DirectoryOf(path)) && ::fsync(fd.Get()) != 0)
+      throw os::FileErrorFromErrno(path, errno);
+    if (const int error = fd.Close()) throw os::FileErrorFromErrno(path, error);
+  });
+}
+
 }  // namespace
+
+std::string BackupName(const std::string& fileName) {
+  const size_t base = SplitDirectory(fileName).directory.size();
+  const size_t dot = fileName.rfind('.');
+  // A dot that starts the name (".profile") is no extension.
+  const size_t cut = (dot != std::string::npos && dot > base) ? dot : fileName.size();
+  return fileName.substr(0, cut) + ".BAK";
+}
+
+void SaveOver(const std::string& path, std::span<const uint8_t> bytes, const SaveOptions& options) {
+  std::string target = path;
+  struct stat st;
+  bool exists = false;
+  SaveStep(true, [&] {
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) throw os::FileErrorFromErrno(path, errno);
+      return;
+    }
+    exists = true;
+    if (!S_ISLNK(st.st_mode)) return;
+    if (options.link == AtLink::kReplace) {
+      exists = false;  // the link gives way to the new file
+      return;
+    }
+    // The file the link names, wherever the chain of links ends; a link to nothing names the
+    // file that it would name.
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    if (ec) throw os::FileError(path, ec.message());
+    target = resolved.string();
+    exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) throw os::FileErrorFromErrno(target, errno);
+  });
+  if (exists && !S_ISREG(st.st_mode)) {
+    throw SaveFailed(S_ISDIR(st.st_mode) ? os::FileErrorFromErrno(target, EISDIR)
+                                         : os::FileError(target, "not a regular file"),
+                     true);
+  }
+  const std::string backup = BackupName(target);
+  const bool keepBackup = exists && options.backup && backup != target;
+  const bool directoryTakesFiles = TakesNewFiles(DirectoryOf(target));
+  if (exists && (st.st_nlink > 1 || !CanGiveOwner(st) || !directoryTakesFiles)) {
+    if (keepBackup && directoryTakesFiles) SaveStep(true, [&] { CopyWhole(target, backup, st); });
+    WriteInPlace(target, st, bytes);
+    return;
+  }
+  std::optional<ReplacedFile> file;
+  SaveStep(true, [&] {
+    file.emplace(target);
+    if (!exists) return;
+    // The new file is what the old one was. The owner goes first: a change of owner clears
+    // the set-user and set-group bits, which the mode then puts back.
+    const int fd = file->File().Descriptor();
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 || ::fchmod(fd, st.st_mode & 07777) != 0)
+      throw os::FileErrorFromErrno(target, errno);
+  });
+  // On the disk before the backup is made, so that a write that fails (the disk full, the
+  // file-size limit) leaves everything as it was.
+  SaveStep(false, [&] {
+    file->File().Write(bytes);
+    file->File().Sync();
+  });
+  if (keepBackup) SaveStep(true, [&] { KeepBackup(target, backup, st); });
+  SaveStep(false, [&] { file->Commit(); });
+}
 
 ReplacedFile::ReplacedFile(const std::string& path)
     : path_(path), file_(ByteFile::Create(path, ByteFile::Keep::kOnlyWhole)) {}

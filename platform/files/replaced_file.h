@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/files/byte_file.h"
+#include "platform/os/errors.h"
 
 namespace calcport::files {
 
@@ -68,6 +70,53 @@ class GrowingFile {
   std::string keptAs_;
   std::optional<ByteFile> file_;
 };
+
+// Symbolic links. A file the program writes under a name of its own choosing (a received
+// variable, a converted stream, a rescue copy) replaces a link at that name and never writes
+// through it, so that a link planted there cannot send the bytes elsewhere. A file the user
+// opened by its name in the editor is the file the link names: saving it writes that file (under
+// the same rules as any other), and the link stays a link. SaveOver takes which of the two a
+// save is; every other writer here replaces.
+enum class AtLink { kReplace, kFollow };
+
+// The name of the backup copy kept when a file is saved over: the extension becomes ".BAK"
+// (NOTES.TXT gives NOTES.BAK, README gives README.BAK).
+std::string BackupName(const std::string& fileName);
+
+struct SaveOptions {
+  // Whether the file as it was before the save is kept under its BackupName, beside the file
+  // that is written.
+  bool backup = false;
+  AtLink link = AtLink::kReplace;
+};
+
+// A save that failed, and whether it failed at making the new file (or its backup), or at
+// writing it. The file at the name is whole either way: the old one, or the new one where the
+// failure came after it took the name.
+class SaveFailed : public os::FileError {
+ public:
+  SaveFailed(const os::FileError& error, bool creating)
+      : os::FileError(error), creating_(creating) {}
+  bool Creating() const { return creating_; }
+
+ private:
+  bool creating_;
+};
+
+// Saves `bytes` as the whole of the file at `path`, as an editor saves over a file: the file
+// keeps what it was (owner, group and mode), and the backup, when asked for and a file was
+// there, holds what it held (an older backup is replaced).
+//
+// The new text is written beside the file, synced, and takes the name in one step, so that a
+// save that fails leaves the old file whole. The file is written in place instead, after its
+// backup has been made, where a new file could not be what the old one was: a file with several
+// names (hard links), which must stay one file; a file whose owner or group this process cannot
+// give a new file; and a writable file in a directory that cannot take a new one (there without
+// a backup, which could not be made either). An in-place save that fails can leave the file
+// part-written; its backup then holds the old text.
+//
+// Throws SaveFailed.
+void SaveOver(const std::string& path, std::span<const uint8_t> bytes, const SaveOptions& options);
 
 // Puts a new, empty file at `path` at once and opens it for writing in place: an earlier file
 // there, a symbolic link or another name of a file with several names is replaced, never

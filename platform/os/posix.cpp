@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/os/errors.h"
 
 namespace calcport::os {
@@ -20,7 +22,16 @@ int UniqueFd::Close() noexcept {
   return 0;
 }
 
+namespace {
+
+std::atomic<BeforeOpen> beforeOpen{nullptr};
+
+}  // namespace
+
+BeforeOpen SetBeforeOpen(BeforeOpen call) { return beforeOpen.exchange(call); }
+
 UniqueFd TryOpen(const std::string& path, int flags, unsigned mode, int& error) {
+  if (const BeforeOpen call = beforeOpen.load(std::memory_order_relaxed)) call(path);
   const int fd = RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   error = fd < 0 ? errno : 0;
   return UniqueFd(fd);

@@ -53,6 +53,12 @@ class UniqueFd {
 // open(2) with O_CLOEXEC added and EINTR retried; a failure returns the errno in `error` and
 // an empty owner.
 UniqueFd TryOpen(const std::string& path, int flags, unsigned mode, int& error);
+
+// Called with the path just before TryOpen opens it. Nothing is by default; a test sets one to
+// do what another process may do to the name at that moment (plant a link, say), so that the
+// open's own guards are what keeps the file safe. Returns the one set before.
+using BeforeOpen = void (*)(const std::string& path);
+BeforeOpen SetBeforeOpen(BeforeOpen call);
 // The same, a failure thrown as FileError with the path.
 UniqueFd OpenFile(const std::string& path, int flags, unsigned mode = 0);
 

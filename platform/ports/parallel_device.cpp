@@ -21,10 +21,9 @@ std::string PermissionHint(int error) { return os::PermissionHint(error, "lp"); 
 ParallelDevice::~ParallelDevice() { Close(); }
 
 void ParallelDevice::Close() {
-  if (fd_ < 0) return;
-  if (claimed_) ::ioctl(fd_, PPRELEASE);
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_.IsOpen()) return;
+  if (claimed_) ::ioctl(fd_.Get(), PPRELEASE);
+  fd_.Reset();
   claimed_ = false;
 }
 
@@ -38,11 +37,11 @@ void ParallelDevice::Open() {
   os::UniqueFd fd = os::TryOpen(path_, O_RDWR, 0, error);
   if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), PermissionHint(error));
   if (!os::TryLockExclusive(fd.Get())) throw os::DeviceError::InUse(path_);
-  fd_ = fd.Release();
-  if (::ioctl(fd_, PPEXCL) != 0) Fail("cannot get the port for itself: ", errno);
+  fd_ = std::move(fd);
+  if (::ioctl(fd_.Get(), PPEXCL) != 0) Fail("cannot get the port for itself: ", errno);
   // An exclusive claim is refused (ENXIO) while any other user of the port, a program or a
   // kernel driver, has it registered.
-  if (::ioctl(fd_, PPCLAIM) != 0) {
+  if (::ioctl(fd_.Get(), PPCLAIM) != 0) {
     error = errno;
     if (error != EBUSY && error != ENXIO) Fail("cannot claim the port: ", error);
     Close();
@@ -50,23 +49,23 @@ void ParallelDevice::Open() {
   }
   claimed_ = true;
   int mode = IEEE1284_MODE_COMPAT;
-  if (::ioctl(fd_, PPSETMODE, &mode) != 0) Fail("cannot set compatibility mode: ", errno);
+  if (::ioctl(fd_.Get(), PPSETMODE, &mode) != 0) Fail("cannot set compatibility mode: ", errno);
 }
 
 uint8_t ParallelDevice::Read(uint16_t offset) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   if (offset == 0) return data_;
   if (offset != 1) return 0xFF;
   unsigned char status = 0;
-  if (::ioctl(fd_, PPRSTATUS, &status) != 0) Fail("cannot read the status lines: ", errno);
+  if (::ioctl(fd_.Get(), PPRSTATUS, &status) != 0) Fail("cannot read the status lines: ", errno);
   return status;
 }
 
 void ParallelDevice::Write(uint16_t offset, uint8_t value) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   if (offset != 0) return;
   unsigned char data = value;
-  if (::ioctl(fd_, PPWDATA, &data) != 0) Fail("cannot write the data lines: ", errno);
+  if (::ioctl(fd_.Get(), PPWDATA, &data) != 0) Fail("cannot write the data lines: ", errno);
   data_ = value;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/posix.h"
 #include "platform/ports/io_bus.h"
 
 namespace calcport::ports {
@@ -28,7 +29,7 @@ class ParallelDevice : public RegisterDevice {
   [[noreturn]] void Fail(const std::string& what, int error);
 
   std::string path_;
-  int fd_ = -1;
+  os::UniqueFd fd_;
   bool claimed_ = false;
   uint8_t data_ = 0;
 };

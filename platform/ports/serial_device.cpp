@@ -51,11 +51,8 @@ speed_t SpeedFor(uint32_t baud) {
 SerialDevice::~SerialDevice() { Close(); }
 
 void SerialDevice::Close() {
-  if (fd_ >= 0) {
-    ::ioctl(fd_, TIOCNXCL);
-    ::close(fd_);  // and with it the lock
-  }
-  fd_ = -1;
+  if (fd_.IsOpen()) ::ioctl(fd_.Get(), TIOCNXCL);
+  fd_.Reset();  // and with it the lock
   modemBits_.reset();
   pending_.reset();
   mayBeQueued_ = false;
@@ -80,12 +77,12 @@ void SerialDevice::Open() {
   if (!fd.IsOpen() && error == EBUSY) throw os::DeviceError::InUse(path_);
   if (!fd.IsOpen()) throw os::DeviceError(path_, std::strerror(error), os::PermissionHint(error, "dialout"));
   if (!os::TryLockExclusive(fd.Get())) throw os::DeviceError::InUse(path_);
-  fd_ = fd.Release();
+  fd_ = std::move(fd);
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0)
+  if (::tcgetattr(fd_.Get(), &tio) != 0)
     Fail(errno == ENOTTY || errno == EINVAL ? "not a serial device: " : "cannot read the line settings: ",
          errno);
-  ::ioctl(fd_, TIOCEXCL);  // further opens fail with EBUSY (except for root) until it is closed
+  ::ioctl(fd_.Get(), TIOCEXCL);  // further opens fail with EBUSY (except for root) until it is closed
   ::cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
   // Closing must not drop DTR and RTS: a calculator takes a low line as the start of a transfer.
@@ -95,22 +92,22 @@ void SerialDevice::Open() {
   // of 0 bytes means a hang-up (VMIN 0 would read 0 bytes for both).
   tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) Fail("cannot configure: ", errno);
+  if (::tcsetattr(fd_.Get(), TCSANOW, &tio) != 0) Fail("cannot configure: ", errno);
 }
 
 uint8_t SerialDevice::Read(uint16_t offset) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   return UartRegisters::Read(offset);
 }
 
 void SerialDevice::Write(uint16_t offset, uint8_t value) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   UartRegisters::Write(offset, value);
 }
 
 void SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t lcr) {
   termios tio{};
-  if (::tcgetattr(fd_, &tio) != 0) Fail("cannot read the line settings: ", errno);
+  if (::tcgetattr(fd_.Get(), &tio) != 0) Fail("cannot read the line settings: ", errno);
   if (baud != 0) {
     ::cfsetispeed(&tio, SpeedFor(baud));
     ::cfsetospeed(&tio, SpeedFor(baud));
@@ -123,7 +120,7 @@ void SerialDevice::ApplyLineSettings(uint32_t baud, uint8_t lcr) {
     tio.c_cflag |= PARENB;
     if (!(lcr & 0x10)) tio.c_cflag |= PARODD;
   }
-  if (::tcsetattr(fd_, TCSANOW, &tio) != 0) Fail("cannot set the line settings: ", errno);
+  if (::tcsetattr(fd_.Get(), TCSANOW, &tio) != 0) Fail("cannot set the line settings: ", errno);
 }
 
 void SerialDevice::SetModemLines(bool dtr, bool rts) {
@@ -131,7 +128,7 @@ void SerialDevice::SetModemLines(bool dtr, bool rts) {
   const int bits = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
   if (modemBits_ == bits) return;
   // Both lines in one call: two calls would show the calculator a state that was never meant.
-  if (::ioctl(fd_, TIOCMSET, &bits) != 0) {
+  if (::ioctl(fd_.Get(), TIOCMSET, &bits) != 0) {
     if (errno == ENOTTY || errno == EINVAL) {  // a pseudo-terminal: no modem lines here
       noModemLines_ = true;
       return;
@@ -144,7 +141,7 @@ void SerialDevice::SetModemLines(bool dtr, bool rts) {
 uint8_t SerialDevice::ModemInputs() {
   if (noModemLines_) return 0;
   int bits = 0;
-  if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
+  if (::ioctl(fd_.Get(), TIOCMGET, &bits) != 0) {
     if (errno == ENOTTY || errno == EINVAL) {
       noModemLines_ = true;
       return 0;
@@ -162,7 +159,7 @@ uint8_t SerialDevice::ModemInputs() {
 bool SerialDevice::FlushPending() {
   if (!pending_) return true;
   const uint8_t b = *pending_;
-  const ssize_t n = ::write(fd_, &b, 1);
+  const ssize_t n = ::write(fd_.Get(), &b, 1);
   if (n == 1) {
     pending_.reset();
     mayBeQueued_ = true;
@@ -182,7 +179,7 @@ bool SerialDevice::TransmitterEmpty() {
   if (!FlushPending()) return false;
   if (!mayBeQueued_) return true;
   int queued = 0;
-  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+  if (::ioctl(fd_.Get(), TIOCOUTQ, &queued) != 0) {
     // A tty without an output queue to ask about counts as drained; one that fails is gone.
     if (errno != ENOTTY && errno != EINVAL) Fail("cannot see the output queue: ", errno);
     queued = 0;
@@ -201,7 +198,7 @@ bool SerialDevice::DataReady() {
 }
 
 size_t SerialDevice::ReadDevice(std::span<uint8_t> out) {
-  const ssize_t n = ::read(fd_, out.data(), out.size());
+  const ssize_t n = ::read(fd_.Get(), out.data(), out.size());
   if (n > 0) return static_cast<size_t>(n);
   if (n == 0) HungUp();
   // EAGAIN is nothing yet. EIO is a pseudo-terminal whose other side has closed, or an
@@ -213,9 +210,9 @@ size_t SerialDevice::ReadDevice(std::span<uint8_t> out) {
 uint8_t SerialDevice::ReceiveData() { return rx_[rxHead_++]; }
 
 size_t SerialDevice::SendBytes(std::span<const uint8_t> bytes) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   if (bytes.empty() || !FlushPending()) return 0;
-  const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  const ssize_t n = ::write(fd_.Get(), bytes.data(), bytes.size());
   if (n > 0) {
     mayBeQueued_ = true;
     return static_cast<size_t>(n);
@@ -225,7 +222,7 @@ size_t SerialDevice::SendBytes(std::span<const uint8_t> bytes) {
 }
 
 size_t SerialDevice::ReceiveBytes(std::span<uint8_t> out) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   if (rxHead_ != rxTail_) {  // bytes the register path had read ahead come first
     const size_t n = std::min(out.size(), rxTail_ - rxHead_);
     std::copy_n(rx_.begin() + static_cast<std::ptrdiff_t>(rxHead_), n, out.begin());
@@ -236,19 +233,19 @@ size_t SerialDevice::ReceiveBytes(std::span<uint8_t> out) {
 }
 
 void SerialDevice::DiscardOutput() {
-  if (fd_ < 0) return;
+  if (!fd_.IsOpen()) return;
   pending_.reset();
   // Only what the driver still holds back has not reached the line. A pseudo-terminal holds
   // nothing back (its queue reads 0): what was written is with the other side already.
   int queued = 0;
-  if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) ::tcflush(fd_, TCOFLUSH);
+  if (::ioctl(fd_.Get(), TIOCOUTQ, &queued) == 0 && queued > 0) ::tcflush(fd_.Get(), TCOFLUSH);
 }
 
 PollTarget SerialDevice::WakeOn(UartWait what) {
-  if (fd_ < 0) Open();
+  if (!fd_.IsOpen()) Open();
   switch (what) {
-    case UartWait::DataReady: return {fd_, false};
-    case UartWait::Room: return {fd_, true};
+    case UartWait::DataReady: return {fd_.Get(), false};
+    case UartWait::Room: return {fd_.Get(), true};
     case UartWait::Drained: break;
   }
   return {};

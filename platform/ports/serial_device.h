@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/posix.h"
 #include "platform/ports/port_uart.h"
 
 namespace calcport::ports {
@@ -35,7 +36,7 @@ class SerialDevice : public UartRegisters {
   PollTarget WakeOn(UartWait what) override;
 
   const std::string& Path() const { return path_; }
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
   // False on devices without modem lines (pseudo-terminals); known once the lines were used.
   bool HasModemLines() const { return !noModemLines_; }
 
@@ -58,7 +59,7 @@ class SerialDevice : public UartRegisters {
   bool FlushPending();
 
   std::string path_;
-  int fd_ = -1;
+  os::UniqueFd fd_;
   bool noModemLines_ = false;
   std::optional<int> modemBits_;
   std::optional<uint8_t> pending_;  // a byte the tty would not take yet: the THR is full

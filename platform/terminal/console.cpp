@@ -105,7 +105,7 @@ std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
   return event;
 }
 
-std::string Console::ReadLine(size_t maxLength) {
+std::string Console::ReadLine(size_t maxLength, EscOnEmpty escOnEmpty) {
   std::string line;
   for (;;) {
     const uint8_t b = ReadKey();
@@ -113,13 +113,14 @@ std::string Console::ReadLine(size_t maxLength) {
       ReadKey();
       continue;
     }
-    if (b == 0x0D) break;
-    if (b == 0x08 || b == 0x1B) {  // Backspace takes one byte back, Esc the whole line
+    if (b == ascii::Enter) break;
+    if (b == ascii::Esc && line.empty() && escOnEmpty == EscOnEmpty::kCancels) break;
+    if (b == ascii::Backspace || b == ascii::Esc) {  // one byte back, or the whole line
       do {
         if (line.empty()) break;
         line.pop_back();
         EraseBehindCursor(screen_);
-      } while (b == 0x1B);
+      } while (b == ascii::Esc);
       continue;
     }
     if (b < 0x20 || line.size() >= maxLength) continue;

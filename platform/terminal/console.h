@@ -52,7 +52,10 @@ class Console {
 
   // A line typed with echo at the cursor: printable bytes are added (at most maxLength),
   // Backspace takes the last one back, Esc clears the line, Enter ends it and the line.
-  std::string ReadLine(size_t maxLength = 255);
+  // Esc on a line already empty does nothing, or with kCancels ends the input as Enter would,
+  // with the empty line.
+  enum class EscOnEmpty { kIgnored, kCancels };
+  std::string ReadLine(size_t maxLength = 255, EscOnEmpty escOnEmpty = EscOnEmpty::kIgnored);
 
   // Sound and time.
   void Sound(int hz) { terminal_->Tone(hz); }

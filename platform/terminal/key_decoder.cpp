@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/terminal/cp437.h"
+
 namespace calcport::terminal {
 namespace {
 
@@ -121,6 +123,8 @@ DecodedKey DecodeCsi(std::span<const uint8_t> bytes) {
 
   const uint8_t mods = XtermModifiers(paramCount >= 2 ? params[1] : 0);
   Key key;
+  if (final == '~' && paramCount == 1 && (params[0] == 200 || params[0] == 201))
+    return {params[0] == 200 ? DecodedKey::kPasteStart : DecodedKey::kPasteEnd, {}, length};
   if (final == '~' || final == '$' || final == '^' || final == '@') {
     if (!TildeKey(params[0], key)) return Unknown(length);
     // rxvt marks the modifiers with the final byte instead of a parameter.
@@ -205,6 +209,24 @@ std::vector<KeySequence> XtermKeySequences() {
                      KeyEvent::Of(t.key, XtermModifiers(m))});
   }
   return out;
+}
+
+std::string PastedText(const std::u32string& characters) {
+  std::string text;
+  text.reserve(characters.size());
+  for (size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    if (c == U'\r' || c == U'\n') {
+      text += "\r\n";
+      if (c == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') ++i;
+    } else if (c == U'\t') {
+      text += '\t';
+    } else if (c >= 0x20 && c != 0x7F) {
+      const std::optional<uint8_t> byte = UnicodeToCp437(c);
+      text += byte ? static_cast<char>(*byte) : '?';
+    }
+  }
+  return text;
 }
 
 }  // namespace calcport::terminal

@@ -51,10 +51,10 @@ std::vector<uint8_t> DosBytes(const KeyEvent& e) {
       }
       if ((m & kCtrl) && std::isalpha(e.ch)) return {static_cast<uint8_t>(std::toupper(e.ch) - '@')};
       return {e.ch};
-    case Key::Enter: return {0x0D};
-    case Key::Esc: return {0x1B};
-    case Key::Backspace: return {0x08};
-    case Key::Tab: return (m & kShift) ? Extended(0x0F) : std::vector<uint8_t>{0x09};
+    case Key::Enter: return {ascii::Enter};
+    case Key::Esc: return {ascii::Esc};
+    case Key::Backspace: return {ascii::Backspace};
+    case Key::Tab: return (m & kShift) ? Extended(0x0F) : std::vector<uint8_t>{ascii::Tab};
     case Key::Up: return CursorKey(scan::Up, 0x8D, 0x98, m);
     case Key::Down: return CursorKey(scan::Down, 0x91, 0xA0, m);
     case Key::Left: return CursorKey(scan::Left, 0x73, 0x9B, m);
@@ -76,6 +76,12 @@ std::vector<uint8_t> DosBytes(const KeyEvent& e) {
 
 std::vector<uint8_t> DosBytes(const InputEvent& event) {
   if (const KeyEvent* key = std::get_if<KeyEvent>(&event)) return DosBytes(*key);
+  if (const PasteEvent* paste = std::get_if<PasteEvent>(&event)) {
+    std::vector<uint8_t> bytes;
+    for (const char c : paste->text)
+      if (c != '\n') bytes.push_back(static_cast<uint8_t>(c));
+    return bytes;
+  }
   return {};
 }
 

@@ -64,7 +64,20 @@ struct ResizeEvent {
   bool operator==(const ResizeEvent&) const = default;
 };
 
-using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent>;
+// Text pasted into the terminal (its bracketed paste), as CP437 bytes: every line break is CR LF,
+// a character the code page lacks is '?', other control characters are left out. It is text to
+// insert as it is, never keys to act on.
+struct PasteEvent {
+  std::string text;
+  bool operator==(const PasteEvent&) const = default;
+};
+
+using InputEvent = std::variant<KeyEvent, MouseEvent, ResizeEvent, PasteEvent>;
+
+// The keys that a DOS keyboard read gives as control characters, one byte each.
+namespace ascii {
+inline constexpr uint8_t Backspace = 0x08, Tab = 0x09, Enter = 0x0D, Esc = 0x1B;
+}  // namespace ascii
 
 // PC scan codes of the extended keys, as the second byte after 0.
 namespace scan {
@@ -75,7 +88,8 @@ inline constexpr uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right
 }  // namespace scan
 
 // The bytes a DOS keyboard read would deliver for this event; empty for events DOS has no
-// byte form for (mouse and resize events, unknown combinations).
+// byte form for (mouse and resize events, unknown combinations). A paste gives its bytes with
+// each line break as Enter (CR), as if typed.
 std::vector<uint8_t> DosBytes(const KeyEvent& event);
 std::vector<uint8_t> DosBytes(const InputEvent& event);
 

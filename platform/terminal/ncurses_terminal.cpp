@@ -22,12 +22,16 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/text_wrap.h"
 #include "platform/terminal/wake_pipe.h"
 
 namespace calcport::terminal {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+// A paste whose end never comes ends once the terminal has sent nothing for this long.
+constexpr int kPasteQuietMs = 1000;
 constexpr std::string_view kButtonMotionOn = "\x1b[?1002h";
 constexpr std::string_view kButtonMotionOff = "\x1b[?1002l";
 // Key codes for the sequences taught with define_key; far above those ncurses hands out itself.
@@ -115,30 +119,6 @@ int64_t MonotonicUs() {
       .count();
 }
 
-// Breaks `text` into lines of at most `width` columns at spaces.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    while (static_cast<int>(line.size()) > width && width > 0) {
-      lines.push_back(line.substr(0, static_cast<size_t>(width)));
-      line.erase(0, static_cast<size_t>(width));
-    }
-    start = end + 1;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
 }  // namespace
 
 NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILENO) {
@@ -175,27 +155,52 @@ NcursesTerminal::NcursesTerminal() : guard_(TerminalFd()), speaker_(STDOUT_FILEN
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
+  // ncurses would look for typed keys while it draws (a poll each time, and a flush of what it
+  // has so far): a redraw is one write, and the next key waits for it.
+  typeahead(-1);
   if (has_colors()) {
     start_color();
     colours16_ = COLORS >= 16;
   }
   LearnKeys();
   // Motion is reported so that a drag can be told; double clicks are told here, from the time
-  // between two presses, so that a press is never held back waiting for a click.
+  // between two presses, so that a press is never held back waiting for a click. A press and
+  // its release that arrive in one read are still joined by ncurses into a click (or a double
+  // click), which it drops unless the mask asks for clicks too: they are taken apart again below.
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED | BUTTON2_RELEASED |
                 BUTTON3_PRESSED | BUTTON3_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED |
-                REPORT_MOUSE_POSITION,
+                BUTTON1_CLICKED | BUTTON2_CLICKED | BUTTON3_CLICKED | BUTTON1_DOUBLE_CLICKED |
+                BUTTON2_DOUBLE_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED |
+                BUTTON2_TRIPLE_CLICKED | BUTTON3_TRIPLE_CLICKED | REPORT_MOUSE_POSITION,
             nullptr);
   mouseinterval(0);
   xtermMouse_ = TerminfoString("kmous") != nullptr;
   getmaxyx(stdscr, reportedSize_.rows, reportedSize_.columns);
   CatchResizes();
   epollFd_ = MakeInputPoll();
+  // Pasted text comes bracketed, so that it is told from typed keys.
+  WriteAll(kBracketedPasteOn);
+  // Until the screen has once been left and taken back, ncurses sends its output after every
+  // cursor move; from then on a redraw goes out in one write. The terminal stays on the
+  // alternate screen meanwhile: the strings that leave and enter it are silenced for the time.
+  {
+    char* leave = const_cast<char*>(TerminfoString("rmcup"));
+    char* enter = const_cast<char*>(TerminfoString("smcup"));
+    const char leaveFirst = leave ? leave[0] : '\0', enterFirst = enter ? enter[0] : '\0';
+    if (leave) leave[0] = '\0';
+    if (enter) enter[0] = '\0';
+    refresh();
+    endwin();
+    refresh();
+    if (leave) leave[0] = leaveFirst;
+    if (enter) enter[0] = enterFirst;
+  }
 
   // What endwin would send, ready for a signal handler that cannot call ncurses.
   std::string restore;
   for (const char* cap : {"op", "sgr0", "cnorm", "rmkx"})
     if (const char* s = TerminfoString(cap)) restore += s;
+  restore += kBracketedPasteOff;
   if (TerminfoString("kmous")) restore += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
   if (const char* s = TerminfoString("rmcup")) restore += s;
   else restore += "\r\n";
@@ -214,6 +219,7 @@ void NcursesTerminal::Restore() {
   speaker_.Tone(0);
   curs_set(1);
   if (buttonMotionOn_) WriteAll(kButtonMotionOff);
+  WriteAll(kBracketedPasteOff);
   endwin();
   std::fflush(stdout);
   guard_.Disarm();
@@ -226,6 +232,7 @@ void NcursesTerminal::Suspend() {
   curs_set(1);
   if (buttonMotionOn_) WriteAll(kButtonMotionOff);
   buttonMotionOn_ = false;
+  WriteAll(kBracketedPasteOff);
   def_prog_mode();
   endwin();
   std::fflush(stdout);
@@ -235,6 +242,7 @@ void NcursesTerminal::Resume() {
   if (restored_ || !suspended_) return;
   suspended_ = false;
   reset_prog_mode();
+  WriteAll(kBracketedPasteOn);
   // Whatever the other program left on the screen is not what we showed.
   clearok(curscr, TRUE);
   shownValid_ = false;
@@ -281,7 +289,8 @@ void NcursesTerminal::Draw() {
   if (columns < TextScreen::kColumns || rows < TextScreen::kRows) {
     attrset(A_NORMAL);
     erase();
-    const std::vector<std::string> lines = Wrap(TooSmallMessage(columns, rows), columns);
+    const std::vector<std::string> lines =
+        WrapWords(TooSmallMessage(columns, rows), static_cast<size_t>(std::max(columns, 0)));
     const int count = static_cast<int>(lines.size());
     const int top = rows > count ? (rows - count) / 2 : 0;
     for (size_t i = 0; i < lines.size() && top + static_cast<int>(i) < rows; ++i) {
@@ -418,8 +427,9 @@ bool NcursesTerminal::TakeResize(InputEvent& event) {
   return true;
 }
 
-bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
+bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken, bool& input) {
   woken = false;
+  input = false;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe::ReadFd(), POLLIN, 0}};
   // Once the terminal has hung up, standard input is always "readable": only a wake can come.
   pollfd* first = inputGone_ ? &fds[1] : &fds[0];
@@ -431,8 +441,16 @@ bool NcursesTerminal::WaitReadable(int timeoutMs, bool& woken) {
     WakePipe::Drain();
     woken = true;
   }
-  if (!inputGone_ && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN))
+  // A terminal that hung up polls as readable too, and every read of it fails: hung up is
+  // gone unless bytes are really waiting.
+  int waiting = 0;
+  if (!inputGone_ && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+      (!(fds[0].revents & POLLIN) || ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0)) {
     inputGone_ = true;
+    // No key can come any more: the program ends as for SIGHUP, even where that was ignored.
+    RequestEnd(SIGHUP);
+  }
+  input = !inputGone_ && (fds[0].revents & POLLIN);
   return true;
 }
 
@@ -452,9 +470,9 @@ bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   }
   for (bool looked = false;; looked = true) {
     // ncurses may hold bytes it has read already, so it is asked before the kernel is.
-    RawInput input;
-    if (ReadRaw(input, 0)) {
-      if (Translate(input, event)) return true;
+    RawInput raw;
+    if (ReadRaw(raw, 0)) {
+      if (Translate(raw, event)) return true;
       continue;
     }
     int wait = -1;
@@ -463,11 +481,13 @@ bool NcursesTerminal::NextEvent(InputEvent& event, int timeoutMs) {
       if (leftMs <= 0 && looked) return false;
       wait = leftMs > 0 ? static_cast<int>(leftMs) : 0;
     }
-    bool woken = false;
-    const bool readable = WaitReadable(wait, woken);
+    bool woken = false, input = false;
+    const bool readable = WaitReadable(wait, woken, input);
     // A wake is a resize, Wake, or a signal asking the program to end.
     if (woken) return TakeResize(event);
     if (!readable) return false;
+    // The kernel has bytes: ncurses can read them without looking first.
+    if (input && ReadRaw(raw, -1) && Translate(raw, event)) return true;
   }
 }
 
@@ -479,13 +499,18 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
   switch (ch) {
     case 0x1B: {
       KeyEvent key;
-      if (!TranslateEscape(key)) return false;
-      event = key;
+      bool paste = false;
+      if (!TranslateEscape(key, paste)) return false;
+      if (paste) event = ReadPaste();
+      else event = key;
       return true;
     }
     case 0x0D: event = KeyEvent::Of(Key::Enter); return true;
     case 0x09: event = KeyEvent::Of(Key::Tab); return true;
-    case 0x08: case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    case 0x7F: event = KeyEvent::Of(Key::Backspace); return true;
+    // Where the terminal's Backspace sends 0x08, ncurses reports it as KEY_BACKSPACE; a bare
+    // 0x08 is then what the terminal sends for Ctrl+Backspace (and Ctrl+H).
+    case 0x08: event = KeyEvent::Of(Key::Backspace, kCtrl); return true;
     case 0x00: return false;  // Ctrl+Space: DOS has no single byte for it
     default: break;
   }
@@ -512,7 +537,7 @@ bool NcursesTerminal::Translate(const RawInput& input, InputEvent& event) {
 // ncurses hands back ESC alone when the bytes after it are no sequence it knows: Alt+letter, and
 // sequences of terminals whose description lacks them. Those are decoded here from the bytes
 // that have already arrived.
-bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
+bool NcursesTerminal::TranslateEscape(KeyEvent& event, bool& paste) {
   std::vector<uint8_t> bytes{0x1B};
   std::deque<RawInput> giveBack;
   DecodedKey decoded;
@@ -533,9 +558,31 @@ bool NcursesTerminal::TranslateEscape(KeyEvent& event) {
   }
   for (size_t i = bytes.size(); i-- > decoded.length;) giveBack.push_front({false, bytes[i]});
   for (auto it = giveBack.rbegin(); it != giveBack.rend(); ++it) lookahead_.push_front(*it);
+  if (decoded.status == DecodedKey::kPasteStart) {
+    paste = true;
+    return true;
+  }
   if (decoded.status != DecodedKey::kKey) return false;  // a sequence that is no key: dropped
   event = decoded.event;
   return true;
+}
+
+// The characters up to the end of the paste, as they came: nothing in them is a key. A sequence
+// that ncurses took for a key on the way is no text and is left out.
+PasteEvent NcursesTerminal::ReadPaste() {
+  const std::u32string end(kPasteEndSequence.begin(), kPasteEndSequence.end());
+  std::u32string characters;
+  RawInput input;
+  while (ReadRaw(input, kPasteQuietMs)) {
+    if (input.isKeyCode) continue;
+    characters += static_cast<char32_t>(input.value);
+    if (characters.size() >= end.size() &&
+        characters.compare(characters.size() - end.size(), end.size(), end) == 0) {
+      characters.resize(characters.size() - end.size());
+      break;
+    }
+  }
+  return PasteEvent{PastedText(characters)};
 }
 
 bool NcursesTerminal::TranslateKeyCode(int code, InputEvent& event) {
@@ -589,25 +636,40 @@ bool NcursesTerminal::TranslateKeyCode(int code, InputEvent& event) {
 bool NcursesTerminal::TranslateMouse(InputEvent& event) {
   MEVENT me;
   if (getmouse(&me) != OK) return false;
-  struct Button { mmask_t pressed, released; uint8_t bit; };
+  struct Button { mmask_t pressed, released, clicked, doubleClicked, tripleClicked; uint8_t bit; };
   constexpr Button kButtons[] = {
-      {BUTTON1_PRESSED, BUTTON1_RELEASED, 1},  // left
-      {BUTTON3_PRESSED, BUTTON3_RELEASED, 2},  // right
-      {BUTTON2_PRESSED, BUTTON2_RELEASED, 4},  // middle
+      {BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
+       BUTTON1_TRIPLE_CLICKED, 1},  // left
+      {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
+       BUTTON3_TRIPLE_CLICKED, 2},  // right
+      {BUTTON2_PRESSED, BUTTON2_RELEASED, BUTTON2_CLICKED, BUTTON2_DOUBLE_CLICKED,
+       BUTTON2_TRIPLE_CLICKED, 4},  // middle
   };
   MouseReport report;
   report.x = me.x;
   report.y = me.y;
+  int clicks = 0;  // presses and releases that ncurses joined: fed as that many of each
   for (const Button& b : kButtons) {
     if (me.bstate & b.pressed) report.pressed |= b.bit;
     if (me.bstate & b.released) report.released |= b.bit;
+    const int joined = (me.bstate & b.tripleClicked) ? 3 : (me.bstate & b.doubleClicked) ? 2
+                       : (me.bstate & b.clicked)     ? 1 : 0;
+    if (joined) {
+      report.pressed |= b.bit;
+      report.released |= b.bit;
+      if (joined > clicks) clicks = joined;
+    }
   }
   if (me.bstate & BUTTON4_PRESSED) report.wheel = -1;
   if (me.bstate & BUTTON5_PRESSED) report.wheel = 1;
   if (me.bstate & BUTTON_SHIFT) report.modifiers |= kShift;
   if (me.bstate & BUTTON_CTRL) report.modifiers |= kCtrl;
   if (me.bstate & BUTTON_ALT) report.modifiers |= kAlt;
-  const std::vector<MouseEvent> events = mouse_.Feed(report, NowMs());
+  std::vector<MouseEvent> events = mouse_.Feed(report, NowMs());
+  for (int i = 1; i < clicks; ++i) {
+    const std::vector<MouseEvent> again = mouse_.Feed(report, NowMs());
+    events.insert(events.end(), again.begin(), again.end());
+  }
   if (events.empty()) return false;  // the pointer moved with no button held
   event = events.front();
   pendingEvents_.insert(pendingEvents_.end(), events.begin() + 1, events.end());

@@ -64,11 +64,13 @@ class NcursesTerminal : public Terminal {
   };
   bool ReadRaw(RawInput& input, int timeoutMs);
   bool Translate(const RawInput& input, InputEvent& event);
-  bool TranslateEscape(KeyEvent& event);
+  bool TranslateEscape(KeyEvent& event, bool& paste);
+  PasteEvent ReadPaste();
   bool TranslateKeyCode(int code, InputEvent& event);
   bool TranslateMouse(InputEvent& event);
   // Sleeps until standard input or the wake pipe is readable; false when the time is up.
-  bool WaitReadable(int timeoutMs, bool& woken);
+  // `input`: standard input has bytes.
+  bool WaitReadable(int timeoutMs, bool& woken, bool& input);
   // After a resize: ncurses takes the new size and the picture is drawn again. True, with the
   // event, when the size differs from the one last reported.
   bool TakeResize(InputEvent& event);

@@ -1,6 +1,7 @@
 // PC speaker tones through the Linux console.
 #include "platform/terminal/speaker.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 
 #if defined(__linux__)
@@ -27,13 +28,15 @@ bool SetSound(int fd, long divisor) {
 }  // namespace
 
 // Silencing is harmless, and it succeeds only where the ioctl exists: on a virtual console.
-Speaker::Speaker(int fd) : fd_(SetSound(fd, 0) ? fd : -1) {}
+Speaker::Speaker(int fd) {
+  if (SetSound(fd, 0)) fd_.Reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
 
 Speaker::~Speaker() { Tone(0); }
 
 void Speaker::Tone(int hz) {
-  if (fd_ < 0) return;
-  SetSound(fd_, (hz >= 19 && hz <= 20000) ? kTimerHz / hz : 0);
+  if (!fd_.IsOpen()) return;
+  SetSound(fd_.Get(), (hz >= 19 && hz <= 20000) ? kTimerHz / hz : 0);
 }
 
 void Speaker::SilenceFd(int fd) { SetSound(fd, 0); }

@@ -152,6 +152,11 @@ void TerminalGuard::Disarm() { g_pending = false; }
 
 void DeferEndSignals(bool on) { g_deferEnd = on; }
 
+void RequestEnd(int signal) {
+  int none = 0;
+  if (g_endRequest.compare_exchange_strong(none, signal)) WakePipe::Notify();
+}
+
 int EndRequestSignal() { return g_endRequest.load(); }
 
 void ClearEndRequest() { g_endRequest = 0; }

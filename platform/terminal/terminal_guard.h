@@ -48,6 +48,10 @@ struct EndRequest {
 // the terminal's waits through the WakePipe: the console's pending-key test then reports a key,
 // which ends a transfer the way a key press does. A second one ends the program at once.
 void DeferEndSignals(bool on);
+// Asks the program to end as `signal` would have when it is deferred, whatever the signal's own
+// action: for a terminal that hung up without the signal reaching us (ignored, as nohup does).
+// An earlier request stays. Async-signal-safe.
+void RequestEnd(int signal);
 // The signal that asked the program to end, or 0.
 int EndRequestSignal();
 void ClearEndRequest();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_windows.h"
 #include "app/main_screen.h"
+#include "screen/error_windows.h"
 #include "support/headless_app.h"
 
 namespace calcport::app {
 namespace {
+
+using screen::ShowFileError;
+using screen::ShowTransmitError;
 
 using terminal::Key;
 using terminal::KeyEvent;

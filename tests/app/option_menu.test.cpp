@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
 #include "platform/files/directory.h"
 #include "platform/os/errors.h"
 #include "support/headless_app.h"
@@ -58,6 +59,21 @@ struct OptionMenuTest : ::testing::Test {
     put(last);
     if (rows.size() > height) rows.erase(rows.begin(), rows.end() - static_cast<long>(height));
     return rows;
+  }
+
+  // The answer below the menu: rows 20 to 24 from column 8, joined.
+  std::string Answer() const {
+    std::string text;
+    for (int row = 20; row <= 24; ++row) {
+      const std::string line = screen.RowTrimmed(row);
+      if (line.size() > 7) text += (text.empty() ? "" : " ") + line.substr(7);
+    }
+    return text;
+  }
+  // A text without its spaces: the same however it was broken into rows.
+  static std::string Unbroken(std::string text) {
+    std::erase(text, ' ');
+    return text;
   }
 
   // Runs the menu; false when it waited for a key that the script lacks.
@@ -152,12 +168,58 @@ TEST_F(OptionMenuTest, PortChooserTakesOnlyTheDigitsOneToNine) {
   EXPECT_EQ(DialogRow(9), " Choose your configuration:(8)");
   EXPECT_EQ(screen.At(20, 9).attr, 0x0F);
   EXPECT_EQ(screen.At(19, 8).attr, 0x0E) << "a yellow frame";
-  const char* lines[] = {"      1 - COM1      2-COM2", "      3 - COM3      4-COM4",
-                         "      5 - Parallel port", "      6 - COM1 7-COM2 Graph link",
+  // Each line as it always was, and the two-wire choices marked beside theirs.
+  const char* lines[] = {"      1 - COM1      2-COM2   two-wire",
+                         "      3 - COM3      4-COM4   two-wire",
+                         "      5 - Parallel port      two-wire",
+                         "      6 - COM1 7-COM2 Graph link",
                          "      8 - COM3 9-COM4 Graph link"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(DialogRow(11 + i), lines[i]);
     EXPECT_EQ(screen.At(26, 11 + i).attr, 0x09);
+  }
+  // Nothing of the menu beneath shows beside the chooser: not the highlighted item's start.
+  for (int row = 8; row <= 17; ++row)
+    EXPECT_EQ(screen.RowText(row).substr(14, 4), "    ") << "row " << row;
+  EXPECT_EQ(screen.At(17, 14).attr, 0x0F);
+}
+
+TEST_F(OptionMenuTest, ThePortChooserNamesWhatStandsBehindEachPortAndAnswersWithTheChoice) {
+  const std::string adapter =
+      "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+  app.state.ports.com[0] = "sim:ti85";
+  app.state.ports.com[2] = adapter;
+  app.state.ports.com[3] = "wire:/tmp/cable";
+  app.state.ports.lpt = "io";
+  terminal.PushKey(Key::Down);
+  terminal.Type("\r");
+  EXPECT_FALSE(Run());
+  // Below the menu while the chooser waits; a path too long for its row shows its end.
+  const std::string rows[] = {
+      "1 and 6   COM1            virtual TI-85",
+      "2 and 7   COM2            /dev/ttyS1",
+      "3 and 8   COM3            ..." + adapter.substr(adapter.size() - 37),
+      "4 and 9   COM4            cable file /tmp/cable",
+      "5         parallel port   direct port access",
+  };
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(screen.RowTrimmed(20 + i), std::string(7, ' ') + rows[i]);
+    EXPECT_EQ(screen.At(8, 20 + i).attr, 0x09);
+  }
+
+  // Once a key is read, the port now in use, its device in full.
+  struct Case { const char* key; std::string answer; };
+  const std::string next = "From the next transfer on: ";
+  for (const Case& c : {Case{"8", next + "Graph Link on COM3 (" + adapter + ")"},
+                        Case{"x", "Port unchanged: Graph Link on COM3 (" + adapter + ")"},
+                        Case{"5", next + "two-wire cable on the parallel port (direct port "
+                                         "access)"},
+                        Case{"1", next + "two-wire cable on COM1 (virtual TI-85)"}}) {
+    terminal.PushKey(Key::Down);
+    terminal.Type(std::string("\r") + c.key);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Unbroken(Answer()), Unbroken(c.answer)) << c.key;
+    EXPECT_EQ(screen.At(8, 20).attr, 0x07) << c.key;
   }
 }
 
@@ -178,12 +240,16 @@ TEST_F(OptionMenuTest, AFailedDirectoryChangeBeepsAndAsksAgain) {
     EXPECT_EQ(DialogRow(9 + static_cast<int>(i)), rows[i]) << "row " << 9 + i;
   EXPECT_EQ(screen.At(20, 9).attr, 0x1F);
   EXPECT_EQ(files::CurrentDirectory(), start);
+  // Below the menu, what was typed and why it cannot be entered, in light red.
+  EXPECT_EQ(Answer(), "Cannot enter no-such-directory: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(screen.At(8, 20).attr, 0x0C);
 
   terminal.ClearTones();
   terminal.Type("\rsub\r\x1b");
   EXPECT_TRUE(Run());
   EXPECT_EQ(files::CurrentDirectory(), start + "/sub");
   EXPECT_TRUE(terminal.Tones().empty());
+  EXPECT_EQ(Unbroken(Answer()), Unbroken("Current directory: " + start + "/sub"));
 
   terminal.Type("\r\r\x1b");  // an empty line leaves the dialog as it is
   EXPECT_TRUE(Run());
@@ -218,11 +284,28 @@ TEST_F(OptionMenuTest, SaveWritesInTheStartDirectoryAndKeepsTheChangedOne) {
   EXPECT_FALSE(fs::exists("link.cfg"));
 }
 
-TEST_F(OptionMenuTest, AFailedSaveReachesTheCallerInTheSameDirectory) {
+TEST_F(OptionMenuTest, SavingSaysWhereTheFileWentOrWhyItCouldNotBeWritten) {
+  terminal.Type("PP\r");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Unbroken(Answer()),
+            Unbroken("Configuration saved in " + app.state.StartDirectory + "/link.cfg"));
+  EXPECT_EQ(screen.At(8, 20).attr, 0x07);
+  EXPECT_TRUE(terminal.Tones().empty());
+
+  // A failure stays in the menu with its reason and the beep, in the directory it was in.
   fs::create_directory("sub");
   terminal.Type("\rsub\rPP\r");
   app.state.StartDirectory += "/missing";
-  EXPECT_THROW(Run(), os::FileError);
+  EXPECT_FALSE(Run());
+  std::string why;
+  try {
+    config::SaveConfiguration(app.state.link, app.state.StartDirectory);
+  } catch (const os::FileError& error) {
+    why = error.what();
+  }
+  ASSERT_NE(why, "");
+  EXPECT_EQ(Unbroken(Answer()), Unbroken("Configuration not saved: " + why));
+  ASSERT_EQ(terminal.Tones().size(), 1u);
   EXPECT_EQ(files::CurrentDirectory(), fs::canonical(app.directory.Path() / "sub").string());
 }
 

@@ -207,14 +207,28 @@ TEST_F(Browsing, WalksIntoADirectoryAndReturnsTheBareNameOfTheChosenFile) {
   EXPECT_EQ(chosen, "");
 }
 
-TEST_F(Browsing, EnterOnAGreyEntryOnlyBuildsTheListingAgain) {
+TEST_F(Browsing, EnterOnAGreyEntryBuildsTheListingAgainAndKeepsTheHighlightThere) {
   MakeFile("a.txt");
   MakeFile("s.92_");
-  Later("PP\r");  // "s.92_", below "<PARENT>" and a.txt
+  for (int i = 0; i < 30; ++i) MakeFile("t" + std::to_string(100 + i) + ".92_");
+  // End lands on the last packet stream, which Convert cannot take; a second Enter there must
+  // not leave the directory.
+  Later(Key::End);
+  Later("\r");
   EXPECT_FALSE(Browse(kConvertMode));
-  EXPECT_EQ(HighlightedRow(), 2);
-  EXPECT_EQ(NameOnRow(4), "s        92_");
-  EXPECT_EQ(screen.At(1, 4).Foreground(), 7);
+  EXPECT_EQ(HighlightedRow(), 23);
+  EXPECT_EQ(NameOnRow(23), "t129     92_");
+  EXPECT_EQ(screen.At(1, 22).Foreground(), 7);
+  EXPECT_EQ(screen.RowTrimmed(25),
+            "t129.92_ is a packet stream, sent as it is (F1); it is not converted");
+  // A second Enter stays too, and the next key puts the highlighted name back on row 25.
+  Later(Key::End);
+  Later("\r\r");
+  Later(Key::Up);
+  EXPECT_FALSE(Browse(kConvertMode));
+  EXPECT_EQ(HighlightedRow(), 22);
+  EXPECT_EQ(screen.RowTrimmed(25), "t128.92_");
+  EXPECT_EQ(files::CurrentDirectory(), fs::canonical(scratch.Path()).string());
 
   Later("PP\r\x1b");
   std::string chosen = "unchanged";
@@ -268,7 +282,7 @@ TEST_F(Deleting, OnlyLowerCaseYDeletesAFileReadOnlyOrNot) {
   Later(Key::Down);
   Later(Key::Del);
   EXPECT_FALSE(Browse());
-  EXPECT_EQ(screen.RowTrimmed(11), std::string(29, ' ') + "Delete b.txt");
+  EXPECT_EQ(screen.RowTrimmed(11), std::string(29, ' ') + "Delete b.txt (y/n)");
   EXPECT_EQ(screen.At(30, 11).attr, 0x17);
   EXPECT_EQ(screen.RowTrimmed(2), "");
 
@@ -279,7 +293,10 @@ TEST_F(Deleting, OnlyLowerCaseYDeletesAFileReadOnlyOrNot) {
     Later(answer);
     EXPECT_FALSE(Browse());
     EXPECT_TRUE(fs::exists("b.txt")) << answer;
-    EXPECT_EQ(HighlightedRow(), 2) << "the listing is built afresh";
+    // Built afresh, the listing keeps the highlight on the entry: a Down and a Del now must not
+    // reach the entry below it.
+    EXPECT_EQ(HighlightedRow(), 4) << answer;
+    EXPECT_EQ(NameOnRow(4), "b        txt") << answer;
   }
 
   Later(Key::Down);
@@ -294,7 +311,7 @@ TEST_F(Deleting, OnlyLowerCaseYDeletesAFileReadOnlyOrNot) {
 
   terminal.Type("PS");  // "S" has the code of Del
   EXPECT_FALSE(Browse());
-  EXPECT_EQ(screen.RowTrimmed(11), std::string(29, ' ') + "Delete a.txt");
+  EXPECT_EQ(screen.RowTrimmed(11), std::string(29, ' ') + "Delete a.txt (y/n)");
 }
 
 TEST_F(Deleting, ALinkIsRemovedAndItsTargetKeepsItsPermissions) {
@@ -330,6 +347,8 @@ TEST_F(Deleting, ADirectoryGoesWithEverythingInItButNotWhatItsLinksPointTo) {
   EXPECT_EQ(screen.RowTrimmed(11), std::string(27 + 19, ' ') + "doomed");
   EXPECT_EQ(screen.RowText(11).substr(27 + 19, 11), "doomed     ");
   EXPECT_EQ(screen.At(28, 10).attr, 0x17);
+  // Five entries go with it: one.txt, inner, inner/deeper and its file, and the link itself.
+  EXPECT_EQ(screen.RowTrimmed(12), std::string(27, ' ') + "and the 5 entries in it? (y/n)");
 
   Later(Key::Down);
   Later(Key::Del);
@@ -344,6 +363,25 @@ TEST_F(Deleting, ADirectoryGoesWithEverythingInItButNotWhatItsLinksPointTo) {
   EXPECT_FALSE(fs::exists(fs::symlink_status("doomed")));
   EXPECT_EQ(fs::file_size("outside/data/keep.85p"), 4u);
   EXPECT_EQ(NameOnRow(3), "outside     ");
+}
+
+TEST_F(Deleting, TheDirectoryQuestionSaysWhatGoesWithIt) {
+  fs::create_directories("a-empty");
+  fs::create_directories("b-one");
+  MakeFile("b-one/only.txt");
+  struct Case { int downs; const char* said; };
+  for (const Case& c : {Case{1, "It is empty. (y/n)"}, Case{2, "and the 1 entry in it? (y/n)"}}) {
+    for (int i = 0; i < c.downs; ++i) Later(Key::Down);
+    Later(Key::Del);
+    Later("n");
+    EXPECT_FALSE(Browse());
+    EXPECT_EQ(HighlightedRow(), 2 + c.downs) << "the highlight stays on the directory kept";
+    EXPECT_TRUE(fs::exists("b-one/only.txt"));
+    for (int i = 0; i < c.downs; ++i) Later(Key::Down);
+    Later(Key::Del);
+    EXPECT_FALSE(Browse());
+    EXPECT_EQ(screen.RowTrimmed(12), std::string(27, ' ') + c.said);
+  }
 }
 
 TEST_F(Deleting, DelOnTheParentEntryDoesNothing) {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/cli_command_line.h"
-#include "app/cli_commands.h"
+#include "cli/command_line.h"
+#include "cli/commands.h"
 #include "support/bytes.h"
 #include "support/scratch_directory.h"
 
@@ -30,15 +30,15 @@ struct Outcome {
 
 inline Outcome Calcport(const std::vector<std::string>& args) {
   Outcome run;
-  const app::ParsedCommandLine parsed = app::ParseCommandLine(args);
+  const cli::ParsedCommandLine parsed = cli::ParseCommandLine(args);
   if (!parsed.line) {
     run.status = parsed.status;
     (parsed.status == 0 ? run.out : run.err) = parsed.text;
     return run;
   }
-  const app::CommandStreams streams{[&](std::string_view text) { run.out += text; },
+  const cli::CommandStreams streams{[&](std::string_view text) { run.out += text; },
                                     [&](std::string_view text) { run.err += text; }, false};
-  run.status = app::RunCommand(*parsed.line, streams);
+  run.status = cli::RunCommand(*parsed.line, streams);
   return run;
 }
 

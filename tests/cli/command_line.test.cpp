@@ -1,5 +1,5 @@
 // The command line: subcommands and their options, help texts and usage errors.
-#include "app/cli_command_line.h"
+#include "cli/command_line.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 namespace calcport::testing {
 namespace {
 
-using app::Command;
+using cli::Command;
 using ::testing::HasSubstr;
 
 TEST(CliCommandLine, EachCommandTakesItsOptions) {
-  const auto send = app::ParseCommandLine(
+  const auto send = cli::ParseCommandLine(
       {"send", "a.txt", "b.85g", "--name", "memo", "--port-type", "7", "--timeout", "2.5", "-q"});
   ASSERT_TRUE(send.line) << send.text;
   EXPECT_EQ(send.line->command, Command::kSend);
@@ -23,7 +23,7 @@ TEST(CliCommandLine, EachCommandTakesItsOptions) {
   EXPECT_EQ(send.line->timeoutSeconds, 2.5);
   EXPECT_TRUE(send.line->quiet);
 
-  const auto receive = app::ParseCommandLine({"--virtual", "ti85", "receive", "--group", "G", "--dir", "/"});
+  const auto receive = cli::ParseCommandLine({"--virtual", "ti85", "receive", "--group", "G", "--dir", "/"});
   ASSERT_TRUE(receive.line) << receive.text;
   EXPECT_EQ(receive.line->command, Command::kReceive);
   EXPECT_EQ(receive.line->group, "G");
@@ -31,12 +31,12 @@ TEST(CliCommandLine, EachCommandTakesItsOptions) {
   EXPECT_EQ(receive.line->portType, std::nullopt);  // link.cfg decides
   EXPECT_EQ(receive.line->ports.com[0], "sim:ti85");
 
-  const auto info = app::ParseCommandLine({"info", "--json", "x.92p"});
+  const auto info = cli::ParseCommandLine({"info", "--json", "x.92p"});
   ASSERT_TRUE(info.line);
   EXPECT_EQ(info.line->command, Command::kInfo);
   EXPECT_TRUE(info.line->json);
 
-  const auto fullScreen = app::ParseCommandLine({"--com1", "/dev/ttyUSB0"});
+  const auto fullScreen = cli::ParseCommandLine({"--com1", "/dev/ttyUSB0"});
   ASSERT_TRUE(fullScreen.line);
   EXPECT_EQ(fullScreen.line->command, Command::kFullScreen);
 }
@@ -55,7 +55,7 @@ TEST(CliCommandLine, HelpShowsTheCommandsAndEachCommandsOptions) {
       {{"--version"}, {"Version 1.2"}},
   };
   for (const Case& c : cases) {
-    const auto parsed = app::ParseCommandLine(c.args);
+    const auto parsed = cli::ParseCommandLine(c.args);
     EXPECT_FALSE(parsed.line);
     EXPECT_EQ(parsed.status, 0) << c.args[0];
     for (const char* text : c.shown) EXPECT_THAT(parsed.text, HasSubstr(text)) << c.args[0];

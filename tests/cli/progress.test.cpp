@@ -1,10 +1,10 @@
 // The progress report on standard error: plain lines, the bar on a terminal, quiet, refusals.
-#include "app/cli_progress.h"
+#include "cli/progress.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 using ::testing::HasSubstr;
@@ -74,4 +74,4 @@ TEST(ProgressReport, RefusalsNameTheVariableAndTheCodeEvenWhenQuiet) {
 }
 
 }  // namespace
-}  // namespace calcport::app
+}  // namespace calcport::cli

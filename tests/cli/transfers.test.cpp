@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/port_options.h"
 #include "cli/cli_rig.h"
+#include "config/port_options.h"
 #include "convert/convert.h"
 #include "formats/text_variable.h"
 #include "link/link.h"
@@ -180,9 +180,9 @@ TEST_F(CliTransfers, ACalculatorThatAnswersAmissStopsTheSendWithWhatCameAndStatu
 
 // What the full screen's Receive stores: the same receive run on a console nobody sees.
 void FullScreenReceive(const std::string& model, bool group, const fs::path& into) {
-  app::PortOptions options;
+  config::PortOptions options;
   for (std::string& port : options.com) port = "sim:" + model;
-  auto io = app::MakePortIo(options);
+  auto io = config::MakePortIo(options);
   terminal::HeadlessTerminal terminal;
   terminal::Console console(terminal);
   link::ConsoleLinkHost host(console);

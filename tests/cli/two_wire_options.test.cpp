@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/cli_command_line.h"
+#include "cli/command_line.h"
 
-namespace calcport::app {
+namespace calcport::cli {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -61,4 +61,4 @@ TEST(TwoWireOptions, BadValuesAreExplained) {
 }
 
 }  // namespace
-}  // namespace calcport::app
+}  // namespace calcport::cli

@@ -135,7 +135,7 @@ TEST(ConvertFile, AnExistingOutputIsReplacedOnlyAfterAY) {
     WriteFile("notes.txt", kTwoLines);
     rig.terminal.Type(std::string("t\r") + answer);
     ConvertFile(rig.console, "notes.txt");
-    EXPECT_EQ(rig.console.Screen().RowTrimmed(11), std::string(29, ' ') + "Replace notes.92_")
+    EXPECT_EQ(rig.console.Screen().RowTrimmed(11), std::string(29, ' ') + "Replace notes.92_ (y/n)")
         << answer;
     EXPECT_EQ(rig.console.Screen().At(30, 11).attr, 0x17) << answer;
     if (std::string_view(answer) == "y")

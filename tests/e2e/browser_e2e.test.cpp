@@ -68,11 +68,12 @@ TEST(BrowserSession, WalksIntoADirectoryPicksAFileAndStaysThere) {
   ASSERT_TRUE(session.WaitForText("F10")) << session.ScreenText();
 
   session.Send(keys::F1);
+  // The rows arrive one after another: the wait is for the last of them.
   ASSERT_TRUE(session.WaitFor([&](const VirtualScreen& s) {
-    return HeaderShows(s, tree.Root().filename().string()) && s.Row(3).starts_with("sub");
+    return HeaderShows(s, tree.Root().filename().string()) && s.Row(3).starts_with("sub") &&
+           s.Row(4).starts_with("top      txt");
   })) << session.ScreenText();
   EXPECT_TRUE(session.ScreenRow(2).starts_with("<PARENT>")) << session.ScreenText();
-  EXPECT_TRUE(session.ScreenRow(4).starts_with("top      txt")) << session.ScreenText();
 
   session.Send(keys::Down);
   session.WaitForQuiet(50);

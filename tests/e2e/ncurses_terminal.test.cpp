@@ -37,6 +37,18 @@ std::string Describe(const terminal::InputEvent& event) {
   }
   if (const auto* r = std::get_if<terminal::ResizeEvent>(&event))
     return "Resize(" + std::to_string(r->columns) + "x" + std::to_string(r->rows) + ")";
+  if (const auto* p = std::get_if<terminal::PasteEvent>(&event)) {
+    // A line break as "|", a byte outside printable ASCII as <hex>.
+    std::string s = "Paste(";
+    for (size_t i = 0; i < p->text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(p->text[i]);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      if (p->text.compare(i, 2, "\r\n") == 0) s += '|', ++i;
+      else s += b >= 0x20 && b < 0x7F ? std::string(1, char(b)) : std::string(hex);
+    }
+    return s + ")";
+  }
   const KeyEvent& e = std::get<KeyEvent>(event);
   static const char* const kNames[] = {
       "None", "Char", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right",
@@ -115,6 +127,7 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {std::string(keys::Esc), "Esc"},
       {std::string(keys::Enter), "Enter"},
       {std::string(keys::Backspace), "Backspace"},
+      {"\x08", "Backspace+Ctrl"},  // what xterm sends for Ctrl+Backspace
       {std::string(keys::Tab), "Tab"},
       {"\x03", "Char(99)+Ctrl"},
       {"s", "Char(115)"},
@@ -123,6 +136,19 @@ TEST(NcursesTerminalKeys, XtermKeysArriveWithTheirModifiers) {
       {"\x1b[<0;10;5M", "MousePress(10,5,1)"},  // left button pressed at column 10, row 5
       {"\x1b[<0;12;6m", "MouseRelease(12,6,0)"},  // and released
   });
+}
+
+// A quick click can reach the terminal in one read, press and release together; ncurses joins
+// them, and they must still arrive as a press and a release (a double click as two of each).
+TEST(NcursesTerminalKeys, APressAndReleaseInOneReadAreStillAClick) {
+  PtySession session(EchoKeys, 80, 25);
+  ASSERT_TRUE(session.WaitForText("ready")) << session.ScreenText();
+  session.Send("\x1b[<0;10;5M\x1b[<0;10;5m");
+  EXPECT_TRUE(session.WaitForText("#2 MouseRelease(10,5,0).", 3000)) << session.ScreenRow(2);
+  session.Send("\x1b[<0;20;5M\x1b[<0;20;5m\x1b[<0;20;5M\x1b[<0;20;5m");
+  EXPECT_TRUE(session.WaitForText("#6 MouseRelease(20,5,0).", 3000)) << session.ScreenRow(2);
+  session.Send(keys::Alt('q'));
+  EXPECT_EQ(session.WaitExit(), 0);
 }
 
 TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
@@ -135,6 +161,18 @@ TEST(NcursesTerminalKeys, MouseReportsBecomePressDragReleaseAndWheel) {
       {"\x1b[<65;3;3M", "MouseWheelDown(3,3,0)"},
       {"\x1b[<2;9;2M", "MousePress(9,2,2)"},  // the right button
       // (Double clicks depend on the time between presses: the tracker's own test has them.)
+  });
+}
+
+// What is pasted comes as one text: keys in it are no keys, every line break (CR, LF, CR LF)
+// is CR LF, and the end of the paste gives the keys back.
+TEST(NcursesTerminalKeys, APasteArrivesAsOneTextWithNothingInItTakenForAKey) {
+  ExpectKeys({}, {
+      {"\x1b[200~if x\r  y\n\tz\r\n\x1b[A\x03\xc3\xa9\xe2\x82\xac\x1b[201~",
+       "Paste(if x|  y|<09>z|<82>?)"},
+      {"s", "Char(115)"},
+      {"\x1b[200~\x1b[201~", "Paste()"},
+      {std::string(keys::F1), "F1"},
   });
 }
 
@@ -166,6 +204,7 @@ TEST(NcursesTerminalKeys, ModifiedKeysWorkWhereTheDescriptionLacksThem) {
       {keys::FunctionKey(6, keys::kShift), "F6+Shift"},
       {std::string(keys::Del), "Del"},
       {std::string(keys::Esc), "Esc"},
+      {"\x08", "Backspace"},  // vt100's own Backspace
   });
 }
 
@@ -271,6 +310,9 @@ struct NcursesTerminalScreen : ::testing::Test {
     const std::string& raw = session.RawOutput();
     EXPECT_EQ(raw.find("\x1b[?1049h"), raw.rfind("\x1b[?1049h")) << how;  // entered once
     EXPECT_GT(raw.rfind("\x1b[?1049l"), raw.rfind("\x1b[?1049h")) << how;  // and left
+    // The shell gets pasted text plain again.
+    ASSERT_NE(raw.find("\x1b[?2004h"), std::string::npos) << how;
+    EXPECT_GT(raw.rfind("\x1b[?2004l"), raw.rfind("\x1b[?2004h")) << how;
   }
 };
 

@@ -437,6 +437,13 @@ void PtySession::Signal(int sig) {
   if (pid_ > 0 && !exited_) kill(pid_, sig);
 }
 
+void PtySession::CloseTerminal() {
+  Pump(0);
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  eof_ = true;
+}
+
 int PtySession::WaitExit(int timeoutMs) {
   const int64_t deadline = NowMs() + timeoutMs;
   for (;;) {

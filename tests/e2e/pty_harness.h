@@ -129,6 +129,9 @@ class PtySession {
 
   void Resize(int columns, int rows);
   void Signal(int sig);
+  // Closes the terminal's master side, as a terminal window that is closed does: the child's
+  // terminal hangs up. Nothing more is read or sent afterwards.
+  void CloseTerminal();
   // The exit code; 128 + the signal number when a signal ended the child; -1 when it is still
   // running after the timeout. All its output has been read when it returns.
   int WaitExit(int timeoutMs = 5000);

@@ -13,6 +13,7 @@
 #include "ui/calculator.h"
 #include "ui/commands.h"
 #include "ui/desktop.h"
+#include "ui/editor_dialogs.h"
 #include "ui/file_editor.h"
 
 namespace calcport::editor {
@@ -120,20 +121,53 @@ TEST_F(EditorTest, CtrlF5ResizesTheWindowThoughTheStatusLineHasNoSuchKey) {
   EXPECT_EQ(Front(app)->Bounds(), (ui::Rect{0, 0, desk.x2 - 2, desk.y2 - 1}));
 }
 
-TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsOverTheWholeDesktop) {
+// The second starts a cell further in, so that the first is seen behind it; both reach the
+// desktop's lower right corner. Once none is shown, a new one fills the desktop again.
+TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsTheSecondOffsetFromTheFirst) {
   Keys("{A-f}n{A-f}n");
   Run();
   const std::vector<ui::EditWindow*> windows = EditWindows(app);
   ASSERT_EQ(windows.size(), 2u);
-  for (ui::EditWindow* w : windows) {
-    EXPECT_EQ(w->Bounds(), app.GetDesktop().Extent());
-    EXPECT_EQ(w->Title(), "Untitled");
-  }
+  const ui::Rect desk = app.GetDesktop().Extent();
+  EXPECT_EQ(windows[0]->Bounds(), desk);
+  EXPECT_EQ(windows[1]->Bounds(), (ui::Rect{1, 1, desk.x2, desk.y2}));
+  for (ui::EditWindow* w : windows) EXPECT_EQ(w->Title(), "Untitled");
   EXPECT_TRUE(windows[1]->GetState(ui::kFocused));
   EXPECT_TRUE(Shows(" Untitled "));
   // The hidden clipboard window is there too, but never shown.
   ASSERT_NE(app.ClipboardWindow(), nullptr);
   EXPECT_FALSE(app.ClipboardWindow()->GetState(ui::kVisible));
+}
+
+// The terminal shows a message in place of a screen that is too small: what is typed then waits,
+// and happens once the user sees the screen again.
+TEST_F(EditorTest, KeysWaitWhileTheTerminalIsTooSmall) {
+  ui::EditWindow* w = app.OpenEditor("", true);
+  io.ResizeTo(60, 20);
+  Keys("abc{A-x}");
+  Run();
+  EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "");
+  io.ResizeTo(80, 25);
+  Run();
+  EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "abc");
+  EXPECT_TRUE(Shows("Save untitled file?"));  // Alt+X came after the text, in its turn
+}
+
+TEST_F(EditorTest, WindowCommandsAreOffWhileNoWindowIsShown) {
+  const int window[] = {ui::kTile, ui::kCascade, ui::kCloseAll, ui::kResize, ui::kZoom,
+                        ui::kNext,  ui::kPrevious, ui::kClose};
+  Run();
+  for (int c : window) EXPECT_FALSE(Enabled(c)) << c;
+  Keys("{A-f}n");
+  Run();
+  for (int c : window) EXPECT_TRUE(Enabled(c)) << c;
+  Keys("{A-F3}");
+  Run();
+  for (int c : window) EXPECT_FALSE(Enabled(c)) << c;
+  Keys("{A-w}l");  // a calculator is a window too, though not one to tile
+  Run();
+  for (int c : {ui::kCloseAll, ui::kClose}) EXPECT_TRUE(Enabled(c)) << c;
+  for (int c : {ui::kTile, ui::kCascade}) EXPECT_FALSE(Enabled(c)) << c;
 }
 
 TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
@@ -148,12 +182,23 @@ TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
   EXPECT_TRUE(WasShown("OK"));
 }
 
-TEST_F(EditorTest, AFileNameIsCutTo79Characters) {
+// A name past 79 characters names the file itself, not a shorter one: only the title is cut.
+TEST_F(EditorTest, ALongFileNameOpensAndSavesTheFileItNames) {
   Work(scratch);
-  const std::string name(100, 'n');
+  const std::string dir = std::string(60, 'd');
+  fs::create_directories(dir + "/other_level");
+  const std::string name = "../work/" + dir + "/other_level/DEEP.TXT";
+  WriteAll(name, "deep");
   ui::EditWindow* w = app.OpenEditor(name, true);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->GetEditor().FileName(), name.substr(0, 79));
+  EXPECT_EQ(w->GetEditor().FileName(), name);
+  EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "deep");
+  EXPECT_EQ(w->Title(), ui::ShortenedInTheMiddle(name, 64));
+  EXPECT_NE(w->Title().find("DEEP.TXT"), std::string::npos);
+  w->GetEditor().Buffer().InsertText("the ");
+  ASSERT_TRUE(w->GetEditor().Save());
+  EXPECT_EQ(ReadAll(name), "the deep");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
 TEST_F(EditorTest, TheOpenDialogListsTxtFilesAndOpensTheNameTyped) {
@@ -306,8 +351,17 @@ TEST_F(EditorTest, SaveAllAsksANameForEachUntitledWindow) {
     Keys(text);
     Run();
   }
+  // Each untitled text is in front while its name is asked.
+  std::vector<std::string> inFront;
+  app.Shared().dialog = [&](ui::Application& a, ui::EditorDialog kind, ui::EditorDialogData& data) {
+    if (kind == ui::EditorDialog::kSaveAs) inFront.push_back(Front(app)->GetEditor().Buffer().Bytes());
+    return ui::StdEditorDialog(a, kind, data);
+  };
+  ui::EditWindow* front = Front(app);
   Keys("{A-f}lC.TXT{Enter}B.TXT{Enter}A.TXT{Enter}");
   Run();
+  EXPECT_EQ(inFront, (std::vector<std::string>{"three", "two", "one"}));
+  EXPECT_EQ(Front(app), front) << "the window in front before is in front again";
   EXPECT_EQ(ReadAll("A.TXT"), "one");
   EXPECT_EQ(ReadAll("B.TXT"), "two");
   EXPECT_EQ(ReadAll("C.TXT"), "three");
@@ -353,9 +407,12 @@ TEST_F(EditorTest, TheChangeDirectoryDialogRefusesAMissingDirectoryAndRevertGoes
 TEST_F(EditorTest, EachCalculatorCommandOpensOneMoreCalculator) {
   Keys("{A-w}l{A-w}l");
   Run();
-  int calculators = 0;
-  for (ui::Window* w : app.GetDesktop().Windows()) calculators += dynamic_cast<ui::Calculator*>(w) != nullptr;
-  EXPECT_EQ(calculators, 2);
+  std::vector<ui::Window*> calculators;
+  for (ui::Window* w : app.GetDesktop().Windows())
+    if (dynamic_cast<ui::Calculator*>(w)) calculators.push_back(w);
+  ASSERT_EQ(calculators.size(), 2u);
+  // The second is a cell right of and below the first, so that both are seen.
+  EXPECT_EQ(calculators[1]->Bounds(), calculators[0]->Bounds().Moved(1, 1));
   Keys("12+30{Enter}");
   Run();
   EXPECT_TRUE(Shows(" 42 "));
@@ -389,6 +446,17 @@ TEST_F(EditorTest, ReplaceAsksAtEachPlaceWithYesNoAndCancel) {
   Keys("{C-u}");
   Run();
   EXPECT_EQ(e.Buffer().Bytes(), "one two one two one");
+}
+
+// The question would be centred on screen rows 9 to 15; the match on row 12 stays in sight.
+TEST_F(EditorTest, TheReplaceQuestionDoesNotCoverTheMatch) {
+  ui::EditWindow* w = app.OpenEditor("", true);
+  w->GetEditor().Buffer().Load(std::string(10, '\n') + std::string(30, ' ') + "target here");
+  w->GetEditor().TextChanged();
+  Keys("{C-q}atarget{Tab}goal{A-r}{Enter}");
+  Run();
+  ASSERT_TRUE(Shows("Replace this occurence?"));
+  EXPECT_NE(Row(12).find("target here"), std::string::npos) << Row(12);
 }
 
 struct ReplaceCase {
@@ -554,7 +622,8 @@ TEST_F(LargeScreenTest, TheEditorUsesTheWholeScreenAndFollowsItsSize) {
   Keys("{A-f}n");
   Run();
   EXPECT_NE(Row(42).find("F10 Menu"), std::string::npos);
-  ui::EditWindow* w = app.OpenEditor("", true);
+  ui::EditWindow* w = Front(app);
+  ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 132, 41}));
   EXPECT_EQ(io.Screen().At(131, 1).ch, 0xBB);
   io.ResizeTo(100, 30);

@@ -8,7 +8,7 @@
 #include "formats/ti85_file.h"
 #include "formats/ti85_reader.h"
 #include "formats/ti85_writer.h"
-#include "link/byte_order.h"
+#include "packet/byte_order.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -223,7 +223,7 @@ TEST_F(Ti85FileTest, ReaderTakesFilesWithWrongSignatureAndEntryLength) {
   std::fill(file.begin(), file.begin() + 53, 0x00);  // signature and comment
   file[55] = 0x77;  // the first entry's n + 4
   file[55 + 8] = 0x55;  // the repeated L
-  const uint16_t sum = link::Checksum(std::span<const uint8_t>(file).subspan(55, file.size() - 57));
+  const uint16_t sum = packet::Checksum(std::span<const uint8_t>(file).subspan(55, file.size() - 57));
   file[file.size() - 2] = static_cast<uint8_t>(sum & 0xFF);
   file[file.size() - 1] = static_cast<uint8_t>(sum >> 8);
   WriteAll(dir.File("odd.85N"), file);

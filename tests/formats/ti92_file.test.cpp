@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "file_fixture.h"
-#include "link/byte_order.h"
+#include "packet/byte_order.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -53,7 +53,7 @@ Bytes Indexed(const std::vector<Var>& vars, bool reverseBlocks = false, size_t f
                                  static_cast<uint8_t>(var.contents.size() & 0xFF)},
                                 var.contents});
     // The checksum behind the contents adds up the size field and the contents.
-    const uint16_t sum = link::Checksum(std::span<const uint8_t>(block).subspan(4));
+    const uint16_t sum = packet::Checksum(std::span<const uint8_t>(block).subspan(4));
     const Bytes checked = Concat({block, {static_cast<uint8_t>(sum & 0xFF),
                                           static_cast<uint8_t>(sum >> 8)}});
     file.insert(file.end(), checked.begin(), checked.end());

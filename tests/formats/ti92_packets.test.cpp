@@ -14,13 +14,13 @@ namespace {
 using namespace calcport::testing_files;
 
 Bytes Header(const Ti92Variable& v) {
-  std::vector<uint8_t> out(link::kPacketBufferSize);
+  std::vector<uint8_t> out(packet::kPacketBufferSize);
   out.resize(BuildTi92HeaderPacket(out, v));
   return out;
 }
 
 Bytes Block(const Ti92Variable& v) {
-  std::vector<uint8_t> out(link::kPacketBufferSize);
+  std::vector<uint8_t> out(packet::kPacketBufferSize);
   out.resize(BuildTi92DataBlock(out, v));
   return out;
 }
@@ -72,9 +72,9 @@ TEST(Ti92Packets, ChecksumsWrapAndCoverOnlyThePacketData) {
 }
 
 TEST(Ti92Packets, TheLargestVariableFillsThePacketBufferAndNoMore) {
-  std::vector<uint8_t> buffer(link::kPacketBufferSize);
+  std::vector<uint8_t> buffer(packet::kPacketBufferSize);
   Ti92Variable v{0x0C, "X", Bytes(kTi92MaxContents, 0x5A)};
-  EXPECT_EQ(BuildTi92DataBlock(buffer, v), link::kPacketBufferSize);
+  EXPECT_EQ(BuildTi92DataBlock(buffer, v), packet::kPacketBufferSize);
   v.contents.push_back(0);
   EXPECT_EQ(BuildTi92DataBlock(buffer, v), 0u);
   EXPECT_EQ(BuildTi92HeaderPacket(buffer, v), 0u);

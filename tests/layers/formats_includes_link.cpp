@@ -1,2 +1,2 @@
-// Compiles: formats/ links link/, so it sees its headers.
-#include "link/packets.h"
+// Must not compile: the files need the packet layouts, not the link and the ports behind it.
+#include "link/link.h"

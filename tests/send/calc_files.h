@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "link/packets.h"
-#include "support/bytes.h"
+#include "packet/packets.h"
 #include "sim/calculator.h"
 #include "sim/model.h"
+#include "support/bytes.h"
 
 namespace calcport::testing {
 
@@ -117,7 +117,7 @@ inline Bytes LinkBytes(const sim::Calculator& calc) {
     bytes.push_back(p.machineId);
     bytes.push_back(p.commandId);
     PutLe16(bytes, p.length);
-    if (!link::CarriesData(p.commandId)) continue;
+    if (!packet::CarriesData(p.commandId)) continue;
     bytes.insert(bytes.end(), p.data.begin(), p.data.end());
     PutLe16(bytes, p.checksum);
   }

@@ -13,19 +13,20 @@
 #include <memory>
 
 #include "link/link_rig.h"
-#include "link/packets.h"
 #include "link/transport.h"
+#include "packet/packets.h"
+#include "platform/ports/serial_device.h"
 #include "sim/byte_end.h"
 #include "sim/memory_folder.h"
 #include "sim/pty.h"
 #include "sim/virtual_port.h"
-#include "platform/ports/serial_device.h"
 
 namespace calcport::sim {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace calcport::link;
+using namespace calcport::packet;
 using testing::PcEnd;
 using testing::TempPath;
 using Bytes = std::vector<uint8_t>;

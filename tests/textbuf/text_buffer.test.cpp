@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,31 @@ TEST(TextBufferUndo, StepsGroupAsAUserSeesThem) {
     EXPECT_EQ(buffer.Bytes(), done);
     EXPECT_EQ(buffer.CurrentSelection(), after);
   }
+}
+
+// A command that fails half-way (memory ran out) leaves the text as it found it: the group's
+// edits are taken back, and what could be redone before still can be.
+TEST(TextBufferUndo, AGroupLeftByAnExceptionIsTakenBackWhole) {
+  TextBuffer buffer("one\ttwo\r\nthree");
+  buffer.SetCursor(3);
+  TypeText(buffer, "!");
+  ASSERT_TRUE(buffer.Undo());
+  buffer.Select(0, 3);
+  try {
+    const EditGroup group(buffer);
+    buffer.Replace({0, 3}, "1\r\n\t");
+    buffer.Replace({8, 13}, "");
+    buffer.InsertText(std::string(10000, 'x'));
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
+  EXPECT_EQ(buffer.Bytes(), "one\ttwo\r\nthree");
+  EXPECT_EQ(buffer.LineCount(), 2u);
+  EXPECT_EQ(buffer.DisplayColumn(buffer.LineEnd(0)), 11u);
+  EXPECT_EQ(buffer.CurrentSelection(), (Selection{0, 3}));
+  EXPECT_FALSE(buffer.Modified());
+  ASSERT_TRUE(buffer.Redo());
+  EXPECT_EQ(buffer.Bytes(), "one!\ttwo\r\nthree");
 }
 
 TEST(TextBufferUndo, ModifiedTurnsOffWhereTheTextWasSaved) {

@@ -47,6 +47,14 @@ void ExpectSame(const TextBuffer& buffer, const std::string& text, std::mt19937&
     const size_t line =
         size_t(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
     ASSERT_EQ(buffer.LineOf(pos), line) << "position " << pos;
+    // Display columns, which come from the index of tabs, against a walk along the line.
+    size_t column = 0;
+    for (size_t i = starts[line]; i < pos; ++i)
+      column = text[i] == '\t' ? (column / kTabWidth + 1) * kTabWidth : column + 1;
+    ASSERT_EQ(buffer.DisplayColumn(pos), column) << "position " << pos;
+    if (pos <= buffer.LineEnd(line)) {
+      ASSERT_EQ(buffer.FromDisplayColumn(line, column), pos) << "position " << pos;
+    }
   }
 }
 

@@ -139,6 +139,24 @@ TEST_F(DesktopTest, CloseAllClosesEveryWindowUnlessOneRefuses) {
   EXPECT_EQ(Char(40, 12), 0xB0);
 }
 
+TEST_F(DesktopTest, ANewWindowStartsACellFurtherInThanEachShownOneAtItsPlace) {
+  Desktop& desk = app.GetDesktop();
+  const Rect all = desk.Extent();  // 80x25
+  const Point minimum{16, 6};
+  EXPECT_EQ(desk.PlaceNewWindow(all, minimum), all) << "an empty desktop";
+  app.InsertWindow(std::make_unique<Window>(all, "A"));
+  app.InsertWindow(std::make_unique<Window>(Rect{1, 1, 80, 25}, "B"));
+  EXPECT_EQ(desk.PlaceNewWindow(all, minimum), (Rect{2, 2, 80, 25})) << "keeps the corner";
+  const Rect small = Rect::Sized(0, 0, 20, 8);
+  EXPECT_EQ(desk.PlaceNewWindow(small, minimum), small.Moved(2, 2)) << "keeps its size";
+  // A window that would get smaller than it may goes at its place after all.
+  EXPECT_EQ(desk.PlaceNewWindow(all, {80, 25}), all);
+  // So does one that would leave the desktop.
+  const Rect corner = Rect::Sized(0, 0, 80, 24);
+  app.InsertWindow(std::make_unique<Window>(corner, "C"));
+  EXPECT_EQ(desk.PlaceNewWindow(corner, minimum), corner);
+}
+
 TEST(TileRect, EveryTileOfAGridIsCoveredOnceWithoutGaps) {
   const Rect area{0, 0, 80, 23};
   for (int n = 1; n <= 12; ++n) {

@@ -82,6 +82,27 @@ TEST_F(EditorViewTest, KeySequencesGiveTheirTexts) {
       {"a bare LF is a line end", "a\nb", "{Down}X", "a\nXb"},
       {"Ctrl+Home and Ctrl+End", "ab\r\ncd", "{C-End}Y{C-Home}X", "Xab\r\ncdY"},
       {"Ctrl+PgDn goes to the end", "ab\r\ncd", "{C-PgDn}Y", "ab\r\ncdY"},
+      {"Ctrl+K C copies the block to the cursor", "abcd", "{Right}{C-k}b{Right}{C-k}k{End}{C-k}c",
+       "abcdb"},
+      {"Ctrl+K V moves the block to the cursor", "abcd", "{C-k}b{Right}{C-k}k{End}{C-k}v", "bcda"},
+      {"the moved block stays marked", "abcd", "{C-k}b{Right}{C-k}k{End}{C-k}v{C-Home}{C-k}v",
+       "abcd"},
+      {"Ctrl+K V into the block itself does nothing", "abcd",
+       "{C-k}b{Right}{Right}{Right}{C-k}k{Left}{Left}{C-k}v", "abcd"},
+      {"Ctrl+K Y deletes the block", "abcd", "{Right}{C-k}b{Right}{Right}{C-k}k{C-Home}{C-k}y", "ad"},
+      {"second keys in capitals", "abcd", "{Right}{C-k}B{Right}{C-k}K{End}{C-k}C{C-q}R{C-q}Yx",
+       "x"},
+      {"an edit forgets the block", "abcd", "{C-k}b{Right}{C-k}k{End}X{C-k}c", "abcdX"},
+      {"Ctrl+Q S, D, R and C", "ab\r\ncd", "{Down}{Right}{C-q}sX{C-q}dY{C-q}rZ{C-q}cW",
+       "Zab\r\nXcdYW"},
+      {"Ctrl+T deletes the word right", "one two three", "{C-f}{C-t}", "one three"},
+      {"Ctrl+Backspace deletes the word left", "one two", "{End}{C-Bksp}", "one "},
+      {"Ctrl+G deletes right", "abc", "{Right}{C-g}", "ac"},
+      {"Ctrl+V toggles overwrite", "ab", "{C-v}X{C-v}Y", "XYb"},
+      {"Alt+Backspace undoes", "x", "{End}ab{A-Bksp}", "x"},
+      {"Shift+Alt+Backspace redoes", "x", "{End}ab{Left}c{C-u}{C-u}{A-S-Bksp}{A-S-Bksp}",
+       "xacb"},
+      {"Ctrl+^ redoes too", "x", "{End}ab{C-u}\x1e", "xab"},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,6 +139,16 @@ TEST_F(EditorViewTest, SelectedTextIsDrawnInTheSelectionColour) {
   RunScript();
   EXPECT_EQ(Attr(1, 1), 0x71);
   EXPECT_EQ(Attr(2, 1), 0x1E);
+}
+
+TEST_F(EditorViewTest, TheTextTakesTheColoursOfTheWindowItIsIn) {
+  EditWindow* w = Open("abc");
+  w->SetColours(palette::kCyanWindow);
+  testing::PushKeys(io, "{S-Right}");
+  RunScript();
+  EXPECT_EQ(Attr(1, 1), palette::kCyanWindow.selectedText);
+  EXPECT_EQ(Attr(2, 1), palette::kCyanWindow.text);
+  EXPECT_EQ(Attr(3, 24), palette::kCyanWindow.frameActive) << "the indicator";
 }
 
 TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {

@@ -84,6 +84,30 @@ TEST_F(EventLoopTest, ABroadcastOfAChangedCommandSetReachesEveryViewOnce) {
   EXPECT_TRUE(app.Commands().Enabled(203));
 }
 
+// A modal loop gives back the commands that were on before it, whatever its views changed.
+TEST_F(EventLoopTest, AModalLoopRestoresTheEnabledCommands) {
+  constexpr int kMine = 150, kOther = 151;
+  app.DisableCommands({kOther});
+  Window dialog(Rect{10, 5, 40, 15}, "Modal");
+  // The key changes the set and ends the loop.
+  struct Changer : View {
+    explicit Changer(Rect r) : View(r) { options_ |= kSelectable; }
+    void Draw(Surface&) override {}
+    void HandleEvent(Event& e) override {
+      if (e.type != EventType::Key) return;
+      DisableCommands({150});
+      EnableCommands({151});
+      EndModal(kOk);
+      e.Clear();
+    }
+  };
+  dialog.Add(std::make_unique<Changer>(Rect{1, 1, 20, 5}))->Select();
+  io.Key(Key::Enter);
+  EXPECT_EQ(ExecScript(dialog), kOk);
+  EXPECT_TRUE(app.Commands().Enabled(kMine));
+  EXPECT_FALSE(app.Commands().Enabled(kOther));
+}
+
 TEST(CommandSet, EnablesAndDisablesSinglesListsAndRanges) {
   CommandSet set;
   EXPECT_TRUE(set.Enabled(5));

@@ -65,11 +65,23 @@ class FileEditorTest : public testing::UiTest {
   std::string saveAsName;
 };
 
-TEST(BackupName, TheExtensionBecomesBak) {
+TEST(BackupName, TheExtensionBecomesBakOrSav) {
   const std::pair<std::string, std::string> cases[] = {
       {"NOTES.TXT", "NOTES.BAK"}, {"README", "README.BAK"}, {"dir.d/NOTES", "dir.d/NOTES.BAK"},
       {"a.b.txt", "a.b.BAK"},     {".profile", ".profile.BAK"}};
-  for (const auto& [name, backup] : cases) EXPECT_EQ(BackupName(name), backup) << name;
+  for (const auto& [name, backup] : cases) {
+    EXPECT_EQ(BackupName(name), backup) << name;
+    EXPECT_EQ(RescueName(name), backup.substr(0, backup.size() - 3) + "SAV") << name;
+  }
+}
+
+TEST(ShortenedInTheMiddle, KeepsTheStartAndTheEndWithTheName) {
+  const std::string path = "../long_dir/other_level/DEEP.TXT";  // 32 characters
+  EXPECT_EQ(ShortenedInTheMiddle(path, 40), path);
+  EXPECT_EQ(ShortenedInTheMiddle(path, 32), path);
+  EXPECT_EQ(ShortenedInTheMiddle(path, 20), "../long_.../DEEP.TXT");
+  EXPECT_EQ(ShortenedInTheMiddle(path, 20).size(), 20u);
+  EXPECT_EQ(ShortenedInTheMiddle(path, 4), ".TXT");
 }
 
 TEST_F(FileEditorTest, EveryByteLoadsAndSavesAsItWas) {
@@ -132,9 +144,11 @@ TEST_F(FileEditorTest, SavingThroughALinkWritesTheFileItNamesAndKeepsTheLink) {
   fs::create_directory("real");
   WriteAll("real/TEXT.TXT", "old");
   fs::create_symlink("real/TEXT.TXT", "LINK.TXT");
-  WriteFileSafely("LINK.TXT", "new", true);
+  FileEditor& e = Open("LINK.TXT");
+  e.Buffer().InsertText("new ");
+  ASSERT_TRUE(e.Save());
   EXPECT_TRUE(fs::is_symlink("LINK.TXT"));
-  EXPECT_EQ(ReadAll("real/TEXT.TXT"), "new");
+  EXPECT_EQ(ReadAll("real/TEXT.TXT"), "new old");
   EXPECT_EQ(ReadAll("real/TEXT.BAK"), "old");
 }
 
@@ -218,6 +232,99 @@ TEST_F(FileEditorTest, AnUntitledTextAsksToBeSavedAndThenForItsName) {
   EXPECT_EQ(ReadAll("HELLO.TXT"), "hello");
   EXPECT_EQ(e.FileName(), "HELLO.TXT");
   EXPECT_EQ(static_cast<Window*>(e.Owner())->Title(), "HELLO.TXT");
+}
+
+TEST_F(FileEditorTest, SaveAsOntoAnotherExistingFileAsksBeforeReplacingIt) {
+  struct Case {
+    int answer;
+    std::string onDisk;
+    std::string nameAfter;
+  };
+  for (const Case& c : {Case{kNo, "other", "MINE.TXT"}, Case{kYes, "mine", "OTHER.TXT"}}) {
+    SCOPED_TRACE(c.answer == kYes ? "Yes" : "No");
+    WriteAll("MINE.TXT", "mine");
+    WriteAll("OTHER.TXT", "other");
+    FileEditor& e = Open("MINE.TXT");
+    asked.clear();
+    askedNames.clear();
+    saveAsName = "OTHER.TXT";
+    answer = c.answer;
+    EXPECT_EQ(e.SaveAs(), c.answer == kYes);
+    EXPECT_EQ(asked, (std::vector<EditorDialog>{EditorDialog::kSaveAs, EditorDialog::kReplaceFile}));
+    EXPECT_EQ(askedNames.back(), "OTHER.TXT");
+    EXPECT_EQ(ReadAll("OTHER.TXT"), c.onDisk);
+    EXPECT_EQ(e.FileName(), c.nameAfter);
+  }
+  // Its own file under another spelling is no other file: no question.
+  FileEditor& e = Open("MINE.TXT");
+  asked.clear();
+  saveAsName = "./MINE.TXT";
+  answer = kOk;
+  EXPECT_TRUE(e.SaveAs());
+  EXPECT_EQ(asked, std::vector<EditorDialog>{EditorDialog::kSaveAs});
+}
+
+TEST_F(FileEditorTest, ASaveAsThatFailsKeepsTheWindowsName) {
+  WriteAll("NOTES.TXT", "old");
+  FileEditor& e = Open("NOTES.TXT");
+  e.Buffer().InsertText("new ");
+  saveAsName = "missing/NOTES.TXT";
+  answer = kOk;
+  EXPECT_FALSE(e.SaveAs());
+  EXPECT_EQ(asked, (std::vector<EditorDialog>{EditorDialog::kSaveAs, EditorDialog::kCreateError}));
+  EXPECT_EQ(e.FileName(), "NOTES.TXT");
+  EXPECT_EQ(static_cast<Window*>(e.Owner())->Title(), "NOTES.TXT");
+  EXPECT_TRUE(e.Modified());
+  // The question on closing names the file that is there.
+  asked.clear();
+  askedNames.clear();
+  answer = kCancel;
+  EXPECT_FALSE(e.Valid(kClose));
+  EXPECT_EQ(askedNames.back(), "NOTES.TXT");
+}
+
+TEST_F(FileEditorTest, SavingAnUnchangedTextKeepsItsBackup) {
+  WriteAll("NOTES.TXT", "first");
+  FileEditor& e = Open("NOTES.TXT");
+  e.Buffer().InsertText("second ");
+  ASSERT_TRUE(e.Save());
+  ASSERT_TRUE(e.Save());
+  EXPECT_EQ(ReadAll("NOTES.BAK"), "first");
+  EXPECT_EQ(ReadAll("NOTES.TXT"), "second first");
+  // A file that has gone since is written again.
+  fs::remove("NOTES.TXT");
+  ASSERT_TRUE(e.Save());
+  EXPECT_EQ(ReadAll("NOTES.TXT"), "second first");
+}
+
+TEST_F(FileEditorTest, AModifiedTextIsRescuedBesideItsFileAndTheNextOpenSaysSo) {
+  fs::create_directory("sub");
+  WriteAll("sub/NOTES.TXT", "old");
+  FileEditor& notes = Open("sub/NOTES.TXT");
+  EXPECT_EQ(notes.Rescue(), "");  // nothing changed, nothing to rescue
+  notes.Buffer().InsertText("new ");
+  EXPECT_EQ(notes.Rescue(), (scratch.Path() / "work/sub/NOTES.SAV").string());
+  EXPECT_EQ(ReadAll("sub/NOTES.SAV"), "new old");
+  EXPECT_EQ(ReadAll("sub/NOTES.TXT"), "old");
+  // Untitled texts go into the current directory, each under a name of its own.
+  FileEditor& first = Open("");
+  FileEditor& second = Open("");
+  first.Buffer().InsertText("one");
+  second.Buffer().InsertText("two");
+  EXPECT_EQ(first.Rescue(), "UNTITLED.SAV");
+  EXPECT_EQ(second.Rescue(), "UNTITLED2.SAV");
+  EXPECT_EQ(ReadAll("UNTITLED2.SAV"), "two");
+
+  asked.clear();
+  askedNames.clear();
+  Open("sub/NOTES.TXT");
+  EXPECT_EQ(asked, std::vector<EditorDialog>{EditorDialog::kRescueFound});
+  EXPECT_EQ(askedNames.back(), "sub/NOTES.SAV");
+  // Once the file is newer than its rescued copy, nothing is said.
+  fs::last_write_time("sub/NOTES.SAV", fs::last_write_time("sub/NOTES.TXT") - std::chrono::hours(1));
+  asked.clear();
+  Open("sub/NOTES.TXT");
+  EXPECT_TRUE(asked.empty());
 }
 
 }  // namespace

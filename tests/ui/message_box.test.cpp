@@ -54,6 +54,24 @@ TEST_F(MessageBoxTest, WrapsAndCentresTheTextAndCentresTheButtons) {
   EXPECT_EQ(Text(47, 57, row), " Cancel  \xDC");
 }
 
+// A box 40x7 (and its shadow's row) on a desktop of 80x23: centred it takes rows 8 to 15.
+TEST(PlaceBeside, GoesBelowOrAboveTheCellsItMustNotCover) {
+  struct Case {
+    const char* what;
+    Rect avoid;
+    Point expected;
+  };
+  const Case cases[] = {
+      {"rows clear of the centre", {0, 2, 80, 3}, {20, 8}},
+      {"a row under the centred box", {0, 12, 80, 13}, {20, 13}},
+      {"rows to near the bottom: above them", {0, 14, 80, 20}, {20, 6}},
+      {"the row just under the centred box's shadow", {0, 16, 80, 17}, {20, 8}},
+      {"the shadow's row counts", {0, 15, 80, 16}, {20, 7}},
+      {"no room either side: centred", {0, 1, 80, 22}, {20, 8}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceBeside({80, 23}, {40, 7}, c.avoid), c.expected) << c.what;
+}
+
 TEST_F(MessageBoxTest, ShortTextIsOneCentredRow) {
   io.Key(Key::Esc);
   ExecScriptOf("Search string not found.", kError | kOkButton);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ui/commands.h"
+#include "ui/desktop.h"
+#include "ui/menu_bar.h"
 #include "ui/palette.h"
 #include "ui/ui_test_support.h"
+#include "ui/window.h"
 
 namespace calcport::ui {
 namespace {
@@ -36,6 +39,31 @@ TEST_F(StatusLineTest, KeysGiveTheirCommandsTheHiddenOneTooAndTheGreyedOneNothin
   io.Key(Key::F10);
   RunScript();
   EXPECT_EQ(app.commands, (std::vector<int>{kSave, kMove, kMenuCommand}));
+}
+
+// Takes every key it is given.
+class KeyEater : public View {
+ public:
+  explicit KeyEater(Rect r) : View(r) { options_ |= kSelectable; }
+  void Draw(Surface&) override {}
+  void HandleEvent(Event& e) override {
+    View::HandleEvent(e);
+    if (e.type == EventType::Key) e.Clear();
+  }
+};
+
+TEST_F(StatusLineTest, ItsKeysComeBeforeTheFocusedViewAndWorkWithAMenuOpen) {
+  auto window = std::make_unique<Window>(Rect{0, 0, 40, 10}, "W");
+  window->Add(std::make_unique<KeyEater>(Rect{1, 1, 39, 9}))->Select();
+  app.InsertWindow(std::move(window));
+  app.SetMenuBar(std::make_unique<MenuBar>(
+      Rect{0, 0, 80, 1}, std::vector<MenuItem>{MenuItem::Submenu("~F~ile", {MenuItem::Command("~N~ew", 140)})}));
+  io.Key(Key::F2);
+  io.Char('f', terminal::kAlt);
+  io.Key(Key::F5, terminal::kCtrl);
+  RunScript();
+  EXPECT_EQ(app.commands, (std::vector<int>{kSave, kMove}));
+  EXPECT_EQ(app.GetMenuBar()->Selected(), -1);  // the menu closed for the key
 }
 
 TEST_F(StatusLineTest, ItemsAreDrawnWithHotPartsAndTheHiddenOneLeftOut) {

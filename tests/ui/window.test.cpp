@@ -5,6 +5,7 @@
 
 #include "ui/commands.h"
 #include "ui/desktop.h"
+#include "ui/dialog.h"
 #include "ui/frame.h"
 #include "ui/menu_bar.h"
 #include "ui/palette.h"
@@ -132,6 +133,25 @@ TEST_F(WindowTest, TheCloseMarkAsksTheContentFirst) {
   EXPECT_TRUE(app.GetDesktop().Windows().empty());
 }
 
+// An inactive window draws no marks: a click where they would be selects it and does nothing
+// else; the next click, on the marks now drawn, acts.
+TEST_F(WindowTest, AClickOnAnInactiveWindowsMarkCornersOnlySelectsIt) {
+  Window* back = Open({10, 4, 40, 14}, "Back");
+  Window* front = Open({45, 4, 75, 14}, "Front");
+  io.Click(36, 5);  // where Back's zoom mark is when it is active
+  RunScript();
+  EXPECT_TRUE(back->GetState(kFocused));
+  EXPECT_EQ(back->Bounds(), (Rect{10, 4, 40, 14}));
+  io.Click(48, 5);  // where Front's close mark is when it is active
+  RunScript();
+  EXPECT_TRUE(front->GetState(kFocused));
+  ASSERT_EQ(app.GetDesktop().Windows().size(), 2u);
+  io.Click(48, 5);
+  RunScript();
+  ASSERT_EQ(app.GetDesktop().Windows().size(), 1u);
+  EXPECT_EQ(app.GetDesktop().Windows()[0], back);
+}
+
 TEST_F(WindowTest, QuitWaitsForEveryWindowToAgree) {
   Window* w = Open({10, 4, 40, 14}, "W");
   auto* content = w->Add(std::make_unique<Refusing>(Rect{1, 1, 29, 9}));
@@ -190,6 +210,17 @@ TEST_F(WindowTest, ATerminalResizeMovesTheDesktopZoomedWindowsFollowOthersStayRe
   RunScript();
   EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 80, 23}));
   EXPECT_EQ(far->Bounds().Size(), (Point{20, 8}));
+}
+
+// A dialog being answered moves back onto a smaller screen whole, not just its title.
+TEST_F(WindowTest, AModalDialogStaysWholeOnTheScreenAfterAResize) {
+  Dialog dialog(Rect::Sized(0, 0, 50, 10), "Question");
+  io.ResizeTo(60, 15);
+  EXPECT_EQ(ExecScript(dialog), -1);
+  EXPECT_EQ(dialog.Bounds().Size(), (Point{50, 10}));
+  EXPECT_LE(dialog.Bounds().x2, 60);
+  EXPECT_LE(dialog.Bounds().y2, 13);
+  EXPECT_EQ(Char(dialog.Bounds().x2 - 1, dialog.Bounds().y2), 0xBC) << "its lower right corner";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "platform/os/errors.h"
+#include "platform/os/posix.h"
 #include "support/scratch_directory.h"
 
 namespace calcport::files {
@@ -252,6 +253,52 @@ TEST_F(ByteFileTest, APlantedLinkIsReplacedAndItsTargetLeftAlone) {
   EXPECT_EQ(Contents(target.string()), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_FALSE(std::filesystem::exists(scratch.Root() / "nowhere"));
   EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"A.85N", "B.85N"}));
+}
+
+// Another process that plants the link again at the name whenever the file is about to be
+// opened, a few times over.
+struct Replanter {
+  static inline std::string name;
+  static inline std::filesystem::path target;
+  static inline int left = 0;
+  static void BeforeOpen(const std::string& path) {
+    if (path != name || left == 0) return;
+    --left;
+    std::error_code ignored;
+    std::filesystem::remove(name, ignored);
+    std::filesystem::create_symlink(target, name);
+  }
+};
+
+TEST_F(ByteFileTest, ALinkPlantedBetweenTheRemovalAndTheOpenIsNeverWrittenThrough) {
+  const std::filesystem::path target = scratch.Root() / "victim";
+  WriteBytes(target, {1, 2, 3});
+  struct Case {
+    const char* what;
+    bool linkAtFirst;
+  };
+  for (const Case& c : {Case{"a link at the name", true}, Case{"nothing at the name", false}}) {
+    SCOPED_TRACE(c.what);
+    Replanter::name = File("A.85N");
+    Replanter::target = target;
+    Replanter::left = 3;
+    std::filesystem::remove(dir / "A.85N");
+    if (c.linkAtFirst) std::filesystem::create_symlink(target, dir / "A.85N");
+    const os::BeforeOpen before = os::SetBeforeOpen(&Replanter::BeforeOpen);
+    try {
+      ByteFile file = ByteFile::Create(File("A.85N"));
+      file.WriteByte(9);
+      file.Close();
+    } catch (...) {
+      os::SetBeforeOpen(before);
+      throw;
+    }
+    os::SetBeforeOpen(before);
+    EXPECT_EQ(Replanter::left, 0) << "the open did not meet every planted link";
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "A.85N"));
+    EXPECT_EQ(Contents(File("A.85N")), std::vector<uint8_t>{9});
+    EXPECT_EQ(Contents(target.string()), (std::vector<uint8_t>{1, 2, 3}));
+  }
 }
 
 TEST_F(ByteFileTest, AWholeOnlyFileLeavesTheOldContentsAtTheNameUntilItIsClosed) {

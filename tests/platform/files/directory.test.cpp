@@ -253,6 +253,33 @@ size_t EntriesIn(const fs::path& directory) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(directory), {}));
 }
 
+TEST_F(DirectoryTree, ATreeIsCountedAsItsDeletionWouldMeetIt) {
+  fs::create_directories("outside/many");
+  for (int i = 0; i < 5; ++i) MakeFile(fs::path("outside/many") / std::to_string(i));
+  fs::create_directories("tree/a/b");
+  MakeFile("tree/top.txt");
+  MakeFile("tree/a/b/leaf.85p");
+  mkfifo("tree/a/pipe", 0644);
+  fs::create_symlink(fs::absolute("outside/many"), "tree/a/link");
+  fs::create_directory("empty");
+
+  struct Case { const char* path; uint64_t entries; };
+  // tree: top.txt, a, a/b, a/b/leaf.85p, a/pipe and a/link (not what it points to).
+  for (const Case& c : {Case{"tree", 6}, Case{"tree/a/", 4}, Case{"empty", 0},
+                        Case{"tree/a/link", 0}}) {
+    const TreeCount count = CountTree(c.path);
+    EXPECT_EQ(count.entries, c.entries) << c.path;
+    EXPECT_TRUE(count.complete) << c.path;
+  }
+  EXPECT_THROW(CountTree("missing"), os::FileError);
+
+  // What is mounted in the tree stays when it is deleted, and is not counted.
+  const testing::TestMount mount =
+      testing::TestMount::Bind(fs::absolute("outside/many"), "tree/a/b");
+  if (!mount.Mounted()) GTEST_SKIP() << "mounting is not allowed here: " << mount.Why();
+  EXPECT_EQ(CountTree("tree").entries, 4u);
+}
+
 TEST_F(DirectoryTree, DeletingATreeLeavesWhatIsMountedInItAndSaysSo) {
   struct Case { const char* what; bool bind; };
   for (const Case& c : {Case{"a bind mount of a folder", true}, Case{"a tmpfs", false}}) {

@@ -1,0 +1,2 @@
+// Compiles: formats/ links packet/, so it sees its headers.
+#include "packet/packets.h"
