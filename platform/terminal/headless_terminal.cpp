@@ -28,7 +28,7 @@ ScreenSize HeadlessTerminal::Size() const {
 void HeadlessTerminal::Resize(int columns, int rows) {
   std::lock_guard lock(mutex_);
   size_ = {columns, rows};
-  keys_.emplace_back(std::in_place_type<ResizeEvent>, columns, rows);
+  keys_.emplace_back(std::in_place_type<ResizeEvent>, ResizeEvent{columns, rows});
 }
 
 void HeadlessTerminal::Push(const InputEvent& event) {
