@@ -106,6 +106,8 @@ constexpr TypeCode kTi68kTypes[] = {
 
 constexpr uint8_t kFolderType = 0x1F;
 
+// The TI-92's files and streams have always been taken whatever their type codes: it has no
+// backup or flash code here.
 constexpr std::array<ModelInfo, 9> kModels = {{
     {Model::kTi82, "TI-82", "ti82", nullptr, 0x82, 0x02, {}, HeaderLayout::kNameField,
      FileLayout::kZ80, ".82", "**TI82**", kTi82Types, 0x0F, 0},
@@ -122,7 +124,7 @@ constexpr std::array<ModelInfo, 9> kModels = {{
      HeaderLayout::kLongSizeExtra, FileLayout::kTi68k, ".89", "**TI89**", kTi68kTypes, 0x1D,
      0x23},
     {Model::kTi92, "TI-92", "ti92", nullptr, 0x89, 0x09, {}, HeaderLayout::kLongSize,
-     FileLayout::kTi68k, ".92", "**TI92**", kTi68kTypes, 0x1D, 0},
+     FileLayout::kTi68k, ".92", "**TI92**", kTi68kTypes, 0, 0},
     {Model::kTi92Plus, "TI-92 Plus", "ti92p", nullptr, 0x88, 0x08, {},
      HeaderLayout::kLongSizeExtra, FileLayout::kTi68k, ".9x", "**TI92P*", kTi68kTypes, 0x1D,
      0x23},
