@@ -1,10 +1,16 @@
 // The model of a file name, the refusals of backups and flash objects, and whole-file writing.
 #include "formats/standard_files.h"
 
+#include <algorithm>
+
 #include "platform/files/directory.h"
 #include "platform/files/replaced_file.h"
 
 namespace calcport::formats {
+
+bool OnlyZeros(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c == 0; });
+}
 
 const packet::ModelInfo* ModelOfFileName(std::string_view fileName) {
   return packet::ModelOfExtension(files::SplitPath(fileName).extension);

@@ -15,6 +15,10 @@ namespace calcport::formats {
 // The 42 bytes (Z80) or 40 bytes (68k) of comment in the files written here.
 inline constexpr std::string_view kStandardFileComment = "Written by Calcport";
 
+// Whether a name is zero bytes alone: in a zero-filled name field it would be no name at all,
+// so no file is written with it.
+bool OnlyZeros(std::string_view name);
+
 // The model of a standard file by its name's extension (".8xp": the TI-83 Plus), letter case
 // ignored; nullptr for any other name.
 const packet::ModelInfo* ModelOfFileName(std::string_view fileName);

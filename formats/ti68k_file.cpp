@@ -113,7 +113,7 @@ std::optional<std::vector<uint8_t>> Ti68kFileBytes(const ModelInfo& model,
   std::vector<Entry> entries;
   size_t folderAt = 0;  // the entry of the folder of the last variable, in a group
   for (const Ti92Variable& variable : variables) {
-    if (variable.name.empty() || variable.name.size() > kNameField ||
+    if (variable.name.empty() || OnlyZeros(variable.name) || variable.name.size() > kNameField ||
         folderOf(variable).size() > kNameField || variable.contents.size() > 0xFFFF)
       return std::nullopt;
     if (group && (entries.empty() || entries[folderAt].name != folderOf(variable))) {

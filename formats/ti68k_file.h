@@ -65,8 +65,8 @@ inline constexpr std::string_view kDefaultFolder = "main";
 // The bytes of a file of the model holding the variables in order. A single-variable file has
 // the variable's folder in its header and one entry; a group file names each folder in an entry
 // of its own in front of its variables, wherever the folder changes; a variable of no folder is
-// in the default one. Nothing when a name is empty, a name or folder longer than 8 bytes, or
-// contents longer than 65535 bytes.
+// in the default one. Nothing when a name is empty or zeros alone, a name or folder longer than
+// 8 bytes, or contents longer than 65535 bytes.
 std::optional<std::vector<uint8_t>> Ti68kFileBytes(const packet::ModelInfo& model,
                                                    std::span<const Ti92Variable> variables,
                                                    bool group);

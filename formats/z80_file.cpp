@@ -28,6 +28,7 @@ uint16_t HeaderLengthOf(const ModelInfo& model) {
 
 bool CountedName(const ModelInfo& model) { return model.header == HeaderLayout::kCountedName; }
 
+
 }  // namespace
 
 os::FileError Z80FileReader::Damaged(const std::string& what) const {
@@ -115,7 +116,9 @@ std::optional<std::vector<uint8_t>> Z80FileBytes(const ModelInfo& model,
             bytes.begin() + kSignatureLength + sizeof kFormatBytes);
   for (const Z80Variable& variable : variables) {
     const size_t n = variable.name.size();
-    if (n == 0 || n > kNameField || variable.data.size() > kZ80MaxDataSection) return std::nullopt;
+    if (n == 0 || n > kNameField || variable.data.size() > kZ80MaxDataSection ||
+        (!CountedName(model) && OnlyZeros(variable.name)))
+      return std::nullopt;
     const auto length = static_cast<uint16_t>(variable.data.size());
     AppendLe16(bytes, headerLength);
     AppendLe16(bytes, length);

@@ -72,7 +72,8 @@ class Z80FileReader {
 };
 
 // The bytes of a file of the model holding the variables in order (one for a single-variable
-// file); nothing when a name is empty or longer than 8 bytes, or the entries do not fit D.
+// file); nothing when a name is empty, longer than 8 bytes or, in a name field, zeros alone, or
+// the entries do not fit D.
 std::optional<std::vector<uint8_t>> Z80FileBytes(const packet::ModelInfo& model,
                                                  std::span<const Z80Variable> variables);
 

@@ -88,6 +88,7 @@ TEST_F(Ti68kFileTest, AGroupNamesEachFolderInFrontOfItsVariables) {
 TEST_F(Ti68kFileTest, WhatNoFileCanHoldIsNotBuilt) {
   const auto& ti89 = InfoOf(Model::kTi89);
   for (const Ti92Variable& v : {Ti92Variable{0x12, "", {}, ""}, Ti92Variable{0x12, "ninechars", {}, ""},
+                                Ti92Variable{0x12, std::string(1, '\0'), {}, ""},
                                 Ti92Variable{0x12, "a", {}, "ninechars"},
                                 Ti92Variable{0x12, "a", Bytes(65536, 0), ""}})
     EXPECT_FALSE(Ti68kFileBytes(ti89, std::span(&v, 1), true)) << v.name << " " << v.folder;

@@ -98,8 +98,9 @@ TEST_F(Z80FileTest, WhatNoFileCanHoldIsNotBuilt) {
   const auto& ti83 = InfoOf(Model::kTi83);
   const Z80Variable empty{0x05, "", Hex("00 00")};
   const Z80Variable long9{0x05, "ABCDEFGHI", Hex("00 00")};
-  EXPECT_FALSE(Z80FileBytes(ti83, std::span(&empty, 1)));
-  EXPECT_FALSE(Z80FileBytes(ti83, std::span(&long9, 1)));
+  // A zero byte alone reads from a field of zeros and one late byte, but would write no name.
+  const Z80Variable zero{0x05, std::string(1, '\0'), Hex("00 00")};
+  for (const Z80Variable* v : {&empty, &long9, &zero}) EXPECT_FALSE(Z80FileBytes(ti83, std::span(v, 1)));
   // D counts 16 bits: 65535 bytes of entries fit, one more does not.
   const Z80Variable fits{0x05, "A", Bytes(65535 - 15, 1)};
   const Z80Variable over{0x05, "A", Bytes(65535 - 14, 1)};
