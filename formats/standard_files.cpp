@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "formats/file_names.h"
+#include "formats/z80_names.h"
 #include "platform/files/directory.h"
 #include "platform/files/replaced_file.h"
 
@@ -14,6 +16,20 @@ bool OnlyZeros(std::string_view name) {
 
 const packet::ModelInfo* ModelOfFileName(std::string_view fileName) {
   return packet::ModelOfExtension(files::SplitPath(fileName).extension);
+}
+
+std::optional<std::string> StandardFileName(const packet::ModelInfo& model, uint8_t type,
+                                            std::string_view name) {
+  const auto extension = packet::VariableExtension(model, type);
+  if (!extension) return std::nullopt;
+  return FileNameForVariable(SpelledName(model, type, name)) + std::string(*extension);
+}
+
+std::optional<std::string> VariableOfFileName(const packet::ModelInfo& model, uint8_t type,
+                                              std::string_view base) {
+  const auto spelled = VariableForFileName(base);
+  if (!spelled) return std::nullopt;
+  return TokenizedName(model, type, *spelled);
 }
 
 bool NamesBackupOrFlash(const packet::ModelInfo& model, char letter) {

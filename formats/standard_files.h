@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,17 @@ bool OnlyZeros(std::string_view name);
 // The model of a standard file by its name's extension (".8xp": the TI-83 Plus), letter case
 // ignored; nullptr for any other name.
 const packet::ModelInfo* ModelOfFileName(std::string_view fileName);
+
+// The name of a single-variable file for a variable of the model, without its repeat suffix:
+// the name as its users spell it (formats/z80_names), made safe (formats/file_names), then the
+// type's extension; nothing for a type of no single file. Group files are named by the user.
+std::optional<std::string> StandardFileName(const packet::ModelInfo& model, uint8_t type,
+                                            std::string_view name);
+
+// The variable that a file name without its extension stands for, as a variable of the type:
+// the way back of StandardFileName; nothing when the name is not one that it makes.
+std::optional<std::string> VariableOfFileName(const packet::ModelInfo& model, uint8_t type,
+                                              std::string_view base);
 
 // Whether the extension's letter names something that no variable transfer carries: a backup
 // ('b') or a flash object (application 'k', operating system 'u', certificate 'q').

@@ -88,7 +88,8 @@ struct VarHeader {
 };
 
 // Parses the data of a CMD_VAR (the bytes behind its 4-byte packet header) by the model's
-// layout; nullopt when the bytes are too few for it (or the model is not one of the three).
+// layout; nullopt when the bytes are too few for it (or the model is not one of the three: the
+// layouts of every model are in packet/models.h).
 // The one reader of these layouts: the receive, the file writers and the name rules use it.
 std::optional<VarHeader> ParseVarHeader(MachineId model, std::span<const uint8_t> data);
 

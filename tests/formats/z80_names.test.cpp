@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "file_fixture.h"
-#include "formats/file_names.h"
+#include "formats/standard_files.h"
 
 namespace calcport::formats {
 namespace {
@@ -53,15 +53,32 @@ TEST(Z80Names, TokensAreSpelledAndTakenBackByType) {
   }
 }
 
-TEST(Z80Names, SpellingsBecomeSafeDistinctFileNames) {
-  const auto& ti83 = InfoOf(Model::kTi83);
-  EXPECT_EQ(FileNameForVariable(SpelledName(ti83, 0x01, "\x5D")), "L1");
-  EXPECT_EQ(FileNameForVariable(SpelledName(ti83, 0x02, "\x5C")), "[A]");
-  // A name whose bytes are not characters stays reversible through its escapes.
-  const std::string odd = "\x5D\x06";
-  const std::string file = FileNameForVariable(SpelledName(ti83, 0x01, odd));
-  EXPECT_EQ(file, "%06");
-  EXPECT_EQ(TokenizedName(ti83, 0x01, *VariableForFileName(file)), odd);
+TEST(Z80Names, SpellingsBecomeSafeFileNamesAndBack) {
+  struct Case {
+    Model model;
+    uint8_t type;
+    std::string name;
+    std::optional<std::string> file;
+  };
+  const Case cases[] = {
+      {Model::kTi83, 0x01, "\x5D", "L1.83l"},
+      {Model::kTi83Plus, 0x02, "\x5C\x01", "[B].8xm"},
+      {Model::kTi83Plus, 0x04, "\xAA\x02", "Str3.8xs"},
+      {Model::kTi82, 0x07, "\x60", "Pic1.82i"},
+      // Bytes that are no characters stay reversible through their escapes.
+      {Model::kTi83, 0x01, "\x5D\x06", "%06.83l"},
+      {Model::kTi86, 0x12, "a/b", "a%2Fb.86p"},
+      {Model::kTi89, 0x12, "prog", "prog.89p"},
+      {Model::kTi83Plus, 0x13, "BACKUP", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto& model = InfoOf(c.model);
+    const auto file = StandardFileName(model, c.type, c.name);
+    EXPECT_EQ(file, c.file) << model.name << " " << ToHex(Text(c.name));
+    if (!file) continue;
+    const std::string base = file->substr(0, file->size() - 4);
+    EXPECT_EQ(VariableOfFileName(model, c.type, base), c.name) << *file;
+  }
 }
 
 }  // namespace
