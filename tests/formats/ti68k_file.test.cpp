@@ -121,19 +121,8 @@ TEST_F(Ti68kFileTest, DamagedFilesFailWithTheirReason) {
        }(),
        "has no name"},
   };
-  for (const Case& c : cases) {
-    try {
-      ReadBack(c.model, c.file);
-      ADD_FAILURE() << c.what << ": read";
-    } catch (const os::FileError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
-          << c.what << ": " << error.what();
-    }
-  }
-  for (size_t length = 0; length < good.size(); ++length)
-    EXPECT_THROW(ReadBack(Model::kTi89, Bytes(good.begin(), good.begin() + static_cast<long>(length))),
-                 os::FileError)
-        << length;
+  for (const Case& c : cases) ExpectFileError([&] { ReadBack(c.model, c.file); }, c.what, c.reason);
+  ExpectEveryTruncationFails(good, [&](const Bytes& cut) { ReadBack(Model::kTi89, cut); });
 }
 
 TEST_F(Ti68kFileTest, BackupsAndFlashObjectsAreRefusedButTheTi92KeepsItsCodes) {

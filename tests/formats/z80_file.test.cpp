@@ -130,20 +130,8 @@ TEST_F(Z80FileTest, DamagedFilesFailWithTheirReason) {
       {"D past the entry", FileOf("**TI83**", Concat({entry, Hex("0B 00")})), "runs past the data length"},
       {"a name of padding alone", changed(55 + 5, 0), "has no name"},
   };
-  for (const Case& c : cases) {
-    try {
-      ReadBack(Model::kTi83, c.file);
-      ADD_FAILURE() << c.what << ": read";
-    } catch (const os::FileError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
-          << c.what << ": " << error.what();
-    }
-  }
-  // Every file cut short fails, never reads past its end.
-  for (size_t length = 0; length < good.size(); ++length)
-    EXPECT_THROW(ReadBack(Model::kTi83, Bytes(good.begin(), good.begin() + static_cast<long>(length))),
-                 os::FileError)
-        << length;
+  for (const Case& c : cases) ExpectFileError([&] { ReadBack(Model::kTi83, c.file); }, c.what, c.reason);
+  ExpectEveryTruncationFails(good, [&](const Bytes& cut) { ReadBack(Model::kTi83, cut); });
 }
 
 TEST_F(Z80FileTest, TheTi86sNameLengthMustFitItsField) {
