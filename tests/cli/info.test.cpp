@@ -345,6 +345,15 @@ TEST_F(CliInfo, TellsTheVariableFilesOfEveryModel) {
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_THAT(run.err, ::testing::StartsWith(std::string("calcport: ") + c.name + ": " + c.reason)) << run.err;
   }
+  // Send turns them down before anything goes on the link, never reporting them sent.
+  for (const char* name : {"P.8xp", "b.8xb"}) {
+    const fs::path memory = scratch.Path() / (std::string("calc-") + name);
+    fs::create_directory(memory);
+    run = Calcport({"send", "--virtual", "ti85", "--sim-dir", memory.string(), name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_THAT(run.err, HasSubstr("0 variables sent")) << name;
+    EXPECT_TRUE(fs::is_empty(memory)) << name;
+  }
 }
 
 }  // namespace
