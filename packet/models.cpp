@@ -151,7 +151,6 @@ const Extensions& ExtensionsOf(const ModelInfo& model) {
   static const std::array<Extensions, kModels.size()> all = [] {
     std::array<Extensions, kModels.size()> built{};
     for (size_t m = 0; m < kModels.size(); ++m) {
-      for (auto& slot : built[m].byType) slot = {};
       for (const TypeCode& type : kModels[m].types) {
         if (type.letter == '\0') continue;
         std::array<char, 5>& slot = built[m].byType[type.code];
