@@ -1,10 +1,13 @@
 // Start-up and the main loop.
 #include "app/main_loop.h"
 
+#include <algorithm>
+
 #include "app/main_screen.h"
 #include "app/option_menu.h"
 #include "browser/browser.h"
 #include "config/configuration.h"
+#include "config/port_options.h"
 #include "convert/convert.h"
 #include "editor/editor.h"
 #include "platform/files/directory.h"
@@ -29,16 +32,26 @@ void WholeScreen(TextScreen& screen) {
   screen.SetWindow(1, 1, TextScreen::kColumns, TextScreen::kRows);
 }
 
-// The last transfer's summary sits under the function-key box, in line with it.
-constexpr int kResultColumn = 6, kResultRow = 8;
+// The last transfer's summary sits under the function-key box, in line with it, and above the
+// state rows with an empty row between.
+constexpr int kResultColumn = 6, kResultRow = 8, kResultLastRow = 21;
 constexpr size_t kResultWidth = 72;
 
 void DrawLastResult(TextScreen& screen, const std::vector<std::string>& lines) {
-  int row = kResultRow;
-  for (const std::string& line : lines) {
-    if (row > TextScreen::kRows) break;
-    WriteAt(screen, kLightGrey, kBlack, kResultColumn, row++, line);
+  constexpr size_t kRoom = kResultLastRow - kResultRow + 1;
+  for (size_t i = 0; i < lines.size() && i < kRoom; ++i) {
+    std::string line = lines[i];
+    // A summary longer than the rows ends in a mark, so that it does not read as complete.
+    if (i + 1 == kRoom && lines.size() > kRoom) {
+      line.resize(std::min(line.size(), kResultWidth - 1));
+      line += '~';
+    }
+    WriteAt(screen, kLightGrey, kBlack, kResultColumn, kResultRow + static_cast<int>(i), line);
   }
+}
+
+std::string LinkInWords(const AppState& state) {
+  return config::PortInWords(state.link.PortType, state.ports);
 }
 
 // What the user learns once a transfer has ended. A failed one keeps the "Transmit Error !"
@@ -153,6 +166,7 @@ void RunReceive(AppState& state) {
   } else if (state.CommandKey != '2' && state.CommandKey != 'i') {
     return;
   }
+  DrawReceiveHint(screen, LinkInWords(state));
   TransferView view(state.console, TransferDirection::kReceive);
   {
     ObserverScope watching(state.link.observer, view);
@@ -200,6 +214,7 @@ void RunMainLoop(AppState& state) {
   for (;;) {
     DrawMainScreen(state.console.Screen());
     DrawLastResult(state.console.Screen(), state.LastResult);
+    DrawStateRows(state.console.Screen(), LinkInWords(state), ShownDirectory());
     state.CommandKey = ReadCommandKey(state.console);
     RunCommand(state, state.CommandKey);
     WholeScreen(state.console.Screen());

@@ -1,6 +1,8 @@
 // The main screen and the exit screen.
 #include "app/main_screen.h"
 
+#include "platform/files/directory.h"
+#include "platform/os/errors.h"
 #include "screen/text_ops.h"
 
 namespace calcport::app {
@@ -48,6 +50,37 @@ void DrawMainScreen(terminal::TextScreen& screen) {
   WriteTwoColourLine(screen, kWhite, kYellow, kBlack, CellRow(names));
   WriteTwoColourLine(screen, kWhite, kYellow, kBlack,
                      BorderRow(kBottomLeft, kTeeUp, kBottomRight));
+}
+
+void DrawStateRows(terminal::TextScreen& screen, const std::string& link,
+                   const std::string& directory) {
+  // In line with the function-key box, and no wider.
+  constexpr int kColumn = 6, kFirstRow = 23;
+  constexpr size_t kLabelWidth = 12, kValueWidth = 72 - kLabelWidth;
+  const int column = screen.CursorColumn(), row = screen.CursorRow();
+  const struct {
+    const char* label;
+    std::string value;
+  } rows[] = {{"Link", link}, {"Files go to", directory}};
+  for (int i = 0; i < 2; ++i) {
+    std::string label = rows[i].label;
+    label.resize(kLabelWidth, ' ');
+    std::string value = rows[i].value;
+    // A long path keeps its end, where the names that tell directories apart are.
+    if (value.size() > kValueWidth) value = "..." + value.substr(value.size() - (kValueWidth - 3));
+    WriteAt(screen, kLightGrey, kBlack, kColumn, kFirstRow + i, label);
+    SetColors(screen, kWhite, kBlack);
+    screen.Write(value);
+  }
+  screen.MoveTo(column, row);
+}
+
+std::string ShownDirectory() {
+  try {
+    return files::CurrentDirectory();
+  } catch (const os::FileError& error) {
+    return "(" + error.Reason() + ")";
+  }
 }
 
 std::vector<std::string> DrawExitScreen(terminal::TextScreen& screen) {

@@ -81,17 +81,9 @@ void ShowAnswer(TextScreen& screen, std::string_view text, uint8_t colour) {
   ShowAnswer(screen, WrapWords(text, kAnswerWidth), colour);
 }
 
-// The current directory, or why it cannot be had (it may have been removed): this dialog is the
-// way out of such a directory, so it must open all the same.
-std::string ShownDirectory() {
-  try {
-    return files::CurrentDirectory();
-  } catch (const os::FileError& error) {
-    return "(" + error.Reason() + ")";
-  }
-}
-
-// Asks for a new current directory until one can be entered or the line is left empty.
+// Asks for a new current directory until one can be entered or the line is left empty. It shows
+// ShownDirectory: this dialog is the way out of a directory that has been removed, so it must
+// open all the same.
 void ChangeDirectoryDialog(terminal::Console& console) {
   TextScreen& screen = console.Screen();
   for (;;) {

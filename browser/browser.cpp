@@ -28,6 +28,30 @@ constexpr uint8_t kUp = scan::Up, kDown = scan::Down, kLeft = scan::Left, kRight
 // comes next.
 constexpr int kScrollRows = 22;
 
+// On a terminal of 24 rows the browser gives up row 24, the last list row, so that row 25 with
+// the full name stays in sight; the highlight then keeps within the first 21 list rows, so that
+// the row below it still shows.
+constexpr int kSpareRow = 24;
+
+class SpareRowScope {
+ public:
+  SpareRowScope(terminal::Console& console, int row)
+      : console_(console), before_(console.SpareRow()) {
+    console.SetSpareRow(row);
+  }
+  ~SpareRowScope() { console_.SetSpareRow(before_); }
+  SpareRowScope(const SpareRowScope&) = delete;
+  SpareRowScope& operator=(const SpareRowScope&) = delete;
+
+ private:
+  terminal::Console& console_;
+  int before_;
+};
+
+int ScrollRows(const terminal::Console& console) {
+  return console.Folded() ? kScrollRows - 1 : kScrollRows;
+}
+
 // Beside each question: only "y" says yes, any other key says no.
 constexpr std::string_view kKeysAsked = " (y/n)";
 
@@ -85,6 +109,7 @@ std::string GreyEntryNote(const std::string& name) {
 std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::string_view highlight,
                         std::string_view note) {
   TextScreen& screen = console.Screen();
+  const SpareRowScope spare(console, kSpareRow);
   // The directory left by the last Enter on a directory, to go back to should the new one prove
   // unreadable: the user is then not stuck in it.
   std::optional<std::string> cameFrom;
@@ -109,6 +134,7 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
     }
     cameFrom.reset();
     const int count = static_cast<int>(listing.size());
+    int scrollRows = ScrollRows(console);
     int selected = 1;
     int top = 0;
     // Built again in place, the highlight stays where it was; on opening it finds the named
@@ -118,12 +144,12 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
       for (int j = 1; j <= count; ++j)
         if (listing[static_cast<size_t>(j - 1)].name == kept->name) selected = j;
       top = std::max(0, std::min(kept->top, selected - 1));
-      if (selected > top + kScrollRows) top = selected - kScrollRows;
+      if (selected > top + scrollRows) top = selected - scrollRows;
       kept.reset();
     } else if (!highlight.empty()) {
       for (int j = 1; j <= count; ++j)
         if (listing[static_cast<size_t>(j - 1)].name == highlight) selected = j;
-      if (selected > kScrollRows) top = selected - kScrollRows;
+      if (selected > scrollRows) top = selected - scrollRows;
     }
     highlight = {};
     std::optional<int> previous;  // none asks for a full redraw
@@ -145,6 +171,8 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
       SetColors(screen, kBlack, kBlack);
       key = console.ReadKey();
       note = {};
+      // The terminal may have changed its size while the key was awaited.
+      scrollRows = ScrollRows(console);
 
       previous = selected;
       switch (key) {
@@ -152,8 +180,8 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
         case kDown: selected += 1; break;
         case kLeft: selected -= 8; break;
         case kRight: selected += 8; break;
-        case kPgUp: selected -= kScrollRows; break;
-        case kPgDn: selected += kScrollRows; break;
+        case kPgUp: selected -= scrollRows; break;
+        case kPgDn: selected += scrollRows; break;
         case kHome: selected = 1; break;
         case kEnd: selected = count; break;
         default: break;
@@ -164,8 +192,8 @@ std::string BrowseFiles(terminal::Console& console, BrowserMode mode, std::strin
         previous.reset();
       }
       if (selected > count) selected = count;
-      if (selected > top + kScrollRows) {
-        top = selected - kScrollRows;
+      if (selected > top + scrollRows) {
+        top = selected - scrollRows;
         previous.reset();
       }
       if (key == kEsc) break;

@@ -205,10 +205,13 @@ void DrawFullName(TextScreen& screen, const Listing& listing, int selected) {
 
 void DrawPage(TextScreen& screen, const Listing& listing, int selected, int top) {
   DrawHeader(screen);
-  WriteAt(screen, kLightGrey, kBlack, 1, 24, std::string(70, ' '));
   const int count = static_cast<int>(listing.size());
-  for (int j = top + 1; j <= top + kListRows && j <= count; ++j)
-    DrawListedEntry(screen, listing, j, selected, top);
+  // The rows past the end of the listing are blanked: scrolled to its end, the list may stop
+  // above row 24.
+  for (int j = top + 1; j <= top + kListRows; ++j) {
+    if (j <= count) DrawListedEntry(screen, listing, j, selected, top);
+    else WriteAt(screen, kLightGrey, kBlack, 1, j - top + 1, std::string(70, ' '));
+  }
 }
 
 std::string DigitString(uint16_t v) {

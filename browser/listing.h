@@ -72,8 +72,8 @@ inline constexpr int kCutMarkColumn = 13;
 void DrawListedEntry(terminal::TextScreen& screen, const Listing& listing, int j, int selected,
                      int top);
 
-// The whole browser screen but for row 25: the header with the current directory, row 24
-// blanked, and entries top + 1 to top + 23 as far as the listing goes.
+// The whole browser screen but for row 25: the header with the current directory, and entries
+// top + 1 to top + 23 on rows 2 to 24, the rows past the end of the listing blanked.
 void DrawPage(terminal::TextScreen& screen, const Listing& listing, int selected, int top);
 
 // Row 25: the name of the selected entry in full, light grey; a name wider than the row ends in

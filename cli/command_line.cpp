@@ -109,6 +109,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   receive->add_option("--dir", line.dir, "Store into DIR (default: the current directory)")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory.description(""));
+  receive->add_flag("--overwrite", line.overwrite,
+                    "Replace an earlier file of a received file's name (without it, the earlier "
+                    "file is kept as NAME.bak: A.85N as A.85N.bak)");
   AddTransferOptions(*receive, line, ports);
   AddQuiet(*receive, line);
 

@@ -19,6 +19,7 @@ struct CommandLine {
   std::optional<std::string> name;     // --name: the variable name of a text file
   std::optional<std::string> group;    // receive --group NAME: one group file
   std::optional<std::string> dir;      // receive --dir DIR
+  bool overwrite = false;              // receive --overwrite: earlier files are not kept
   std::optional<int> portType;         // --port-type 1..9
   std::optional<double> timeoutSeconds;
   bool quiet = false;

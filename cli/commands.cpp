@@ -266,7 +266,9 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
     result = receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
-                                       line.group.has_value());
+                                       line.group.has_value(),
+                                       line.overwrite ? files::Earlier::kReplaced
+                                                      : files::Earlier::kKept);
   });
   if (!failed && !transfer.Finished("receive", notice)) failed = true;
   // The full screen tells of it and goes on; a script must not take noise or another machine for
@@ -279,12 +281,16 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
     failed = true;
   }
   if (!transfer.Report().Refusals().empty()) failed = true;
+  string kept;
+  for (const string& name : transfer.Report().EarlierFilesKept())
+    kept += (kept.empty() ? "; earlier files kept as " : ", ") + PrintableName(name);
   transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " received into " +
                    PrintableName(into.empty() ? line.dir.value_or(".") : into) +
                    (result.keptPartFile.empty()
                         ? ""
                         : "; the group was cut short, what arrived is in " +
-                              PrintableName(result.keptPartFile)));
+                              PrintableName(result.keptPartFile)) +
+                   kept);
   return failed ? 1 : 0;
 }
 

@@ -127,6 +127,12 @@ void ProgressReport::FileStored(const std::string& fileName) {
   Line("  stored " + PrintableName(fileName));
 }
 
+void ProgressReport::EarlierKept(const std::string& fileName, const std::string& keptAs) {
+  keptEarlier_.push_back(keptAs);
+  if (quiet_) return;
+  Line("  kept the earlier " + PrintableName(fileName) + " as " + PrintableName(keptAs));
+}
+
 void ProgressReport::Fault(const std::string& what) {
   if (activity_) activity_();
   if (quiet_) return;

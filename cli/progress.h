@@ -39,6 +39,7 @@ class ProgressReport final : public link::TransferObserver {
   void VariableDone() override;
   void VariableRefused(uint8_t code) override;
   void FileStored(const std::string& fileName) override;
+  void EarlierKept(const std::string& fileName, const std::string& keptAs) override;
   void Fault(const std::string& what) override;
 
   // Ends a bar line still open, so that a message can follow on a line of its own.
@@ -47,6 +48,7 @@ class ProgressReport final : public link::TransferObserver {
   size_t VariablesDone() const { return done_; }
   const std::vector<Refusal>& Refusals() const { return refusals_; }
   const std::vector<std::string>& FilesStored() const { return stored_; }
+  const std::vector<std::string>& EarlierFilesKept() const { return keptEarlier_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -67,6 +69,7 @@ class ProgressReport final : public link::TransferObserver {
   size_t done_ = 0;
   std::vector<Refusal> refusals_;
   std::vector<std::string> stored_;
+  std::vector<std::string> keptEarlier_;
 };
 
 // What a refusal code says, for the message: "skipped", "out of memory", ...

@@ -7,7 +7,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/file_editor.h"
 #include "editor/pocket_calculator.h"
-#include "platform/terminal/text_screen.h"
+#include "platform/terminal/terminal.h"
 #include "ui/chdir_dialog.h"
 #include "ui/commands.h"
 #include "ui/desktop.h"
@@ -33,8 +33,8 @@ EditorApplication::EditorApplication(terminal::Terminal& terminal, terminal::Inp
   // Here the shell is a process of its own and memory is the process's: there is no cap, and
   // the one thing that remains is that a window or calculator that cannot be had is reported
   // (OutOfMemory) instead of ending the program.
-  // The terminal shows a message in place of a screen smaller than the text screen.
-  SetMinimumScreen({terminal::TextScreen::kColumns, terminal::TextScreen::kRows});
+  // The terminal shows a message in place of a screen smaller than 80x24.
+  SetMinimumScreen({terminal::kSmallestScreen.columns, terminal::kSmallestScreen.rows});
   InitMenuBar();
   InitStatusLine();
   DisableCommands({kCut, kCopy, kPaste, kUndo, kClear, kSave, kSaveAs,

@@ -17,11 +17,12 @@ constexpr size_t kCopyPiece = 32768;
 
 Ti85GroupWriter::Ti85GroupWriter(std::string workFile) : workFile_(std::move(workFile)) {}
 
-void Ti85GroupWriter::ReserveGroupFile(const std::string& groupName) {
+void Ti85GroupWriter::ReserveGroupFile(const std::string& groupName, files::Earlier earlier) {
   group_.reset();
+  earlier_ = earlier;
   // Until the group file is written whole, the name keeps what it holds: an earlier group file
   // of that name is lost only to a complete transfer.
-  group_.emplace(groupName + kTi85GroupExtension);
+  group_.emplace(groupName + kTi85GroupExtension, earlier);
 }
 
 void Ti85GroupWriter::DropReservedGroupFile() {
@@ -71,7 +72,7 @@ bool Ti85GroupWriter::WriteGroupFile(const std::string& groupName, const LineSin
     open.Close();
   }
   files::ReplacedFile group = group_ ? std::move(*group_)
-                                     : files::ReplacedFile(groupName + kTi85GroupExtension);
+                                     : files::ReplacedFile(groupName + kTi85GroupExtension, earlier_);
   group_.reset();
   files::ByteFile work = files::ByteFile::OpenForReading(workFile_);
 
@@ -91,17 +92,17 @@ bool Ti85GroupWriter::WriteGroupFile(const std::string& groupName, const LineSin
   lines("Calculate checksum ...");
   WriteLe16(group.File(), checksum);
   work.Close();
-  group.Commit();
+  earlierKeptAs_ = group.Commit();
   return true;
 }
 
 bool Ti85SingleWriter::Begin(const std::string& fileName, uint8_t nameLength,
-                             uint16_t dataLength) {
+                             uint16_t dataLength, files::Earlier earlier) {
   file_.reset();
   const size_t d = size_t{nameLength} + 8 + dataLength;
   if (d > kTi85MaxDataSection) return false;
   path_ = fileName;
-  file_.emplace(fileName);
+  file_.emplace(fileName, earlier);
   file_->File().Write(Ti85FrontPart());
   WriteLe16(file_->File(), static_cast<uint16_t>(d));
   checksum_ = 0;
@@ -127,11 +128,11 @@ void Ti85SingleWriter::Flush() {
   if (file_) file_->File().Flush();
 }
 
-void Ti85SingleWriter::Close() {
-  if (!file_) return;
+std::string Ti85SingleWriter::Close() {
+  if (!file_) return {};
   files::ReplacedFile file = std::move(*file_);
   file_.reset();
-  file.Commit();
+  return file.Commit();
 }
 
 void Ti85SingleWriter::Drop() noexcept {

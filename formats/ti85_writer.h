@@ -26,7 +26,9 @@ class Ti85GroupWriter {
 
   // Creates (or replaces) the group file "<groupName>.85G" at once and keeps it open for
   // WriteGroupFile, so that a name that cannot be used fails before anything is received.
-  void ReserveGroupFile(const std::string& groupName);
+  // `earlier` says what becomes of an earlier group file of that name once the new one is whole.
+  void ReserveGroupFile(const std::string& groupName,
+                        files::Earlier earlier = files::Earlier::kReplaced);
   // The transfer ended early: the reserved group file is dropped unwritten, so the name keeps
   // what it held before the transfer.
   void DropReservedGroupFile();
@@ -43,6 +45,8 @@ class Ti85GroupWriter {
   // "Calculate checksum ..." on the way. Returns false, and writes nothing, when the data
   // section is too big for D.
   [[nodiscard]] bool WriteGroupFile(const std::string& groupName, const LineSink& lines);
+  // The name the earlier group file was kept under by WriteGroupFile; empty when none was.
+  const std::string& EarlierKeptAs() const { return earlierKeptAs_; }
   // Hands what the work file holds to the system.
   void Flush();
 
@@ -56,6 +60,8 @@ class Ti85GroupWriter {
   std::string workFile_;
   std::optional<files::ByteFile> work_;
   std::optional<files::ReplacedFile> group_;
+  files::Earlier earlier_ = files::Earlier::kReplaced;
+  std::string earlierKeptAs_;
   size_t dataLength_ = 0;
 };
 
@@ -64,8 +70,10 @@ class Ti85GroupWriter {
 class Ti85SingleWriter {
  public:
   // Creates (or replaces) the file and writes the front part. Returns false, creating nothing,
-  // when n + 8 + L does not fit the 16-bit D.
-  [[nodiscard]] bool Begin(const std::string& fileName, uint8_t nameLength, uint16_t dataLength);
+  // when n + 8 + L does not fit the 16-bit D. `earlier` says what becomes of an earlier file of
+  // that name once the new one is whole.
+  [[nodiscard]] bool Begin(const std::string& fileName, uint8_t nameLength, uint16_t dataLength,
+                           files::Earlier earlier = files::Earlier::kReplaced);
   void WriteEntryHeader(std::span<const uint8_t> header);
   void WriteData(std::span<const uint8_t> data);
   // Writes the checksum.
@@ -73,7 +81,8 @@ class Ti85SingleWriter {
   // Hands what the file holds to the system.
   void Flush();
   // Closes the file, which then takes its name. Until then the name keeps what it held.
-  void Close();
+  // Returns the name the earlier file was kept under, empty when none was.
+  std::string Close();
   // Drops a file cut short: the name keeps what it held. Never throws.
   void Drop() noexcept;
 

@@ -26,6 +26,8 @@ class TransferObserver {
   virtual void VariableRefused(uint8_t /*code*/) {}
   // A file written by a receive or a convert, by its name in the directory.
   virtual void FileStored(const std::string& /*fileName*/) {}
+  // A file that stood at the name of one the transfer wrote was kept under `keptAs`.
+  virtual void EarlierKept(const std::string& /*fileName*/, const std::string& /*keptAs*/) {}
   // A fault that was met and handled (a packet sent again, a name made distinct), in words.
   virtual void Fault(const std::string& /*what*/) {}
 };

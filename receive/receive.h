@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/link.h"
+#include "platform/files/replaced_file.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::receive {
@@ -21,9 +22,13 @@ struct ReceiveResult {
 };
 
 // Runs one receive exchange; stores into one group file named groupName or one file per
-// variable. A failed transfer sets link.AbortFlag.
+// variable. A failed transfer sets link.AbortFlag. An earlier file at a name the receive writes
+// is kept under its KeptName unless `earlier` says to replace it; the observer hears of each one
+// kept. An earlier file that cannot be kept stops the receive with a FileError before the
+// calculator hears that the variable arrived, and stays as it was.
 ReceiveResult ReceiveVariables(link::Link& link, terminal::Console& console,
-                               const std::string& groupName, bool toGroupFile);
+                               const std::string& groupName, bool toGroupFile,
+                               files::Earlier earlier = files::Earlier::kKept);
 
 // The directory the received files go to: the current one, or the one that a group name with
 // a path names.

@@ -5,17 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "formats/line_sink.h"
 #include "link/link.h"
 #include "packet/packets.h"
+#include "platform/files/replaced_file.h"
 #include "platform/terminal/console.h"
 
 namespace calcport::receive {
@@ -34,21 +35,22 @@ struct Stop {
 class ReceiveSession {
  public:
   ReceiveSession(link::Link& link, terminal::Console& console, const std::string& groupName,
-                 bool toGroupFile);
+                 bool toGroupFile, files::Earlier earlier = files::Earlier::kKept);
   ReceiveSession(const ReceiveSession&) = delete;
   ReceiveSession& operator=(const ReceiveSession&) = delete;
 
   link::Link& Link() { return *link_; }
-  const std::string& GroupName() const { return *groupName_; }
+  const std::string& GroupName() const { return groupName_; }
   bool ToGroupFile() const { return toGroupFile_; }
+  // What becomes of an earlier file at a name the receive writes.
+  files::Earlier Earlier() const { return earlier_; }
 
-  // Every packet is received into this buffer; nothing is ever received past its end.
-  std::span<uint8_t> Buffer() { return buffer_; }
-  std::span<const uint8_t> Bytes(size_t count) const {
-    return std::span<const uint8_t>(buffer_).first(count);
-  }
-  uint8_t At(size_t offset) const { return buffer_[offset]; }
-  uint16_t Le16(size_t offset) const { return packet::Le16At(buffer_, offset); }
+  // Every packet is received into this buffer; nothing is ever received past its end. A byte
+  // is only looked at once a packet has brought it.
+  std::span<uint8_t> Buffer() { return {buffer_.get(), packet::kPacketBufferSize}; }
+  std::span<const uint8_t> Bytes(size_t count) const { return Received().first(count); }
+  uint8_t At(size_t offset) const { return Received()[offset]; }
+  uint16_t Le16(size_t offset) const { return packet::Le16At(Received(), offset); }
 
   // The machine id of the calculator's first packet, echoed in every reply and built end block.
   uint8_t MachineId() const { return machineId_; }
@@ -80,6 +82,9 @@ class ReceiveSession {
   std::string DistinctFileName(const std::string& base, const std::string& extension);
 
   link::TransferObserver& Observer() { return *link_->observer; }
+  // A file of the receive took its name; `keptAs` is where the earlier file at the name went
+  // (empty when there was none). The observer hears of both.
+  void Stored(const std::string& fileName, const std::string& keptAs);
 
   // A group cut short: `groupFile` was left as it was and `kept` holds what arrived of the
   // group. The observer hears of both, and the exchange's caller of `kept`.
@@ -96,11 +101,14 @@ class ReceiveSession {
   const formats::LineSink& Lines() const { return lines_; }
 
  private:
+  std::span<const uint8_t> Received() const { return {buffer_.get(), packet::kPacketBufferSize}; }
+
   link::Link* link_;
   terminal::Console* console_;
-  const std::string* groupName_;
+  std::string groupName_;
   bool toGroupFile_;
-  std::vector<uint8_t> buffer_;
+  files::Earlier earlier_;
+  std::unique_ptr<uint8_t[]> buffer_;
   uint8_t machineId_ = 0;
   std::optional<Stop> stop_;
   formats::LineSink lines_;

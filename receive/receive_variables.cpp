@@ -73,9 +73,10 @@ void RunExchange(ReceiveSession& s, ReceiveResult& result) {
 }  // namespace
 
 ReceiveResult ReceiveVariables(link::Link& link, terminal::Console& console,
-                               const std::string& groupName, bool toGroupFile) {
+                               const std::string& groupName, bool toGroupFile,
+                               files::Earlier earlier) {
   DrawReceiveWindow(console.Screen(), StoreDirectory(groupName, toGroupFile));
-  ReceiveSession session(link, console, groupName, toGroupFile);
+  ReceiveSession session(link, console, groupName, toGroupFile, earlier);
   ReceiveResult result;
   try {
     RunExchange(session, result);

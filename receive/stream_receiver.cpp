@@ -79,7 +79,7 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
     const std::string own = formats::FileNameForVariable(name);
     fileName = s.DistinctFileName(own, extension);
     if (fileName != own + extension) s.ShowLine("  stored as " + fileName);
-    storage.BeginFile(fileName);
+    storage.BeginFile(fileName, s.Earlier());
   }
   const size_t announced = AnnouncedDataLength(s.MachineId(), header);
   s.Observer().VariableStarted(
@@ -106,8 +106,9 @@ bool ReceiveVariable(ReceiveSession& s, StreamStorage& storage, const std::strin
   }
   if (!s.LengthAsAnnounced(name, announced, length)) return false;
   // The variable is with the system before the calculator hears that it arrived.
-  storage.StoreVariable(s.Bytes(size_t{length} + kDataBlockExtra), s.MachineId());
-  if (!s.ToGroupFile()) s.Observer().FileStored(fileName);
+  const std::string kept =
+      storage.StoreVariable(s.Bytes(size_t{length} + kDataBlockExtra), s.MachineId());
+  if (!s.ToGroupFile()) s.Stored(fileName, kept);
   if (!s.Reply(CMD_ACK)) return false;
   s.Observer().VariableDone();
 
@@ -120,17 +121,18 @@ void ReceiveStreamVariables(ReceiveSession& s) {
   const std::string extension = formats::PacketStreamExtension(s.MachineId());
   const std::string groupFile = s.GroupName() + extension;
   StreamStorage storage;
-  if (s.ToGroupFile()) storage.BeginGroup(groupFile, KeptPartName(s.GroupName(), extension));
+  if (s.ToGroupFile()) {
+    const std::string part = KeptPartName(s.GroupName(), extension);
+    const std::string kept = storage.BeginGroup(groupFile, part, s.Earlier());
+    if (!kept.empty()) s.Observer().EarlierKept(part, kept);
+  }
   try {
     for (;;) {
       if (!ReceiveVariable(s, storage, extension)) break;
       // Only the header after a variable's data is examined, and only for the end of
       // transmission; anything else starts the next variable.
       if (s.At(1) == CMD_EOT) {
-        if (s.ToGroupFile()) {
-          storage.EndGroup(s.Bytes(kHeaderSize));
-          s.Observer().FileStored(groupFile);
-        }
+        if (s.ToGroupFile()) s.Stored(groupFile, storage.EndGroup(s.Bytes(kHeaderSize)));
         s.Reply(CMD_ACK);
         return;
       }

@@ -15,15 +15,17 @@ void WriteBuiltEndBlock(files::ByteFile& file, uint8_t machineId) {
 
 }  // namespace
 
-void StreamStorage::BeginGroup(const std::string& path, const std::string& keptAs) {
+std::string StreamStorage::BeginGroup(const std::string& path, const std::string& keptAs,
+                                      files::Earlier earlier) {
   group_.reset();
-  group_.emplace(path, keptAs);
+  group_.emplace(path, keptAs, earlier);
+  return group_->EarlierPartKeptAs();
 }
 
-void StreamStorage::BeginFile(const std::string& path) {
+void StreamStorage::BeginFile(const std::string& path, files::Earlier earlier) {
   single_.reset();
   held_.clear();
-  single_.emplace(path);
+  single_.emplace(path, earlier);
 }
 
 void StreamStorage::Hold(std::span<const uint8_t> block) {
@@ -36,25 +38,34 @@ void StreamStorage::WriteHeld(files::ByteFile& file, std::span<const uint8_t> da
   formats::WriteStreamBlock(file, dataBlock);
 }
 
-void StreamStorage::StoreVariable(std::span<const uint8_t> dataBlock, uint8_t machineId) {
+std::string StreamStorage::StoreVariable(std::span<const uint8_t> dataBlock, uint8_t machineId) {
   if (group_) {
     WriteHeld(group_->File(), dataBlock);
     group_->File().Flush();
-    return;
+    return {};
   }
   if (!single_) throw os::FileError("packet-stream file", "file is not open");
   WriteHeld(single_->File(), dataBlock);
   WriteBuiltEndBlock(single_->File(), machineId);
   files::ReplacedFile file = std::move(*single_);
   single_.reset();
-  file.Commit();
+  return file.Commit();
 }
 
-void StreamStorage::EndGroup(std::span<const uint8_t> endBlock) {
+std::string StreamStorage::EndGroup(std::span<const uint8_t> endBlock) {
   if (!group_) throw os::FileError("packet-stream file", "file is not open");
   formats::WriteStreamBlock(group_->File(), endBlock);
-  group_->Commit();
+  std::string kept;
+  try {
+    kept = group_->Commit();
+  } catch (const os::FileError& error) {
+    // The whole group, its end block included, is on disk under the name it grew under.
+    const std::string keptAs = group_->KeptAs();
+    group_.reset();
+    throw os::FileError(error.Path(), error.Reason() + "; the whole group is in " + keptAs);
+  }
   group_.reset();
+  return kept;
 }
 
 std::optional<std::string> StreamStorage::EndEarly(uint8_t machineId) {

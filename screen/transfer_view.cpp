@@ -73,7 +73,31 @@ std::string Figure(size_t done, uint32_t size, int64_t elapsedMs) {
   return figure;
 }
 
+// The receive window's frame ends on row 21; its hint stands on rows 22 to 24, in line with the
+// window's text, up to column 79.
+constexpr int kHintColumn = 10, kHintRow = 22;
+constexpr size_t kHintWidth = 70;
+
+void WriteHintRow(TextScreen& screen, int row, uint8_t colour, std::string text) {
+  text = Fit(std::move(text), kHintWidth);
+  text.resize(kHintWidth, ' ');
+  const terminal::Rect window = screen.Window();
+  const int column = screen.CursorColumn(), cursorRow = screen.CursorRow();
+  const uint8_t attribute = screen.Attribute();
+  screen.SetWindow(1, 1, TextScreen::kColumns, TextScreen::kRows);
+  WriteAt(screen, colour, kBlack, kHintColumn, row, text);
+  screen.SetWindow(window.x1, window.y1, window.x2, window.y2);
+  screen.MoveTo(column, cursorRow);
+  screen.SetAttribute(attribute);
+}
+
 }  // namespace
+
+void DrawReceiveHint(TextScreen& screen, const std::string& link) {
+  WriteHintRow(screen, kHintRow, kWhite, "Start Send on the calculator.");
+  WriteHintRow(screen, kHintRow + 1, kLightGrey, "Link: " + link);
+  WriteHintRow(screen, kHintRow + 2, kLightGrey, "A key here cancels the receive.");
+}
 
 ProgressPlace PlaceFor(TransferDirection direction) {
   if (direction == TransferDirection::kSend)
@@ -110,6 +134,11 @@ std::vector<std::string> SummaryLines(TransferDirection direction, const Transfe
   } else if (!send) {
     lines.push_back("Nothing was stored in " + FitPath(directory, width - 22));
   }
+  // A file that stood at one of those names is not lost: it says where it went.
+  if (!record.keptEarlier.empty())
+    AppendList(lines,
+               record.keptEarlier.size() == 1 ? "Kept the earlier file as" : "Kept the earlier files as",
+               record.keptEarlier, width);
   for (const std::string& fault : record.faults) AppendWrapped(lines, fault, width);
   return lines;
 }
@@ -118,6 +147,9 @@ TransferView::TransferView(terminal::Console& console, TransferDirection directi
     : console_(&console), direction_(direction), place_(PlaceFor(direction)) {}
 
 void TransferView::VariableStarted(const link::VariableInfo& info) {
+  if (waiting_ && direction_ == TransferDirection::kReceive)
+    WriteHintRow(console_->Screen(), kHintRow, kLightGrey, "");
+  waiting_ = false;
   current_ = info;
   record_.unfinished = info.name;
   bytesDone_ = 0;
@@ -155,6 +187,10 @@ void TransferView::VariableRefused(uint8_t code) {
 }
 
 void TransferView::FileStored(const std::string& fileName) { record_.stored.push_back(fileName); }
+
+void TransferView::EarlierKept(const std::string&, const std::string& keptAs) {
+  record_.keptEarlier.push_back(keptAs);
+}
 
 void TransferView::Fault(const std::string& what) { record_.faults.push_back(what); }
 

@@ -28,6 +28,10 @@ struct ProgressPlace {
 // receive window, light grey on black, below the names.
 ProgressPlace PlaceFor(TransferDirection direction);
 
+// Under the receive window, while the calculator is awaited: "Start Send on the calculator.",
+// the link in use, and that a key cancels. The first line goes once a variable is on its way.
+void DrawReceiveHint(terminal::TextScreen& screen, const std::string& link);
+
 struct RefusedVariable {
   std::string name;
   uint8_t code;
@@ -38,6 +42,7 @@ struct TransferRecord {
   std::vector<std::string> done{};      // variables that went whole, in order
   std::vector<RefusedVariable> refused{};
   std::vector<std::string> stored{};    // files written, by their names in the directory
+  std::vector<std::string> keptEarlier{};  // the names earlier files at those names went to
   std::vector<std::string> faults{};    // in words
   std::optional<std::string> unfinished{};  // the variable on the link when the transfer ended
 };
@@ -65,6 +70,7 @@ class TransferView final : public link::TransferObserver {
   void VariableDone() override;
   void VariableRefused(uint8_t code) override;
   void FileStored(const std::string& fileName) override;
+  void EarlierKept(const std::string& fileName, const std::string& keptAs) override;
   void Fault(const std::string& what) override;
 
   const TransferRecord& Record() const { return record_; }
@@ -81,6 +87,7 @@ class TransferView final : public link::TransferObserver {
   size_t bytesDone_ = 0;
   std::optional<int64_t> dataStartMs_;
   int64_t lastDrawMs_ = 0;
+  bool waiting_ = true;  // no variable has started yet
 };
 
 // Makes a view the link's observer for as long as it lives; the one before comes back after.

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,15 +50,24 @@ ByteFile& Open(std::optional<ByteFile>& file, const std::string& path) {
   return *file;
 }
 
-// The file is whole: on disk itself, closed, and a ByteFile written unnamed takes its name.
-// Returns whether the directory, once its record changed, is to be synced too.
-bool SyncAndClose(std::optional<ByteFile>& open, const std::string& path) {
+// The file is whole: on disk itself, closed, and a ByteFile written unnamed takes its name
+// (after the earlier file at `name` is kept, when `earlier` asks for it; should that fail, the
+// new file is dropped unnamed). Returns whether the directory, once its record changed, is to be
+// synced too, and the name the earlier file was kept under.
+struct Closed {
+  bool durable = false;
+  std::string kept;
+};
+Closed SyncAndClose(std::optional<ByteFile>& open, const std::string& path,
+                    Earlier earlier = Earlier::kReplaced, const std::string& name = {}) {
   ByteFile file = std::move(Open(open, path));
   open.reset();
-  const bool durable = !KeptOnlyInMemory(DirectoryOf(path));
-  if (durable) file.Sync();
+  Closed closed;
+  closed.durable = !KeptOnlyInMemory(DirectoryOf(path));
+  if (closed.durable) file.Sync();
+  if (earlier == Earlier::kKept) closed.kept = KeepEarlier(name);
   file.Close();
-  return durable;
+  return closed;
 }
 
 // Whether a new file made by this process can be given the owner and group of `st`: the
@@ -100,9 +111,11 @@ void CopyWhole(const std::string& from, const std::string& to, const struct stat
 
 // The backup takes the old file as a second name, so that the file itself stays at its name
 // until the new one replaces it in one step. A file system without hard links gets a copy.
+// A symbolic link at `path` is linked as it is (link never follows one); it has no bytes to copy.
 void KeepBackup(const std::string& path, const std::string& backup, const struct stat& st) {
   if (::unlink(backup.c_str()) != 0 && errno != ENOENT) throw os::FileErrorFromErrno(backup, errno);
   if (::link(path.c_str(), backup.c_str()) == 0) return;
+  if (!S_ISREG(st.st_mode)) throw os::FileErrorFromErrno(backup, errno);
   CopyWhole(path, backup, st);
 }
 
@@ -129,6 +142,41 @@ void WriteInPlace(const std::string& path, const struct stat& st, std::span<cons
 }
 
 }  // namespace
+
+std::string KeptName(const std::string& path) {
+  constexpr std::string_view kSuffix = ".bak";
+  constexpr size_t kMost = static_cast<size_t>(NAME_MAX);
+  const size_t base = SplitDirectory(path).directory.size();
+  const size_t length = path.size() - base;
+  if (length + kSuffix.size() <= kMost) return path + std::string(kSuffix);
+  // Cut from the end of the name before its extension, so that the kind still shows.
+  const size_t dot = path.rfind('.');
+  const size_t extension = dot != std::string::npos && dot > base ? path.size() - dot : 0;
+  const size_t cut = length + kSuffix.size() - kMost;
+  if (extension + cut >= length)
+    return path.substr(0, base + kMost - kSuffix.size()) + std::string(kSuffix);
+  const size_t stemEnd = path.size() - extension;
+  return path.substr(0, stemEnd - cut) + path.substr(stemEnd) + std::string(kSuffix);
+}
+
+std::string KeepEarlier(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return {};
+    throw os::FileErrorFromErrno(path, errno);
+  }
+  // A directory is never replaced, and a device is written in place: neither goes.
+  if (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode)) return {};
+  const std::string kept = KeptName(path);
+  try {
+    KeepBackup(path, kept, st);
+  } catch (const os::FileError& error) {
+    const std::string name(SplitDirectory(path).name);
+    throw os::FileError(kept, "the earlier " + name + " could not be kept here (" +
+                                  error.Reason() + "); " + name + " was left as it was");
+  }
+  return kept;
+}
 
 std::string BackupName(const std::string& fileName) {
   const size_t base = SplitDirectory(fileName).directory.size();
@@ -195,13 +243,15 @@ void SaveOver(const std::string& path, std::span<const uint8_t> bytes, const Sav
   SaveStep(false, [&] { file->Commit(); });
 }
 
-ReplacedFile::ReplacedFile(const std::string& path)
-    : path_(path), file_(ByteFile::Create(path, ByteFile::Keep::kOnlyWhole)) {}
+ReplacedFile::ReplacedFile(const std::string& path, Earlier earlier)
+    : path_(path), earlier_(earlier), file_(ByteFile::Create(path, ByteFile::Keep::kOnlyWhole)) {}
 
 ByteFile& ReplacedFile::File() { return Open(file_, path_); }
 
-void ReplacedFile::Commit() {
-  if (SyncAndClose(file_, path_)) SyncDirectory(DirectoryOf(path_));
+std::string ReplacedFile::Commit() {
+  Closed closed = SyncAndClose(file_, path_, earlier_, path_);
+  if (closed.durable) SyncDirectory(DirectoryOf(path_));
+  return std::move(closed.kept);
 }
 
 void ReplacedFile::Drop() noexcept {
@@ -209,10 +259,11 @@ void ReplacedFile::Drop() noexcept {
   file_.reset();
 }
 
-GrowingFile::GrowingFile(const std::string& path, const std::string& keptAs)
-    : path_(path), keptAs_(keptAs) {
+GrowingFile::GrowingFile(const std::string& path, const std::string& keptAs, Earlier earlier)
+    : path_(path), keptAs_(keptAs), earlier_(earlier) {
   // The final name is tried as Commit will use it, so that one that cannot be used fails now.
   ReplacedFile(path).Drop();
+  if (earlier == Earlier::kKept) earlierPart_ = KeepEarlier(keptAs);
   file_.emplace(CreateFresh(keptAs));
 }
 
@@ -226,10 +277,12 @@ GrowingFile::~GrowingFile() {
 
 ByteFile& GrowingFile::File() { return Open(file_, keptAs_); }
 
-void GrowingFile::Commit() {
-  const bool durable = SyncAndClose(file_, keptAs_);
+std::string GrowingFile::Commit() {
+  const bool durable = SyncAndClose(file_, keptAs_).durable;
+  std::string kept = earlier_ == Earlier::kKept ? KeepEarlier(path_) : std::string();
   if (::rename(keptAs_.c_str(), path_.c_str()) != 0) throw os::FileErrorFromErrno(path_, errno);
   if (durable) SyncDirectory(DirectoryOf(path_));
+  return kept;
 }
 
 bool GrowingFile::Keep() {
@@ -245,10 +298,11 @@ bool GrowingFile::Keep() {
 }
 
 ByteFile CreateFresh(const std::string& path) {
-  // An empty file takes the name first, in one step; the open that follows finds it there and
-  // writes it in place.
-  ByteFile::Create(path, ByteFile::Keep::kOnlyWhole).Close();
-  return ByteFile::Create(path);
+  // A new empty file takes the name in one step, and its descriptor writes it in place: nothing
+  // that comes to the name afterwards is opened in its stead.
+  ByteFile file = ByteFile::Create(path, ByteFile::Keep::kOnlyWhole);
+  file.TakeName();
+  return file;
 }
 
 }  // namespace calcport::files

@@ -12,6 +12,25 @@
 
 namespace calcport::files {
 
+// What becomes of a file that stands at a name when a new file takes the name.
+enum class Earlier {
+  kReplaced,  // it is replaced
+  kKept,      // it is kept under its KeptName (an older file there is replaced)
+};
+
+// The name an earlier file is kept under: the whole name with ".bak" behind it (A.85N gives
+// A.85N.bak), so that files of two kinds with one base name (A.85N, A.85P) never share one.
+// A name too long for the file system to take ".bak" behind it is cut before it.
+std::string KeptName(const std::string& path);
+
+// Keeps what stands at `path` under its KeptName and leaves it at `path` as well, until a new
+// file replaces it there: the kept name is a second name of the same file (a copy, on a file
+// system without hard links), and a symbolic link is kept as a link. What stood at the kept name
+// is replaced, a link there included, and never written through. Returns the kept name, or an
+// empty string when nothing that could be replaced stood at `path`. Throws FileError, naming the
+// kept name, when the earlier file could not be kept; it is then still at `path`, unchanged.
+std::string KeepEarlier(const std::string& path);
+
 // A file that takes its name only once it is whole. It is written under no name in the
 // directory of its name (under a hidden temporary name where the file system cannot do that);
 // Commit syncs it and renames it over the name, so that the name holds either what it held
@@ -23,7 +42,8 @@ class ReplacedFile {
  public:
   // Throws FileError when the name could not take a file: its directory is missing, a
   // directory stands there, or a file that we may not write.
-  explicit ReplacedFile(const std::string& path);
+  // With Earlier::kKept, a file at the name when the new one takes it is kept (KeepEarlier).
+  explicit ReplacedFile(const std::string& path, Earlier earlier = Earlier::kReplaced);
 
   const std::string& Path() const { return path_; }
   bool IsOpen() const { return file_.has_value(); }
@@ -31,13 +51,16 @@ class ReplacedFile {
   ByteFile& File();
 
   // Flushes, syncs and renames the file over its name; the directory is synced after it. (On
-  // a file system kept in memory only, such as tmpfs, there is nothing to sync.)
-  void Commit();
+  // a file system kept in memory only, such as tmpfs, there is nothing to sync.) Returns the
+  // name the earlier file was kept under, empty when none was. Should the earlier file not be
+  // kept, the new one is dropped and the name keeps what it held.
+  std::string Commit();
   // Closes the file unnamed: the name keeps what it held. Never throws.
   void Drop() noexcept;
 
  private:
   std::string path_;
+  Earlier earlier_;
   std::optional<ByteFile> file_;
 };
 
@@ -45,21 +68,29 @@ class ReplacedFile {
 // on disk under that name at once, and that takes its final name only once it is whole: a
 // program that ends part-way, even one that is killed, leaves what it had written under
 // `keptAs` and the final name as it was. An earlier file at `keptAs`, or a link there, is
-// replaced when the file is created, never written through.
+// replaced when the file is created, never written through. With Earlier::kKept, an earlier file
+// at `keptAs` is kept when the file is created, and one at `path` when the file takes that name
+// (KeepEarlier).
 class GrowingFile {
  public:
   // Throws FileError when either name could not take a file, before anything is written.
-  GrowingFile(const std::string& path, const std::string& keptAs);
+  GrowingFile(const std::string& path, const std::string& keptAs,
+              Earlier earlier = Earlier::kReplaced);
   GrowingFile(const GrowingFile&) = delete;
   GrowingFile& operator=(const GrowingFile&) = delete;
   ~GrowingFile();
 
   const std::string& Path() const { return path_; }
   const std::string& KeptAs() const { return keptAs_; }
+  // The name an earlier file at `keptAs` was kept under when the file was created; empty when
+  // none was.
+  const std::string& EarlierPartKeptAs() const { return earlierPart_; }
   ByteFile& File();
 
-  // Flushes, syncs and renames the file from `keptAs` to its final name.
-  void Commit();
+  // Flushes, syncs and renames the file from `keptAs` to its final name. Returns the name the
+  // earlier file at the final name was kept under, empty when none was; should it not be kept,
+  // the file stays whole under `keptAs` and the final name keeps what it held.
+  std::string Commit();
   // Ended early: the file is closed under `keptAs` with what it holds, and true returned; a
   // file that holds nothing is removed instead, and false returned. Destruction does the same,
   // without throwing.
@@ -68,6 +99,8 @@ class GrowingFile {
  private:
   std::string path_;
   std::string keptAs_;
+  Earlier earlier_;
+  std::string earlierPart_;
   std::optional<ByteFile> file_;
 };
 

@@ -1,6 +1,10 @@
 // The console: screen model, the two views of the input queue, line input, sound and delays.
 #include "platform/terminal/console.h"
 
+#include <algorithm>
+#include <string_view>
+#include <variant>
+
 #include "platform/terminal/terminal_guard.h"
 
 namespace calcport::terminal {
@@ -18,7 +22,52 @@ void EraseBehindCursor(TextScreen& screen) {
 
 void Console::Flush() {
   if (presentedOnce_ && !screen_.Changed()) return;
-  terminal_->Present(screen_);
+  Present();
+}
+
+bool Console::Folded() const { return PlacementNow().spare != 0; }
+
+Console::Placement Console::PlacementNow() const {
+  const ScreenSize size = terminal_->Size();
+  Placement placement{size};
+  // Too small even folded: the screen goes as it is, and the terminal says what it needs.
+  if (size.columns < kSmallestScreen.columns || size.rows < kSmallestScreen.rows) return placement;
+  const int rows = size.rows < TextScreen::kRows ? TextScreen::kRows - 1 : TextScreen::kRows;
+  if (rows < TextScreen::kRows) placement.spare = spareRow_;
+  placement.left = (size.columns - TextScreen::kColumns) / 2;
+  placement.top = (size.rows - rows) / 2;
+  return placement;
+}
+
+void Console::Present() {
+  const Placement now = PlacementNow();
+  const CellGrid& cells = screen_.Cells();
+  if (now.left == 0 && now.top == 0 && now.spare == 0) {
+    terminal_->Present(screen_);
+    placement_.reset();
+  } else {
+    // Laid out afresh when the terminal's size or the spare row changed; else only the rows
+    // that changed are copied.
+    const bool whole = placement_ != now;
+    if (whole) {
+      placed_.Resize(now.size.columns, now.size.rows);
+      placed_.Fill(Cell{});
+    }
+    const int spare = now.spare - 1;  // 0-based; -1 for none
+    for (int y = 0; y < cells.Rows(); ++y) {
+      if (y == spare || (!whole && !cells.RowChanged(y))) continue;
+      const int row = now.top + y - (spare >= 0 && y > spare ? 1 : 0);
+      for (int x = 0; x < cells.Columns(); ++x) placed_.Put(now.left + x, row, cells.At(x, y));
+    }
+    CursorState cursor = screen_.Cursor();
+    if (cursor.row == spare) cursor.visible = false;
+    if (spare >= 0 && cursor.row > spare) --cursor.row;
+    cursor.column += now.left;
+    cursor.row += now.top;
+    terminal_->Present(placed_, cursor);
+    placed_.ClearChanged();
+    placement_ = now;
+  }
   screen_.MarkPresented();
   presentedOnce_ = true;
   lastPresentMs_ = terminal_->NowMs();
@@ -35,6 +84,10 @@ void Console::ThrowIfEndRequested() const {
 bool Console::FrontHasByte() {
   while (!events_.empty()) {
     if (frontBytes_.empty()) {
+      if (!readingLine_ && std::holds_alternative<PasteEvent>(events_.front())) {
+        events_.pop_front();
+        continue;
+      }
       frontBytes_ = DosBytes(events_.front());
       frontRead_ = 0;
       if (!frontBytes_.empty()) return true;
@@ -50,7 +103,10 @@ bool Console::FillBytes(int timeoutMs) {
   while (!FrontHasByte()) {
     InputEvent event;
     if (!terminal_->NextEvent(event, timeoutMs)) return false;
+    // A terminal of another size may want the screen laid out anew.
+    const bool resized = std::holds_alternative<ResizeEvent>(event);
     events_.push_back(std::move(event));
+    if (resized && presentedOnce_) Present();
   }
   return true;
 }
@@ -102,9 +158,44 @@ bool Console::NextEvent(InputEvent& event, int timeoutMs) {
   return true;
 }
 
+std::optional<std::string> Console::TakePaste() {
+  if (frontRead_ != 0 || events_.empty()) return std::nullopt;
+  PasteEvent* paste = std::get_if<PasteEvent>(&events_.front());
+  if (paste == nullptr) return std::nullopt;
+  std::string text = std::move(paste->text);
+  events_.pop_front();
+  frontBytes_.clear();
+  return text;
+}
+
 std::string Console::ReadLine(size_t maxLength, EscOnEmpty escOnEmpty) {
+  struct Reading {
+    bool& flag;
+    explicit Reading(bool& f) : flag(f) { flag = true; }
+    ~Reading() { flag = false; }
+  } reading{readingLine_};
   std::string line;
   for (;;) {
+    WaitKey();
+    if (const std::optional<std::string> pasted = TakePaste()) {
+      // A line holds one line of text: the paste's first line goes in, and a line break in it
+      // ends neither the input nor anything else.
+      const std::string_view text = *pasted;
+      const size_t lineEnd = std::min(text.find_first_of("\r\n"), text.size());
+      bool dropped = text.find_first_not_of("\r\n", lineEnd) != std::string_view::npos;
+      for (const char c : text.substr(0, lineEnd)) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x20) continue;  // a control byte would be a key
+        if (line.size() >= maxLength) {
+          dropped = true;
+          break;
+        }
+        line.push_back(c);
+        screen_.Write(b);
+      }
+      if (dropped) Bell();
+      continue;
+    }
     const uint8_t b = ReadKey();
     if (b == 0) {  // an extended key: its scan code is not text
       ReadKey();

@@ -21,8 +21,15 @@ class Console : public InputSource {
   const TextScreen& Screen() const { return screen_; }
   Terminal& Term() { return *terminal_; }
 
-  // Sends what changed on the screen model to the terminal.
+  // Sends what changed on the screen model to the terminal. On a larger terminal the 80x25
+  // screen stands in its middle. On one of 24 rows it is shown without one of its rows, the rows
+  // below that one moving up by one: row 25, which the screens leave empty, unless the screen in
+  // use names another row that it can spare.
   void Flush();
+  void SetSpareRow(int row) { spareRow_ = row; }
+  int SpareRow() const { return spareRow_; }
+  // Whether the terminal shows the screen without its spare row now.
+  bool Folded() const;
   // The same, unless the screen was brought up to date less than a frame ago: for the link's
   // busy loops, which change the screen and test for a key millions of times a second.
   void FlushIfDue();
@@ -56,6 +63,10 @@ class Console : public InputSource {
   // Backspace takes the last one back, Esc clears the line, Enter ends it and the line.
   // Esc on a line already empty does nothing, or with kCancels ends the input as Enter would,
   // with the empty line.
+  // Text pasted into the terminal is added as it is, never taken for keys: its first line, as
+  // far as the line has room, and the line stays open for more. What of it is left out (the
+  // lines after its first line break, what the line has no room for) is dropped with a beep; a
+  // line break at its very end, as a copied whole line brings, is dropped silently.
   enum class EscOnEmpty { kIgnored, kCancels };
   std::string ReadLine(size_t maxLength = 255, EscOnEmpty escOnEmpty = EscOnEmpty::kIgnored);
 
@@ -72,7 +83,19 @@ class Console : public InputSource {
   bool FrontHasByte();
   // Takes events from the terminal until the front of the queue has a byte to read.
   bool FillBytes(int timeoutMs);
+  // The text of a paste at the front of the queue that the byte view has not begun; it is
+  // taken off the queue whole.
+  std::optional<std::string> TakePaste();
   void ThrowIfEndRequested() const;
+  void Present();
+
+  // Where the screen stands on the terminal: its top-left cell, and the row left out (0: none).
+  struct Placement {
+    ScreenSize size;
+    int left = 0, top = 0, spare = 0;
+    bool operator==(const Placement&) const = default;
+  };
+  Placement PlacementNow() const;
 
   Terminal* terminal_;
   TextScreen screen_;
@@ -81,6 +104,15 @@ class Console : public InputSource {
   std::vector<uint8_t> frontBytes_;
   size_t frontRead_ = 0;
   bool presentedOnce_ = false;
+  // Whether a line input is reading: only it takes a paste. Everywhere else (the main screen,
+  // the browser, the menus, a transfer's key test) a pasted text is passed over, so that its
+  // letters never run commands.
+  bool readingLine_ = false;
+  int spareRow_ = TextScreen::kRows;
+  // The screen as the terminal shows it, whenever that is not the model itself (a larger
+  // terminal, or one of 24 rows); `placement_` says how it was laid out.
+  CellGrid placed_{TextScreen::kColumns, TextScreen::kRows};
+  std::optional<Placement> placement_;
   int64_t lastPresentMs_ = 0;
 };
 

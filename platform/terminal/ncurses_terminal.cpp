@@ -251,7 +251,8 @@ void NcursesTerminal::Resume() {
 }
 
 std::string NcursesTerminal::TooSmallMessage(int columns, int rows) {
-  return "Calcport needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
+  return "Calcport needs a terminal of at least " + std::to_string(kSmallestScreen.columns) + "x" +
+         std::to_string(kSmallestScreen.rows) + "; this one is " + std::to_string(columns) +
          "x" + std::to_string(rows) + ".";
 }
 
@@ -286,7 +287,9 @@ void NcursesTerminal::Present(const CellGrid& cells, const CursorState& cursor) 
 void NcursesTerminal::Draw() {
   int rows = 0, columns = 0;
   getmaxyx(stdscr, rows, columns);
-  if (columns < TextScreen::kColumns || rows < TextScreen::kRows) {
+  // Below the smallest size, or smaller than the picture, nothing would be whole.
+  if (columns < kSmallestScreen.columns || rows < kSmallestScreen.rows ||
+      columns < wanted_.Columns() || rows < wanted_.Rows()) {
     attrset(A_NORMAL);
     erase();
     const std::vector<std::string> lines =

@@ -29,9 +29,9 @@ class NcursesTerminal : public Terminal {
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
-  // Draws the cells that changed since the last call, and the cursor; what of the grid does not
-  // fit is cut. A terminal smaller than 80x25 shows a message instead until it is made large
-  // enough.
+  // Draws the cells that changed since the last call, and the cursor, from the terminal's
+  // top-left cell. A terminal smaller than 80x24, or than the grid, shows a message instead
+  // until it is made large enough.
   using Display::Present;
   void Present(const CellGrid& cells, const CursorState& cursor) override;
   ScreenSize Size() const override;

@@ -15,6 +15,9 @@ struct ScreenSize {
   bool operator==(const ScreenSize&) const = default;
 };
 
+// The smallest terminal the program works on: 80x24, the size most terminal windows open at.
+inline constexpr ScreenSize kSmallestScreen{80, 24};
+
 // Where the cursor is (0-based cell of the grid) and whether it is shown.
 struct CursorState {
   int column = 0, row = 0;

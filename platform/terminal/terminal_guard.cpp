@@ -42,6 +42,10 @@ struct sigaction g_previous[kSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
 std::atomic<bool> g_deferEnd{false};
 std::atomic<int> g_endRequest{0};
+// Whether an end signal has come while ends were deferred: the second one ends the program at
+// once. A request that is not a signal (the terminal seen hung up) does not count, so that the
+// SIGHUP which follows a hang-up lets the program finish what it does on the way out.
+std::atomic<bool> g_endSignalled{false};
 
 void WriteAll(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -76,8 +80,9 @@ void OnFatalSignal(int sig) {
 }
 
 void OnEndSignal(int sig) {
-  int none = 0;
-  if (g_deferEnd && g_endRequest.compare_exchange_strong(none, sig)) {
+  if (g_deferEnd && !g_endSignalled.exchange(true)) {
+    int none = 0;
+    g_endRequest.compare_exchange_strong(none, sig);
     WakePipe::Notify();
     return;
   }
@@ -159,7 +164,10 @@ void RequestEnd(int signal) {
 
 int EndRequestSignal() { return g_endRequest.load(); }
 
-void ClearEndRequest() { g_endRequest = 0; }
+void ClearEndRequest() {
+  g_endRequest = 0;
+  g_endSignalled = false;
+}
 
 void EndBySignal(int signal) {
   DieBy(signal);

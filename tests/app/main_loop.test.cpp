@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/main_screen.h"
 #include "screen/error_windows.h"
 #include "support/headless_app.h"
@@ -62,6 +64,33 @@ TEST_F(MainLoop, MainScreenRowsAreDrawnCellByCell) {
     }
   }
   for (int row = 7; row <= 25; ++row) EXPECT_EQ(screen.RowTrimmed(row), "") << row;
+}
+
+// Rows 23 and 24: the link as the port type and the port options have it, and the current
+// directory, its end kept when it is long; the summary above stops at row 21, marked when cut.
+TEST_F(MainLoop, TheMainScreenTellsTheLinkAndTheDirectoryUnderTheSummary) {
+  app.link.PortType = 7;
+  app.state.ports.com[1] = "/dev/ttyUSB0";
+  for (int i = 1; i <= 20; ++i) app.state.LastResult.push_back("line " + std::to_string(i));
+  const std::filesystem::path deep =
+      std::filesystem::current_path() / std::string(40, 'a') / std::string(40, 'b');
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(screen.RowTrimmed(8), "     line 1");
+  EXPECT_EQ(screen.RowTrimmed(20), "     line 13");
+  EXPECT_EQ(screen.RowTrimmed(21), "     line 14~");
+  EXPECT_EQ(screen.RowTrimmed(22), "");
+  EXPECT_EQ(screen.RowTrimmed(23), "     Link        Graph Link on COM2 (/dev/ttyUSB0)");
+  const std::string shown = deep.string().substr(deep.string().size() - 57);
+  EXPECT_EQ(screen.RowTrimmed(24), "     Files go to ..." + shown);
+  EXPECT_EQ(screen.RowTrimmed(25), "");
+  EXPECT_EQ(screen.At(6, 23).Foreground(), 7);
+  EXPECT_EQ(screen.At(18, 23).Foreground(), 15);
+  // A directory that has gone says so instead.
+  std::filesystem::remove(deep);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(screen.RowTrimmed(24), "     Files go to (No such file or directory)");
 }
 
 TEST_F(MainLoop, CommandTableTakesLowerCaseLettersFunctionKeysAndTheirCodes) {

@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::vector<sim::Variable> Sorted(std::vector<sim::Variable> variables) {
   std::sort(variables.begin(), variables.end(),
@@ -211,6 +212,34 @@ TEST_F(CliTransfers, ReceiveStoresTheFilesOfTheFullScreenReceive) {
     }
   }
   EXPECT_FALSE(fs::exists("G.85G"));  // nothing outside --dir
+}
+
+// An earlier file of a received file's name is kept as NAME.bak and named on the summary line;
+// --overwrite replaces it and leaves the backups alone.
+TEST_F(CliTransfers, ReceiveKeepsEarlierFilesAsBakUnlessToldToOverwrite) {
+  const std::string into = Dir("d").string();
+  const std::vector<std::string> receive = {"receive", "--virtual", "ti85", "--dir", into};
+  ASSERT_EQ(Calcport(receive).status, 0);
+  const Bytes real = ReadAll(into + "/A.85N");
+  const Bytes message = ReadAll(into + "/MSG.85S");
+  WriteAll(into + "/A.85N", Text("old"));
+  const Outcome again = Calcport(receive);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(again.err, HasSubstr("kept the earlier A.85N as A.85N.bak"));
+  EXPECT_THAT(again.err, HasSubstr("3 variables received into " + into +
+                                   "; earlier files kept as A.85N.bak, MSG.85S.bak, PROG1.85P.bak"));
+  EXPECT_EQ(ReadAll(into + "/A.85N.bak"), Text("old"));
+  EXPECT_EQ(ReadAll(into + "/MSG.85S.bak"), message);
+
+  WriteAll(into + "/A.85N", Text("older"));
+  std::vector<std::string> overwrite = receive;
+  overwrite.push_back("--overwrite");
+  const Outcome replaced = Calcport(overwrite);
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_THAT(replaced.err, Not(HasSubstr("kept")));
+  EXPECT_EQ(ReadAll(into + "/A.85N.bak"), Text("old"));
+  EXPECT_EQ(ReadAll(into + "/A.85N"), real);
+  EXPECT_EQ(Files(into).size(), 6u);
 }
 
 TEST_F(CliTransfers, ConvertWritesBesideTheInputWhatTheFullScreenConvertWrites) {

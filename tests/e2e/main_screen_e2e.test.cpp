@@ -69,7 +69,13 @@ TEST_F(MainScreenE2e, ShowsTheFunctionKeyBoxWithYellowFrameAndWhiteText) {
   auto s = Start();
   ASSERT_TRUE(s->WaitFor(ShowsMainScreen)) << s->ScreenText();
   const VirtualScreen& screen = s->Screen();
-  for (int row = 7; row <= 25; ++row) EXPECT_EQ(screen.Row(row), "") << row;
+  for (int row = 7; row <= 22; ++row) EXPECT_EQ(screen.Row(row), "") << row;
+  // Rows 23 and 24 tell the link in use and where files go.
+  EXPECT_EQ(screen.Row(23), "     Link        two-wire cable on COM1 (virtual TI-85)");
+  EXPECT_EQ(screen.Row(24), "     Files go to " + dir.string());
+  EXPECT_EQ(screen.Cell(6, 23).fg, 7);
+  EXPECT_EQ(screen.Cell(18, 23).fg, 15);
+  EXPECT_EQ(screen.Row(25), "");
   EXPECT_EQ(screen.Cell(32, 1).fg, 15);   // "C" of the title, white on black
   EXPECT_EQ(screen.Cell(32, 1).bg, 0);
   EXPECT_EQ(screen.Cell(6, 3).fg, 11);    // "╔", DOS yellow = bright yellow
@@ -104,7 +110,7 @@ TEST_F(MainScreenE2e, ASmallTerminalShowsAMessageAndTheScreenOnceItIsLarger) {
   auto s = Start(60, 20);
   // Wider than the terminal, the message is wrapped at a space.
   ASSERT_TRUE(s->WaitForText("60x20.")) << s->ScreenText();
-  EXPECT_TRUE(s->Screen().Contains("Calcport needs a terminal of at least 80x25; this one is"));
+  EXPECT_TRUE(s->Screen().Contains("Calcport needs a terminal of at least 80x24; this one is"));
   EXPECT_FALSE(s->Screen().Contains("Receive"));
   s->Resize(80, 25);
   ASSERT_TRUE(s->WaitFor(ShowsMainScreen)) << s->ScreenText();

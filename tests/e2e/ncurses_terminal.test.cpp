@@ -455,7 +455,7 @@ TEST(NcursesTerminalColours, WithoutUtf8TheFramesAreDrawnInAscii) {
 
 TEST(NcursesTerminalSize, ASmallTerminalGetsAMessageUntilItIsLargeEnough) {
   PtySession session(DrawAndObey, 70, 20);
-  ASSERT_TRUE(session.WaitForText("Calcport needs a terminal of at least 80x25; this one is 70x20."))
+  ASSERT_TRUE(session.WaitForText("Calcport needs a terminal of at least 80x24; this one is 70x20."))
       << session.ScreenText();
   EXPECT_FALSE(session.Screen().Contains("hello"));
   session.Resize(100, 30);

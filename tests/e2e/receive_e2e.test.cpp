@@ -106,6 +106,46 @@ TEST_F(ReceiveE2e, AGroupFileGathersEveryVariableUnderTheTypedName) {
   EXPECT_THAT(Files(), ::testing::ElementsAre("File.tmp", "mine.85G"));
 }
 
+// The terminal's bracketed paste: the pasted name goes into the prompt as text, its line break
+// ends nothing, and nothing of it runs as a key on the main screen.
+TEST_F(ReceiveE2e, ANamePastedIntoTheGroupNamePromptIsTextAndNotKeys) {
+  auto session = Start("ti85");
+  session->Send(keys::F2);
+  ASSERT_TRUE(session->WaitForText("1 - to Group file")) << session->ScreenText();
+  session->Send("1");
+  ASSERT_TRUE(session->WaitForText("Group Name")) << session->ScreenText();
+  session->Send("\x1b[200~pa\r\nse\x1b[201~");
+  ASSERT_TRUE(session->WaitForText("pa")) << session->ScreenText();
+  session->Send("d");
+  session->Send(keys::Enter);
+  const auto samples = sim::SampleVariables(sim::Model::Ti85);
+  EXPECT_TRUE(FilesBecome({{"pad.85G", testing::Ti85FileOf(samples)}})) << session->ScreenText();
+  BackAtTheMainScreenAndQuit(*session);
+  EXPECT_THAT(Files(), ::testing::ElementsAre("File.tmp", "pad.85G"));
+}
+
+// A second receive of the same variables keeps the first one's files, and the rows under the
+// function keys say where.
+TEST_F(ReceiveE2e, ASecondReceiveKeepsTheEarlierFilesAndTheSummarySaysSo) {
+  auto session = Start("ti85");
+  const auto samples = sim::SampleVariables(sim::Model::Ti85);
+  for (int round = 0; round < 2; ++round) {
+    session->Send(keys::F2);
+    ASSERT_TRUE(session->WaitForText("2 - to Individual file")) << session->ScreenText();
+    session->Send("2");
+    ASSERT_TRUE(session->WaitForText("as A.85N, MSG.85S, PROG1.85P")) << session->ScreenText();
+    if (round == 0) testing::WriteFile(tree / "A.85N", Bytes(4, 0xEE));
+  }
+  ASSERT_TRUE(session->WaitForText("Kept the earlier files as A.85N.bak, MSG.85S.bak,"))
+      << session->ScreenText();
+  EXPECT_TRUE(session->Screen().Contains("PROG1.85P.bak")) << session->ScreenText();
+  EXPECT_EQ(ReadFile(tree / "A.85N.bak"), Bytes(4, 0xEE));
+  EXPECT_EQ(ReadFile(tree / "A.85N"), testing::Ti85FileOf({samples[0]}));
+  BackAtTheMainScreenAndQuit(*session);
+  EXPECT_THAT(Files(), ::testing::ElementsAre("A.85N", "A.85N.bak", "MSG.85S", "MSG.85S.bak",
+                                              "PROG1.85P", "PROG1.85P.bak"));
+}
+
 TEST_F(ReceiveE2e, ATi92VariableWithAPathForANameStaysInTheWorkingDirectory) {
   const sim::Variable hostile{"../escape", 0x12, Bytes(12, 0x42)};
   sim::WriteMemoryFile(memory, hostile);

@@ -82,6 +82,28 @@ TEST(EndingSignals, ASecondTermEndsAProgramThatDoesNotStop) {
   ExpectRestored(session, "the second SIGTERM");
 }
 
+// A hang-up seen on the terminal asks for the end without a signal: the SIGHUP that comes with
+// it is still the first end signal, so the program finishes its way out (the editor writes its
+// rescue copies then) instead of dying in the middle of it.
+TEST(EndingSignals, TheHangUpSignalAfterAHangUpSeenIsTheFirstEndSignal) {
+  PtySession session([] {
+    terminal::NcursesTerminal terminal;
+    terminal::DeferEndSignals(true);
+    terminal::TextScreen screen;
+    screen.Write("busy");
+    terminal.Present(screen);
+    terminal::RequestEnd(SIGHUP);
+    for (;;) pause();
+    return 0;
+  });
+  ASSERT_TRUE(session.WaitForText("busy")) << session.ScreenText();
+  session.Signal(SIGHUP);
+  EXPECT_EQ(session.WaitExit(300), -1);
+  session.Signal(SIGHUP);
+  EXPECT_EQ(session.WaitExit(), 128 + SIGHUP);
+  ExpectRestored(session, "the second SIGHUP");
+}
+
 TEST(EndingSignals, WritesToAClosedPipeOrPastTheSizeLimitFailWithTheirErrors) {
   testing::ScratchDirectory scratch;
   const fs::path folder = scratch.Path() / "out";

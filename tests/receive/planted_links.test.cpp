@@ -47,7 +47,9 @@ void PlantAndReceive(LinkKind kind) {
       else
         fs::create_hard_link(outside / ("victim-" + name), rig.directory.Path() / name);
     }
-    rig.Receive(c.group != nullptr, c.group ? c.group : "");
+    // Replaced rather than kept, so that every name holds a new file (a link kept as a backup
+    // stays the link it was).
+    rig.Receive(c.group != nullptr, c.group ? c.group : "", files::Earlier::kReplaced);
     ASSERT_FALSE(rig.link.AbortFlag);
     EXPECT_EQ(rig.Files(), c.files) << "no temporary file is left";
     for (const std::string& name : c.files) {

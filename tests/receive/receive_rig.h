@@ -164,6 +164,9 @@ class RecordingObserver : public link::TransferObserver {
   void VariableDone() override { Note("done"); }
   void VariableRefused(uint8_t code) override { Note("refused " + std::to_string(code)); }
   void FileStored(const std::string& fileName) override { Note("stored " + fileName); }
+  void EarlierKept(const std::string& fileName, const std::string& keptAs) override {
+    Note("kept " + fileName + " as " + keptAs);
+  }
   void Fault(const std::string& what) override { Note("fault " + what); }
 
   std::vector<std::string> Events() const {
@@ -194,8 +197,9 @@ struct ReceiveRig {
     link::SetupPort(link);
   }
 
-  void Receive(bool toGroupFile, const std::string& groupName = "") {
-    receive::ReceiveVariables(link, console, groupName, toGroupFile);
+  void Receive(bool toGroupFile, const std::string& groupName = "",
+               files::Earlier earlier = files::Earlier::kKept) {
+    receive::ReceiveVariables(link, console, groupName, toGroupFile, earlier);
   }
 
   sim::Calculator& Calc() { return calc->Calc(); }

@@ -20,7 +20,7 @@ using ::testing::IsEmpty;
 
 TEST(ReceiveStorage, Ti85GroupGivesTheGroupFileAndLeavesTheWorkFile) {
   ReceiveRig rig(Model::Ti85, 7);  // Graph Link on COM2, the sample memory
-  // Both files are replaced whatever they held.
+  // The work file is replaced whatever it held; an earlier group file is kept.
   WriteFile(rig.directory.Path() / "grp.85G", Bytes(500, 0xEE));
   WriteFile(rig.directory.Path() / "File.tmp", Bytes(900, 0xEE));
   rig.Receive(true, "grp");
@@ -30,7 +30,8 @@ TEST(ReceiveStorage, Ti85GroupGivesTheGroupFileAndLeavesTheWorkFile) {
   EXPECT_EQ(rig.File("File.tmp"), Concat({Ti85Front(), Ti85Entries(samples)}));
   EXPECT_THAT(rig.NameLines(),
               ElementsAre("A", "MSG", "PROG1", "Save All ...", "Calculate checksum ..."));
-  EXPECT_THAT(rig.Files(), ElementsAre("File.tmp", "grp.85G"));
+  EXPECT_THAT(rig.Files(), ElementsAre("File.tmp", "grp.85G", "grp.85G.bak"));
+  EXPECT_EQ(rig.File("grp.85G.bak"), Bytes(500, 0xEE));
 }
 
 TEST(ReceiveStorage, Ti85SingleFilesAreNamedByTypeCodeAndAcceptEveryTypeInGroupMode) {
@@ -73,7 +74,7 @@ TEST(ReceiveStorage, Ti92GroupFileEndsWithTheCalculatorsOwnEndBlock) {
   const std::vector<Variable> memory = {{"a", 0x00, Bytes(11, 4)}, {"main\\b", 0x12, Bytes(3, 5)}};
   ReceiveRig rig(Model::Ti92, 8, memory);  // Graph Link on COM3
   WriteFile(rig.directory.Path() / "grp.92_", Bytes(300, 0xEE));
-  rig.Receive(true, "grp");
+  rig.Receive(true, "grp", files::Earlier::kReplaced);
   ASSERT_FALSE(rig.link.AbortFlag);
   std::vector<Bytes> expected = VariableBlocks(Model::Ti92, memory[0]);
   for (const Bytes& block : VariableBlocks(Model::Ti92, memory[1])) expected.push_back(block);
@@ -115,9 +116,10 @@ TEST(ReceiveStorage, VariablesOfOneFileNameInOneTransferGetDistinctFiles) {
   };
   for (const Case& c : cases) {
     ReceiveRig rig(c.model, 1, c.memory);
-    // A file from before the transfer is replaced, as ever.
+    // A file from before the transfer is replaced when asked to be; the distinct names count
+    // only the files of this transfer.
     WriteFile(rig.directory.Path() / c.files[0], Bytes(50, 0xEE));
-    rig.Receive(false);
+    rig.Receive(false, "", files::Earlier::kReplaced);
     ASSERT_FALSE(rig.link.AbortFlag) << sim::ModelName(c.model);
     std::vector<std::string> files = c.files;
     std::sort(files.begin(), files.end());

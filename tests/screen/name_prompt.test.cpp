@@ -75,5 +75,43 @@ TEST_F(NamePrompt, EscOnAnEmptyLineOrAnEmptyNameCancelsAndTakesNoMoreKeys) {
   EXPECT_EQ(screen.RowTrimmed(10), "");
 }
 
+// A paste is text for the line, never keys: its line breaks neither end the prompt nor reach
+// whatever reads keys after it, and an empty pasted line does not cancel.
+TEST_F(NamePrompt, APasteGoesIntoTheLineAsTextUpToItsFirstLineBreak) {
+  struct Case {
+    const char* what;
+    const char* before;  // typed
+    std::string pasted;
+    const char* after;   // typed, ending the line
+    size_t maxLength;
+    std::string name;
+    int bells;
+  };
+  const Case cases[] = {
+      {"as it is", "a", "b c", "d\r", 255, "ab cd", 0},
+      {"a whole line copied", "", "grp\r\n", "\r", 255, "grp", 0},
+      {"lines after the first", "", "one\r\ntwo\r\n\x1b", "!\r", 255, "one!", 1},
+      {"an empty line", "", "\r\n", "z\r", 255, "z", 0},
+      {"more than the line holds", "ab", "cdefgh", "\r", 5, "abcde", 1},
+      {"control bytes", "", "x\x1b\by", "\r", 255, "xy", 0},
+  };
+  for (const Case& c : cases) {
+    terminal::HeadlessTerminal term;
+    terminal::Console input(term);
+    term.Type(c.before);
+    term.Push(terminal::PasteEvent{c.pasted});
+    term.Type(std::string(c.after) + "Z");
+    EXPECT_EQ(ReadName(input, c.maxLength), c.name) << c.what;
+    EXPECT_EQ(input.Screen().RowTrimmed(1), c.name) << c.what;
+    EXPECT_EQ(term.Bells(), c.bells) << c.what;
+    ASSERT_TRUE(input.KeyPressed()) << c.what;
+    EXPECT_EQ(input.ReadKey(), 'Z') << c.what << ": nothing of the paste is left as keys";
+  }
+  // Esc after a paste clears the line as after typing.
+  terminal.Push(terminal::PasteEvent{"abc"});
+  terminal.Type("\x1b" "d\r");
+  EXPECT_EQ(ReadName(console), "d");
+}
+
 }  // namespace
 }  // namespace calcport::screen

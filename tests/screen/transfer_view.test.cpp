@@ -122,6 +122,33 @@ TEST_F(TransferViewTest, DrawingLeavesTheTransfersWindowCursorAndColours) {
   EXPECT_EQ(Trimmed(Cells(20, 12, 56)), "AB  11 of 11 bytes");
 }
 
+// Under the receive window while the calculator is awaited; the first row goes with the first
+// variable, the window, cursor and colours of the exchange staying as they were.
+TEST_F(TransferViewTest, TheReceiveHintTellsWhatToDoUntilAVariableComes) {
+  screen.SetWindow(12, 9, 67, 18);
+  SetColors(screen, kLightGrey, kBlack);
+  screen.Write("82");
+  const uint8_t attribute = screen.Attribute();
+  DrawReceiveHint(screen, "Graph Link on COM2 (/dev/ttyUSB0)");
+  EXPECT_EQ(screen.RowTrimmed(22), std::string(9, ' ') + "Start Send on the calculator.");
+  EXPECT_EQ(screen.RowTrimmed(23), std::string(9, ' ') + "Link: Graph Link on COM2 (/dev/ttyUSB0)");
+  EXPECT_EQ(screen.RowTrimmed(24), std::string(9, ' ') + "A key here cancels the receive.");
+  EXPECT_EQ(screen.At(10, 22).Foreground(), kWhite);
+  EXPECT_EQ(screen.Window(), (terminal::Rect{12, 9, 67, 18}));
+  EXPECT_EQ(screen.CursorColumn(), 3);
+  EXPECT_EQ(screen.Attribute(), attribute);
+  // A link whose words do not fit ends in "~" before the last column.
+  DrawReceiveHint(screen, std::string(80, 'd'));
+  EXPECT_EQ(screen.RowText(23).substr(78), "~ ");
+
+  TransferView view(console, TransferDirection::kReceive);
+  view.VariableStarted({"AB", 0x00, 11});
+  EXPECT_EQ(screen.RowTrimmed(22), "");
+  EXPECT_NE(screen.RowTrimmed(24).find("A key here cancels"), std::string::npos);
+  EXPECT_EQ(screen.Window(), (terminal::Rect{12, 9, 67, 18}));
+  EXPECT_EQ(screen.CursorColumn(), 3);
+}
+
 TEST_F(TransferViewTest, BlocksSmallerThanTheVariableLeaveTheFigure) {
   TransferView view(console, TransferDirection::kReceive);
   view.VariableStarted({"BIG", 0x12, 1000});
@@ -135,6 +162,7 @@ TEST_F(TransferViewTest, TheRecordGathersWhatHappenedToEachVariable) {
   TransferView view(console, TransferDirection::kReceive);
   view.VariableStarted({"A", 0, 10});
   view.FileStored("A.85N");
+  view.EarlierKept("A.85N", "A.85N.bak");
   view.VariableDone();
   view.VariableStarted({"B", 0x15, 2});
   view.VariableRefused(2);
@@ -146,6 +174,7 @@ TEST_F(TransferViewTest, TheRecordGathersWhatHappenedToEachVariable) {
   EXPECT_EQ(record.refused[0].name, "B");
   EXPECT_EQ(record.refused[0].code, 2);
   EXPECT_THAT(record.stored, ElementsAre("A.85N"));
+  EXPECT_THAT(record.keptEarlier, ElementsAre("A.85N.bak"));
   EXPECT_THAT(record.faults, ElementsAre("checksum error"));
   EXPECT_EQ(record.unfinished, "C");
 }
@@ -169,6 +198,14 @@ TEST(SummaryLines, TellWhatWentWhereAndWhy) {
         "\"PROG\" was on the link when it stopped."}},
       {"a receive", D::kReceive, {.done = {"A", "B"}, .stored = {"A.85N", "B.85N"}}, "",
        {"Received 2 variables: \"A\", \"B\"", "Stored in /home/u/calc", "as A.85N, B.85N"}},
+      {"earlier files kept", D::kReceive,
+       {.done = {"A", "B"}, .stored = {"A.85N", "B.85N"}, .keptEarlier = {"A.85N.bak", "B.85N.bak"}},
+       "",
+       {"Received 2 variables: \"A\", \"B\"", "Stored in /home/u/calc", "as A.85N, B.85N",
+        "Kept the earlier files as A.85N.bak, B.85N.bak"}},
+      {"an earlier part kept", D::kReceive, {.keptEarlier = {"G.part.92_.bak"}}, "",
+       {"No variable was received.", "Nothing was stored in /home/u/calc",
+        "Kept the earlier file as G.part.92_.bak"}},
       {"another model", D::kReceive,
        {.faults = {"Machine id 0x83 is not a TI-82, TI-85 or TI-92."}}, "",
        {"No variable was received.", "Nothing was stored in /home/u/calc",

@@ -99,11 +99,108 @@ TEST_F(ReplacedFileTest, AGrowingFileIsOnDiskUnderItsKeptNameAndTakesItsOwnWhenW
   }
 }
 
+TEST_F(ReplacedFileTest, AFreshFileIsAtItsNameAtOnceAndKeepsWhatWasWrittenWhenNeverClosed) {
+  const Bytes earlier(20, 0xEE), fresh = {4, 5, 6};
+  Write(File("w"), earlier);
+  fs::create_hard_link(File("w"), File("other"));
+  {
+    ByteFile file = CreateFresh(File("w"));
+    EXPECT_EQ(Read(File("w")), Bytes{}) << "a new, empty file at the name";
+    file.Write(fresh);
+  }  // dropped unclosed, as an error unwinding past it does
+  EXPECT_EQ(Read(File("w")), fresh);
+  EXPECT_EQ(Read(File("other")), earlier);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"other", "w"}));
+}
+
 TEST_F(ReplacedFileTest, AFinalNameThatCannotTakeAFileFailsBeforeTheKeptFileIsMade) {
   fs::create_directory(File("d"));
   EXPECT_THROW(GrowingFile(File("d"), File("d.part")), os::FileError);
   EXPECT_THROW(GrowingFile(File("no/g"), File("g.part")), os::FileError);
   EXPECT_EQ(Names(), std::vector<std::string>{"d"});
+}
+
+// ---- Keeping the earlier file at a name ----
+
+TEST(KeptName, IsTheWholeNameWithBakBehindItCutBeforeItsExtensionWhenTooLong) {
+  const struct {
+    std::string path, kept;
+  } cases[] = {
+      {"A.85N", "A.85N.bak"},  // A.85P gives A.85P.bak: kinds never share one
+      {"d.x/A", "d.x/A.bak"},  // a dot in the directory is no extension
+      {".profile", ".profile.bak"},
+      {std::string(251, 'n') + ".92_", std::string(247, 'n') + ".92_.bak"},
+      {"d/" + std::string(255, 'n'), "d/" + std::string(251, 'n') + ".bak"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeptName(c.path), c.kept) << c.path;
+}
+
+// The earlier file goes to its kept name only as the new one takes the name, replacing what stood
+// there without following a link; a file that was never committed keeps everything as it was.
+TEST_F(ReplacedFileTest, AnEarlierFileIsKeptWhenTheNewOneTakesTheName) {
+  const Bytes earlier(20, 0xEE), older(5, 0xDD), fresh = {1, 2, 3};
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "dropped");
+    Write(File("A.85N"), earlier);
+    Write(File("outside"), older);
+    fs::create_symlink(File("outside"), File("A.85N.bak"));
+    {
+      ReplacedFile file(File("A.85N"), Earlier::kKept);
+      file.File().Write(fresh);
+      if (commit) {
+        EXPECT_EQ(file.Commit(), File("A.85N.bak"));
+      }
+    }
+    EXPECT_EQ(Read(File("A.85N")), commit ? fresh : earlier);
+    EXPECT_EQ(fs::is_symlink(File("A.85N.bak")), !commit);
+    EXPECT_EQ(Read(File("A.85N.bak")), commit ? earlier : older);
+    EXPECT_EQ(Read(File("outside")), older);
+    fs::remove(File("A.85N.bak"));
+  }
+  // Nothing at the name: nothing is kept.
+  ReplacedFile first(File("new"), Earlier::kKept);
+  EXPECT_EQ(first.Commit(), "");
+  // A symbolic link at the name is kept as the link, pointing where it did.
+  fs::create_symlink("outside", File("link"));
+  ReplacedFile overLink(File("link"), Earlier::kKept);
+  overLink.File().Write(fresh);
+  EXPECT_EQ(overLink.Commit(), File("link.bak"));
+  EXPECT_EQ(fs::read_symlink(File("link.bak")), "outside");
+  EXPECT_EQ(Read(File("link")), fresh);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.85N", "link", "link.bak", "new", "outside"}));
+}
+
+TEST_F(ReplacedFileTest, AnEarlierFileThatCannotBeKeptStopsTheNewOneAndStaysAsItWas) {
+  const Bytes earlier(20, 0xEE);
+  Write(File("A.85N"), earlier);
+  fs::create_directories(File("A.85N.bak/inside"));  // a directory is never replaced
+  ReplacedFile file(File("A.85N"), Earlier::kKept);
+  file.File().Write(Bytes{1, 2, 3});
+  try {
+    file.Commit();
+    ADD_FAILURE() << "committed";
+  } catch (const os::FileError& error) {
+    EXPECT_EQ(error.Path(), File("A.85N.bak"));
+    EXPECT_NE(error.Reason().find("A.85N was left as it was"), std::string::npos) << error.Reason();
+  }
+  EXPECT_EQ(Read(File("A.85N")), earlier);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.85N", "A.85N.bak"})) << "no temporary is left";
+}
+
+TEST_F(ReplacedFileTest, AGrowingFileKeepsTheEarlierFilesAtBothItsNames) {
+  const Bytes earlierPart(7, 0xDD), earlier(20, 0xEE);
+  Write(File("g.part"), earlierPart);
+  Write(File("g"), earlier);
+  {
+    GrowingFile file(File("g"), File("g.part"), Earlier::kKept);
+    EXPECT_EQ(file.EarlierPartKeptAs(), File("g.part.bak"));
+    EXPECT_EQ(Read(File("g.part.bak")), earlierPart);
+    file.File().Write(Bytes{1, 2});
+    EXPECT_EQ(file.Commit(), File("g.bak"));
+  }
+  EXPECT_EQ(Read(File("g")), (Bytes{1, 2}));
+  EXPECT_EQ(Read(File("g.bak")), earlier);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"g", "g.bak", "g.part.bak"}));
 }
 
 // ---- Saving over a file, as the editor does ----

@@ -139,6 +139,87 @@ TEST_F(ConsoleTest, WhileTheLinkSpinsTheScreenIsShownAFrameAtATime) {
   EXPECT_EQ(terminal.Presents(), presents + 1);
 }
 
+// Each screen row marked with a letter of its own, the cursor on `cursorRow`: where each lands on
+// terminals of several sizes, with the spare row left out at 24 rows.
+TEST(ConsolePlacement, TheScreenIsCentredOnALargerTerminalAndFoldedOnto24Rows) {
+  struct Case {
+    int columns, rows, spare;
+    int left, top;   // where screen row 1, column 1 lands (0-based)
+    int leftOut;     // the screen row not shown (0: none)
+    bool folded;
+  };
+  const Case cases[] = {
+      {80, 25, 25, 0, 0, 0, false},   {80, 24, 25, 0, 0, 25, true},
+      {80, 24, 24, 0, 0, 24, true},   {80, 24, 3, 0, 0, 3, true},
+      {100, 30, 25, 10, 2, 0, false}, {81, 24, 24, 0, 0, 24, true},
+      {120, 24, 25, 20, 0, 25, true}, {60, 20, 25, 0, 0, 0, false},  // too small: as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " spare " +
+                 std::to_string(c.spare));
+    HeadlessTerminal terminal(c.columns, c.rows);
+    Console console(terminal);
+    console.SetSpareRow(c.spare);
+    TextScreen& screen = console.Screen();
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      screen.MoveTo(1, row);
+      screen.Write(static_cast<uint8_t>('A' + row - 1));
+    }
+    screen.MoveTo(5, c.leftOut == 0 ? 24 : c.leftOut);
+    console.Flush();
+    EXPECT_EQ(console.Folded(), c.folded);
+    const CellGrid& shown = terminal.Shown();
+    const bool placed = c.left != 0 || c.top != 0 || c.folded;
+    EXPECT_EQ(shown.Columns(), placed ? c.columns : 80);
+    EXPECT_EQ(shown.Rows(), placed ? c.rows : 25);
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      if (row == c.leftOut) continue;
+      const int y = c.top + row - 1 - (c.leftOut != 0 && row > c.leftOut ? 1 : 0);
+      ASSERT_EQ(shown.At(c.left, y).ch, static_cast<uint8_t>('A' + row - 1)) << row;
+    }
+    if (c.left > 0) {
+      EXPECT_EQ(shown.At(c.left - 1, c.top), Cell{});  // the margin is blank
+    }
+    const CursorState cursor = terminal.ShownCursor();
+    if (c.leftOut != 0) {
+      EXPECT_FALSE(cursor.visible) << "the cursor on the row left out";
+    } else {
+      EXPECT_EQ(cursor.column, c.left + 4);
+      EXPECT_EQ(cursor.row, c.top + 23);
+    }
+  }
+}
+
+// Once laid out, only the rows that change are drawn again; a resize lays the screen out anew
+// as soon as the byte view sees it, and the whole screen comes back at 80x25.
+TEST(ConsolePlacement, ChangesAreCopiedRowByRowAndAResizeLaysTheScreenOutAgain) {
+  HeadlessTerminal terminal(100, 30);
+  Console console(terminal);
+  TextScreen& screen = console.Screen();
+  screen.MoveTo(1, 25);
+  screen.Write("last");
+  console.Flush();
+  const uint64_t rows = terminal.RowsDrawn();
+  screen.MoveTo(1, 3);
+  screen.Write("x");
+  console.Flush();
+  EXPECT_EQ(terminal.RowsDrawn() - rows, 1u);
+  EXPECT_EQ(terminal.Shown().At(10, 4).ch, 'x');
+
+  terminal.Resize(80, 24);
+  terminal.Type("k");
+  EXPECT_EQ(console.ReadKey(), 'k');
+  EXPECT_EQ(terminal.Shown().Rows(), 24);
+  EXPECT_EQ(terminal.Shown().At(0, 2).ch, 'x');
+  EXPECT_EQ(terminal.Shown().At(0, 23).ch, ' ');  // row 25 is left out
+
+  terminal.Resize(80, 25);
+  terminal.Type("k");
+  EXPECT_EQ(console.ReadKey(), 'k');
+  EXPECT_EQ(terminal.Shown().Rows(), 25);
+  EXPECT_EQ(terminal.Shown().At(0, 24).ch, 'l');
+}
+
 // SIGTERM with its end deferred, as the program runs: the pending-key test reports it, so that a
 // transfer stops, and every read or delay after it unwinds.
 TEST(ConsoleEndRequest, SigtermIsAKeyToTheLinkAndEndsEveryRead) {
@@ -173,6 +254,17 @@ TEST(ConsoleEndRequest, SigtermIsAKeyToTheLinkAndEndsEveryRead) {
     ClearEndRequest();
   }
   close(devNull);
+}
+
+// Outside a line input a paste is no keys: "s" pasted at the main screen must not start Send,
+// nor a pasted text abort a transfer as a key would.
+TEST_F(ConsoleTest, APasteIsPassedOverWhereKeysAreRead) {
+  terminal.Push(PasteEvent{"s\r"});
+  EXPECT_FALSE(console.KeyPressed());
+  terminal.Push(PasteEvent{"abc"});
+  terminal.Type("k");
+  EXPECT_EQ(console.ReadKey(), 'k');
+  EXPECT_FALSE(console.KeyPressed());
 }
 
 TEST_F(ConsoleTest, LineInputEchoesAndEditsAndEndsTheLine) {
