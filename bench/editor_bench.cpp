@@ -12,14 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "editor/file_editor.h"
+#include "platform/terminal/headless_terminal.h"
 #include "ui/application.h"
 #include "ui/desktop.h"
-#include "ui/file_editor.h"
-#include "ui/screen_io.h"
 
 namespace {
 
 using namespace calcport;
+using namespace calcport::editor;
 using namespace calcport::ui;
 
 // Lines of text such as people write, each ended by CR LF, `bytes` long in all.
@@ -33,8 +34,8 @@ std::string Text(size_t bytes) {
 }
 
 struct EditorOnScreen {
-  HeadlessScreenIo io{80, 25};
-  Application app{io};
+  terminal::HeadlessTerminal term{80, 25};
+  Application app{term};
   EditorShared shared;
   FileEditor* editor;
 
@@ -73,8 +74,8 @@ void BM_EditorOpenFile(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "BIG.TXT";
   std::ofstream(file, std::ios::binary) << Text(static_cast<size_t>(state.range(0)));
-  HeadlessScreenIo io{80, 25};
-  Application app{io};
+  terminal::HeadlessTerminal term{80, 25};
+  Application app{term};
   EditorShared shared;
   for (auto _ : state) {
     EditWindow window(app.GetDesktop().Extent(), file.string(), shared);
@@ -92,8 +93,8 @@ namespace {
 // a text that is one line of 2 MB: the line is drawn from the byte under the window's left edge,
 // and columns come from the tabs, so the end costs what the start does.
 void BM_EditorKeyOnA2MbLine(benchmark::State& state) {
-  HeadlessScreenIo io{80, 25};
-  Application app{io};
+  terminal::HeadlessTerminal term{80, 25};
+  Application app{term};
   EditorShared shared;
   auto window = std::make_unique<EditWindow>(app.GetDesktop().Extent(), "", shared);
   FileEditor* editor = &window->GetEditor();
@@ -139,8 +140,8 @@ void BM_EditorMemoryOfA5MbText(benchmark::State& state) {
     if (::pipe(fds) != 0) break;
     const pid_t child = ::fork();
     if (child == 0) {
-      HeadlessScreenIo io{80, 25};
-      Application app{io};
+      terminal::HeadlessTerminal term{80, 25};
+      Application app{term};
       EditorShared shared;
       // What the benches before left free goes back to the system, and the peak starts anew.
       malloc_trim(0);

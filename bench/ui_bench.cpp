@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/terminal/headless_terminal.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/cluster.h"
@@ -14,7 +15,6 @@
 #include "ui/input_line.h"
 #include "ui/list_viewer.h"
 #include "ui/menu_bar.h"
-#include "ui/screen_io.h"
 #include "ui/static_text.h"
 #include "ui/status_line.h"
 #include "ui/window.h"
@@ -39,8 +39,8 @@ std::vector<MenuItem> Menus() {
 
 // Menu bar, status line, ten overlapping windows of text and a dialog of controls.
 struct BusyDesktop {
-  HeadlessScreenIo io{80, 25};
-  Application app{io};
+  terminal::HeadlessTerminal term{80, 25};
+  Application app{term};
   std::unique_ptr<Dialog> dialog;
 
   BusyDesktop() {
@@ -85,11 +85,11 @@ void BM_MenuHighlightKey(benchmark::State& state) {
   desk.app.GetDesktop().Remove(desk.dialog.get());
   for (auto _ : state) {
     state.PauseTiming();
-    desk.io.Push(KeyEvent::Char('f', terminal::kAlt));
-    for (int i = 0; i < kKeys; ++i) desk.io.Push(KeyEvent::Of(Key::Down));
-    desk.io.Push(KeyEvent::Of(Key::Esc));
-    desk.io.Push(KeyEvent::Of(Key::Esc));
-    desk.io.Push(KeyEvent::Char('x', terminal::kAlt));
+    desk.term.Push(KeyEvent::Char('f', terminal::kAlt));
+    for (int i = 0; i < kKeys; ++i) desk.term.Push(KeyEvent::Of(Key::Down));
+    desk.term.Push(KeyEvent::Of(Key::Esc));
+    desk.term.Push(KeyEvent::Of(Key::Esc));
+    desk.term.Push(KeyEvent::Char('x', terminal::kAlt));
     state.ResumeTiming();
     desk.app.Run();
   }

@@ -11,6 +11,8 @@
 #include "cli/progress.h"
 #include "formats/file_judge.h"
 #include "formats/file_kinds.h"
+#include "formats/z80_names.h"
+#include "packet/models.h"
 #include "packet/packets.h"
 #include "platform/files/byte_file.h"
 #include "platform/files/directory.h"
@@ -24,70 +26,29 @@ using std::string;
 
 using VariableLine = formats::JudgedVariable;
 
-constexpr const char* kReadKinds = ".82_ .85_ .92_ .85? .92P .92F .92G .92@ .txt";
+constexpr const char* kReadKinds =
+    ".82_ .85_ .92_ .85? .92@ .txt, and the variable files .82? .83? .8x? .86? .89? .92? .9x? .v2?";
 
 struct FileInfo {
   string kind;   // in words, for the text
   string token;  // the same as one of the documented tokens, for JSON
-  string model;
+  const packet::ModelInfo* model = nullptr;  // nullptr: a stream of no known model
   std::vector<VariableLine> variables;
 
-  void SetKind(const char* words, const char* jsonToken) {
-    kind = words;
-    token = jsonToken;
+  void SetKind(string words, string jsonToken) {
+    kind = std::move(words);
+    token = std::move(jsonToken);
   }
+
+  string ModelName() const { return model ? model->name : "unknown"; }
+  string TypeName(uint8_t type) const { return model ? packet::TypeName(*model, type) : "other"; }
+  // Folders are told for the 68k models, whose variables have them.
+  bool HasFolders() const { return model && model->files == packet::FileLayout::kTi68k; }
 };
-
-// The models whose variables live in folders: their variables always carry a folder member in
-// JSON, null where the file names none.
-bool HasFolders(const string& model) { return model == "TI-92"; }
-
-// The calculators' own names of their variable types.
-string TypeName(const string& model, uint8_t type) {
-  struct Entry {
-    uint8_t code;
-    const char* name;
-  };
-  static constexpr Entry kTi82[] = {
-      {0x00, "real"},    {0x01, "list"},           {0x02, "matrix"},
-      {0x03, "Y-var"},   {0x05, "program"},        {0x06, "protected program"},
-      {0x07, "picture"}, {0x08, "graph database"}, {0x0B, "window settings"},
-      {0x0C, "zoom"},    {0x0D, "table setup"}};
-  static constexpr Entry kTi85[] = {
-      {0, "real"},         {1, "complex"},       {2, "real vector"},
-      {3, "complex vector"}, {4, "real list"},   {5, "complex list"},
-      {6, "real matrix"},  {7, "complex matrix"}, {8, "real constant"},
-      {9, "complex constant"}, {10, "equation"}, {12, "string"},
-      {13, "function graph database"}, {14, "polar graph database"},
-      {15, "parametric graph database"}, {16, "differential equation graph database"},
-      {17, "picture"},     {18, "program"}};
-  static constexpr Entry kTi92[] = {
-      {0x00, "expression"}, {0x04, "list"},           {0x06, "matrix"},  {0x0A, "data"},
-      {0x0B, "text"},       {0x0C, "string"},         {0x0D, "graph database"},
-      {0x0E, "figure"},     {0x10, "picture"},        {0x12, "program"}, {0x13, "function"},
-      {0x14, "macro"},      {0x1F, "folder"}};
-  auto find = [type](const auto& table) -> string {
-    for (const Entry& entry : table)
-      if (entry.code == type) return entry.name;
-    return "other";
-  };
-  if (model == "TI-82") return find(kTi82);
-  if (model == "TI-85") return find(kTi85);
-  return find(kTi92);
-}
 
 string Upper(string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-string ModelOf(uint8_t machineId) {
-  switch (machineId) {
-    case packet::MID_TI82: return "TI-82";
-    case packet::MID_TI85: return "TI-85";
-    case packet::MID_TI92: return "TI-92";
-    default: return "unknown";
-  }
 }
 
 // What the judge found, with the kind told as the extension names it.
@@ -99,7 +60,8 @@ FileInfo Inspect(const string& path, const std::optional<string>& textName) {
       formats::JudgeFile(file, formats::FileKindOf(path), textName.value_or(parts.base));
   file.Close();
   FileInfo info;
-  info.model = ModelOf(verdict.machineId);
+  info.model = verdict.model;
+  const bool group = extension.size() == 4 && extension[3] == 'G';
   switch (verdict.kind) {
     case formats::FileKind::kTi85:
       if (extension == ".85G") info.SetKind("TI-85 group file", "ti85-group");
@@ -112,9 +74,20 @@ FileInfo Inspect(const string& path, const std::optional<string>& textName) {
     case formats::FileKind::kTi92Record: info.SetKind("TI-92 record file", "ti92-record"); break;
     case formats::FileKind::kPacketStream: info.SetKind("packet stream", "packet-stream"); break;
     case formats::FileKind::kText: info.SetKind("text file", "text"); break;
+    case formats::FileKind::kZ80Variable:
+    case formats::FileKind::kTi68kVariable:
+      // The token is the model's short name, as the command line takes it: "ti83p-variable".
+      info.SetKind(info.ModelName() + (group ? " group file" : " variable file"),
+                   string(info.model ? info.model->option : "unknown") +
+                       (group ? "-group" : "-variable"));
+      break;
+    case formats::FileKind::kBackupOrFlash:  // refused by the judge
     case formats::FileKind::kNone: break;
   }
   info.variables = std::move(verdict.variables);
+  // Token names are told as the calculator shows them ("L1", "Str1").
+  if (info.model)
+    for (VariableLine& v : info.variables) v.name = formats::SpelledName(*info.model, v.type, v.name);
   return info;
 }
 
@@ -131,12 +104,12 @@ string Padded(string text, size_t width) {
 
 string TextReport(const string& path, const FileInfo& info) {
   const size_t count = info.variables.size();
-  string text = PrintableName(path) + ": " + info.kind + ", " + info.model + ", " + std::to_string(count) +
+  string text = PrintableName(path) + ": " + info.kind + ", " + info.ModelName() + ", " + std::to_string(count) +
                 (count == 1 ? " variable\n" : " variables\n");
   for (const VariableLine& v : info.variables) {
     const string name = PrintableName(v.folder.empty() ? v.name : v.folder + "\\" + v.name);
     text += "  " + Padded(name, 18) + " " + Hex2(v.type) + " " +
-            Padded(TypeName(info.model, v.type), 18) + " " + std::to_string(v.size) + " bytes\n";
+            Padded(info.TypeName(v.type), 18) + " " + std::to_string(v.size) + " bytes\n";
   }
   return text;
 }
@@ -147,15 +120,16 @@ string JsonStart(const string& path) {
 
 string JsonReport(const string& path, const FileInfo& info) {
   string text = JsonStart(path) + ",\"kind\":" + json::Bytes(info.token) +
-                ",\"model\":" + json::Bytes(info.model) + ",\"variables\":[";
+                ",\"model\":" + json::Bytes(info.ModelName()) + ",\"variables\":[";
   for (size_t i = 0; i < info.variables.size(); ++i) {
     const VariableLine& v = info.variables[i];
     if (i) text += ",";
     text += "{\"name\":" + json::Bytes(v.name);
-    if (HasFolders(info.model))
+    // Always there on a model with folders, null where the file names none.
+    if (info.HasFolders())
       text += ",\"folder\":" + (v.folder.empty() ? string("null") : json::Bytes(v.folder));
     text += ",\"type\":" + std::to_string(v.type) + ",\"typeName\":" +
-            json::Bytes(TypeName(info.model, v.type)) + ",\"size\":" + std::to_string(v.size) + "}";
+            json::Bytes(info.TypeName(v.type)) + ",\"size\":" + std::to_string(v.size) + "}";
   }
   return text + "]}";
 }

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <new>
 
+#include "editor/editor_dialogs.h"
+#include "editor/file_editor.h"
+#include "editor/pocket_calculator.h"
 #include "platform/terminal/terminal.h"
-#include "ui/calculator.h"
 #include "ui/chdir_dialog.h"
 #include "ui/commands.h"
 #include "ui/desktop.h"
-#include "ui/editor_dialogs.h"
 #include "ui/file_dialog.h"
-#include "ui/file_editor.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
 #include "ui/status_line.h"
@@ -25,8 +25,9 @@ using terminal::kCtrl;
 using terminal::kShift;
 using ui::MenuItem;
 
-EditorApplication::EditorApplication(ui::ScreenIo& io, ShellRunner shell)
-    : ui::Application(io), shell_(std::move(shell)) {
+EditorApplication::EditorApplication(terminal::Terminal& terminal, terminal::InputSource& input,
+                                     ShellRunner shell)
+    : ui::Application(terminal, input), shell_(std::move(shell)) {
   // On the PC the heap of the editor was capped (MaxHeapSize, 2048 paragraphs of 16 bytes) so
   // that the rest of memory stayed free for the DOS shell and the program around the editor.
   // Here the shell is a process of its own and memory is the process's: there is no cap, and
@@ -36,11 +37,11 @@ EditorApplication::EditorApplication(ui::ScreenIo& io, ShellRunner shell)
   SetMinimumScreen({terminal::kSmallestScreen.columns, terminal::kSmallestScreen.rows});
   InitMenuBar();
   InitStatusLine();
-  DisableCommands({ui::kCut, ui::kCopy, ui::kPaste, ui::kUndo, ui::kClear, ui::kSave, ui::kSaveAs,
-                   ui::kFind, ui::kReplace, ui::kSearchAgain});
-  if (!shell_) DisableCommands({ui::kDosShell});
+  DisableCommands({kCut, kCopy, kPaste, kUndo, kClear, kSave, kSaveAs,
+                   kFind, kReplace, kSearchAgain});
+  if (!shell_) DisableCommands({kDosShell});
   shared_.app = this;
-  shared_.dialog = ui::StdEditorDialog;
+  shared_.dialog = StdEditorDialog;
   clipboardWindow_ = OpenEditor("", false);
   if (clipboardWindow_) {
     shared_.clipboard = &clipboardWindow_->GetEditor();
@@ -52,28 +53,28 @@ EditorApplication::~EditorApplication() { shared_.clipboard = nullptr; }
 
 void EditorApplication::InitMenuBar() {
   std::vector<MenuItem> file = {
-      MenuItem::Command("~N~ew", ui::kNew),
-      MenuItem::Command("~O~pen...", ui::kOpen, KeyEvent::Of(Key::F3), "F3"),
-      MenuItem::Command("~S~ave", ui::kSave, KeyEvent::Of(Key::F2), "F2"),
-      MenuItem::Command("S~a~ve as...", ui::kSaveAs),
-      MenuItem::Command("Save a~l~l", ui::kSaveAll),
+      MenuItem::Command("~N~ew", kNew),
+      MenuItem::Command("~O~pen...", kOpen, KeyEvent::Of(Key::F3), "F3"),
+      MenuItem::Command("~S~ave", kSave, KeyEvent::Of(Key::F2), "F2"),
+      MenuItem::Command("S~a~ve as...", kSaveAs),
+      MenuItem::Command("Save a~l~l", kSaveAll),
       MenuItem::Separator(),
-      MenuItem::Command("~C~hange dir...", ui::kChangeDir),
-      MenuItem::Command("~D~OS shell", ui::kDosShell),
+      MenuItem::Command("~C~hange dir...", kChangeDir),
+      MenuItem::Command("~D~OS shell", kDosShell),
       MenuItem::Command("E~x~it", ui::kQuit, KeyEvent::Char('x', kAlt), "Alt+X"),
   };
   std::vector<MenuItem> edit = {
-      MenuItem::Command("~U~ndo", ui::kUndo),
+      MenuItem::Command("~U~ndo", kUndo),
       MenuItem::Separator(),
-      MenuItem::Command("Cu~t~", ui::kCut, KeyEvent::Of(Key::Del, kShift), "Shift+Del"),
-      MenuItem::Command("~C~opy", ui::kCopy, KeyEvent::Of(Key::Ins, kCtrl), "Ctrl+Ins"),
-      MenuItem::Command("~P~aste", ui::kPaste, KeyEvent::Of(Key::Ins, kShift), "Shift+Ins"),
-      MenuItem::Command("C~l~ear", ui::kClear, KeyEvent::Of(Key::Del, kCtrl), "Ctrl+Del"),
+      MenuItem::Command("Cu~t~", kCut, KeyEvent::Of(Key::Del, kShift), "Shift+Del"),
+      MenuItem::Command("~C~opy", kCopy, KeyEvent::Of(Key::Ins, kCtrl), "Ctrl+Ins"),
+      MenuItem::Command("~P~aste", kPaste, KeyEvent::Of(Key::Ins, kShift), "Shift+Ins"),
+      MenuItem::Command("C~l~ear", kClear, KeyEvent::Of(Key::Del, kCtrl), "Ctrl+Del"),
   };
   std::vector<MenuItem> search = {
-      MenuItem::Command("~F~ind...", ui::kFind),
-      MenuItem::Command("~R~eplace...", ui::kReplace),
-      MenuItem::Command("~S~earch again", ui::kSearchAgain),
+      MenuItem::Command("~F~ind...", kFind),
+      MenuItem::Command("~R~eplace...", kReplace),
+      MenuItem::Command("~S~earch again", kSearchAgain),
   };
   std::vector<MenuItem> windows = {
       MenuItem::Command("~T~ile", ui::kTile),
@@ -100,8 +101,8 @@ void EditorApplication::InitStatusLine() {
   const ui::Rect line = {0, Size().y - 1, Size().x, Size().y};
   SetStatusLine(std::make_unique<ui::StatusLine>(
       line, std::vector<ui::StatusItem>{
-                {"~F2~ Save", KeyEvent::Of(Key::F2), ui::kSave},
-                {"~F3~ Open", KeyEvent::Of(Key::F3), ui::kOpen},
+                {"~F2~ Save", KeyEvent::Of(Key::F2), kSave},
+                {"~F3~ Open", KeyEvent::Of(Key::F3), kOpen},
                 {"~Alt-F3~ Close", KeyEvent::Of(Key::F3, kAlt), ui::kClose},
                 {"~F5~ Zoom", KeyEvent::Of(Key::F5), ui::kZoom},
                 {"~F6~ Next", KeyEvent::Of(Key::F6), ui::kNext},
@@ -114,11 +115,11 @@ void EditorApplication::OutOfMemory() {
   ui::MessageBox(*this, "Not enough memory for this operation.", ui::kError | ui::kOkButton);
 }
 
-ui::EditWindow* EditorApplication::OpenEditor(const std::string& fileName, bool visible) {
+EditWindow* EditorApplication::OpenEditor(const std::string& fileName, bool visible) {
   // The whole name, however long: only the title shortens it.
-  std::unique_ptr<ui::EditWindow> window;
+  std::unique_ptr<EditWindow> window;
   try {
-    window = std::make_unique<ui::EditWindow>(GetDesktop().Extent(), fileName, shared_);
+    window = std::make_unique<EditWindow>(GetDesktop().Extent(), fileName, shared_);
   } catch (const std::bad_alloc&) {
     OutOfMemory();
     return nullptr;
@@ -129,11 +130,11 @@ ui::EditWindow* EditorApplication::OpenEditor(const std::string& fileName, bool 
     ui::Point minimum, maximum;
     window->SizeLimits(minimum, maximum);
     window->ChangeBounds(GetDesktop().PlaceNewWindow(window->Bounds(), minimum));
-    return static_cast<ui::EditWindow*>(InsertWindow(std::move(window)));
+    return static_cast<EditWindow*>(InsertWindow(std::move(window)));
   }
   // A hidden window goes to the back and is never the one the keys go to.
   window->Hide();
-  ui::EditWindow* raw = GetDesktop().Add(std::move(window));
+  EditWindow* raw = GetDesktop().Add(std::move(window));
   GetDesktop().SendToBack(raw);
   return raw;
 }
@@ -157,9 +158,9 @@ void EditorApplication::SaveAll() {
   const std::vector<ui::Window*> windows = GetDesktop().Windows();
   ui::View* front = GetDesktop().Current();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-    auto* window = dynamic_cast<ui::EditWindow*>(*w);
+    auto* window = dynamic_cast<EditWindow*>(*w);
     if (!window || window == clipboardWindow_) continue;
-    ui::FileEditor& editor = window->GetEditor();
+    FileEditor& editor = window->GetEditor();
     if (!editor.Modified()) continue;
     if (editor.Untitled()) window->Select();
     editor.Save();
@@ -178,7 +179,7 @@ void EditorApplication::DosShell() {
 
 void EditorApplication::NewCalculator() {
   try {
-    auto calculator = std::make_unique<ui::Calculator>();
+    auto calculator = std::make_unique<PocketCalculator>();
     const ui::Rect d = GetDesktop().Extent();
     const ui::Point s = calculator->Size();
     calculator->ChangeBounds(GetDesktop().PlaceNewWindow(
@@ -195,12 +196,12 @@ void EditorApplication::HandleEvent(ui::Event& event) {
   ui::Application::HandleEvent(event);
   if (event.type != ui::EventType::Command) return;
   switch (event.command) {
-    case ui::kOpen: Open(); break;
-    case ui::kNew: OpenEditor("", true); break;
-    case ui::kChangeDir: ChangeDir(); break;
+    case kOpen: Open(); break;
+    case kNew: OpenEditor("", true); break;
+    case kChangeDir: ChangeDir(); break;
     case kCalculator: NewCalculator(); break;
-    case ui::kSaveAll: SaveAll(); break;
-    case ui::kDosShell: DosShell(); break;
+    case kSaveAll: SaveAll(); break;
+    case kDosShell: DosShell(); break;
     default: return;
   }
   event.Clear();

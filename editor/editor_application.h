@@ -6,14 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_view.h"
 #include "ui/application.h"
-#include "ui/editor_view.h"
-
-namespace calcport::ui {
-class EditWindow;
-}
 
 namespace calcport::editor {
+
+class EditWindow;
 
 // The application's own command.
 inline constexpr int kCalculator = 101;
@@ -25,15 +23,17 @@ using ShellRunner = std::function<bool()>;
 
 class EditorApplication : public ui::Application {
  public:
-  // Without a shell runner, the DOS shell command stays disabled.
-  explicit EditorApplication(ui::ScreenIo& io, ShellRunner shell = {});
+  // Draws on the terminal and reads the events of `input` (see ui::Application). Without a
+  // shell runner, the DOS shell command stays disabled.
+  EditorApplication(terminal::Terminal& terminal, terminal::InputSource& input,
+                    ShellRunner shell = {});
   ~EditorApplication() override;
 
   // A window on the file (empty: untitled) over the whole desktop; hidden when not visible.
   // None when the file could not be read (already reported) or memory ran out.
-  ui::EditWindow* OpenEditor(const std::string& fileName, bool visible);
-  ui::EditWindow* ClipboardWindow() const { return clipboardWindow_; }
-  ui::EditorShared& Shared() { return shared_; }
+  EditWindow* OpenEditor(const std::string& fileName, bool visible);
+  EditWindow* ClipboardWindow() const { return clipboardWindow_; }
+  EditorShared& Shared() { return shared_; }
 
   void HandleEvent(ui::Event& event) override;
   // The report when a window or a calculator cannot be had.
@@ -48,8 +48,8 @@ class EditorApplication : public ui::Application {
   void DosShell();
   void NewCalculator();
 
-  ui::EditorShared shared_;
-  ui::EditWindow* clipboardWindow_ = nullptr;
+  EditorShared shared_;
+  EditWindow* clipboardWindow_ = nullptr;
   ShellRunner shell_;
 };
 

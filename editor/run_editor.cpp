@@ -3,24 +3,24 @@
 
 #include "editor/dos_shell.h"
 #include "editor/editor_application.h"
-#include "editor/terminal_screen_io.h"
+#include "editor/file_editor.h"
 #include "platform/terminal/terminal_guard.h"
 #include "ui/desktop.h"
-#include "ui/file_editor.h"
 
 namespace calcport::editor {
 
 void RunEditor(terminal::Console& console) {
-  TerminalScreenIo io(console);
   {
-    EditorApplication app(io, RunDosShell);
+    // The whole terminal, whatever its size, drawn from the editor's own grid; the events come
+    // from the console's one queue, so that nothing typed before the editor started is lost.
+    EditorApplication app(console.Term(), console, RunDosShell);
     try {
       app.Run();
     } catch (const terminal::EndRequest&) {
       // The terminal went away (or the program was told to end): no question can be asked
       // any more, so every modified text is written beside its file before the program ends.
       for (ui::Window* window : app.GetDesktop().Windows())
-        if (auto* edit = dynamic_cast<ui::EditWindow*>(window)) edit->GetEditor().Rescue();
+        if (auto* edit = dynamic_cast<EditWindow*>(window)) edit->GetEditor().Rescue();
       throw;
     }
   }

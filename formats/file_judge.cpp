@@ -9,8 +9,12 @@
 #include "formats/packet_stream.h"
 #include "formats/text_variable.h"
 #include "formats/ti85_reader.h"
+#include "formats/standard_files.h"
+#include "formats/ti68k_file.h"
 #include "formats/ti92_file.h"
+#include "formats/z80_file.h"
 #include "formats/variable_names.h"
+#include "platform/files/directory.h"
 #include "platform/os/errors.h"
 
 namespace calcport::formats {
@@ -24,6 +28,7 @@ RefusedFile TooLarge(const string& path, const string& what, const string& limit
 
 void JudgeTi85(files::ByteFile& file, FileVerdict& verdict) {
   verdict.machineId = packet::MID_TI85;
+  verdict.model = &packet::InfoOf(packet::Model::kTi85);
   Ti85Reader reader(file);
   while (auto entry = reader.Next()) {
     if (entry->data.size() > kTi85MaxVariableData)
@@ -37,51 +42,55 @@ void JudgeTi85(files::ByteFile& file, FileVerdict& verdict) {
   }
 }
 
-// The folder of each variable of an indexed file: the 8-byte folder field of the header (at 10)
-// until the entry table names a folder (type 0x1F), then that folder for the entries behind it.
-std::vector<string> Ti92Folders(files::ByteFile& file) {
-  auto field = [](const std::vector<uint8_t>& bytes) {
-    string text(bytes.begin(), bytes.end());
-    return text.substr(0, text.find('\0'));
-  };
-  file.Seek(10);
-  string folder = field(file.Read(8));
-  file.Seek(58);
-  const std::vector<uint8_t> count = file.Read(2);
-  const unsigned entries = count[0] | count[1] << 8;
-  std::vector<string> folders;
-  for (unsigned i = 0; i < entries; ++i) {
-    file.Seek(60 + 16 * uint64_t{i} + 4);
-    const string name = field(file.Read(8));
-    if (file.ReadByte() == kTi92FolderType) folder = name;
-    else folders.push_back(folder);
-  }
-  return folders;
-}
-
-void JudgeTi92(files::ByteFile& file, Ti92Layout layout, FileVerdict& verdict) {
-  verdict.machineId = packet::MID_TI92;
-  const auto reader = ReadTi92File(file, layout);
-  while (auto variable = reader->Next()) {
+void JudgeTi68k(Ti92Reader& reader, const string& path, FileVerdict& verdict) {
+  const string model = verdict.model->name;
+  while (auto variable = reader.Next()) {
     if (variable->Size() > kTi92MaxContents)
-      throw TooLarge(file.Path(),
+      throw TooLarge(path,
                      "The variable " + ShownName(variable->name) + " holds " +
                          std::to_string(variable->Size()) + " bytes.",
-                     "A TI-92 variable can carry at most " + std::to_string(kTi92MaxContents) +
-                         " bytes.");
-    verdict.variables.push_back({"", std::move(variable->name), variable->typeCode,
-                                 static_cast<uint32_t>(variable->Size())});
+                     "A " + model + " variable can carry at most " +
+                         std::to_string(kTi92MaxContents) + " bytes.");
+    verdict.variables.push_back({std::move(variable->folder), std::move(variable->name),
+                                 variable->typeCode, static_cast<uint32_t>(variable->Size())});
   }
-  if (layout != Ti92Layout::kIndexed) return;
-  const std::vector<string> folders = Ti92Folders(file);
-  for (size_t i = 0; i < verdict.variables.size() && i < folders.size(); ++i)
-    verdict.variables[i].folder = folders[i];
+}
+
+void JudgeZ80(files::ByteFile& file, FileVerdict& verdict) {
+  Z80FileReader reader(file, *verdict.model);
+  while (auto variable = reader.Next()) {
+    if (variable->data.size() > kTi85MaxVariableData)
+      throw TooLarge(file.Path(),
+                     "The variable " + ShownName(variable->name) + " holds " +
+                         std::to_string(variable->data.size()) + " bytes of data.",
+                     "A " + string(verdict.model->name) + " variable can carry at most " +
+                         std::to_string(kTi85MaxVariableData) + " bytes.");
+    verdict.variables.push_back({"", std::move(variable->name), variable->type,
+                                 static_cast<uint32_t>(variable->data.size())});
+  }
+}
+
+void JudgeStandard(files::ByteFile& file, FileKind kind, FileVerdict& verdict) {
+  verdict.model = ModelOfFileName(file.Path());
+  if (!verdict.model) throw os::FileError(file.Path(), "not a calculator file");
+  verdict.machineId = verdict.model->calculatorId;
+  if (kind == FileKind::kBackupOrFlash) {
+    // The extension's letter tells which: 'b' a backup, the others flash objects.
+    const char letter = files::SplitPath(file.Path()).extension.back();
+    throw NotAVariable(file.Path(), *verdict.model,
+                       letter == 'b' || letter == 'B' ? packet::TypeClass::kBackup
+                                                      : packet::TypeClass::kFlash);
+  }
+  if (kind == FileKind::kZ80Variable) return JudgeZ80(file, verdict);
+  Ti68kFileReader reader(file, *verdict.model);
+  JudgeTi68k(reader, file.Path(), verdict);
 }
 
 void JudgeStream(files::ByteFile& file, FileVerdict& verdict) {
   const std::vector<std::vector<uint8_t>> blocks = ReadPacketStream(file);
   if (blocks.empty()) return;
   verdict.machineId = blocks.front().front();
+  verdict.model = packet::ModelOfCalculatorId(verdict.machineId);
   for (const StreamVariable& variable : StreamVariables(blocks)) {
     const packet::VarHeader& header = variable.header;
     if (variable.machineId != packet::MID_TI92) {
@@ -102,6 +111,7 @@ void JudgeStream(files::ByteFile& file, FileVerdict& verdict) {
 
 void JudgeText(files::ByteFile& file, std::string_view textName, FileVerdict& verdict) {
   verdict.machineId = packet::MID_TI92;
+  verdict.model = &packet::InfoOf(packet::Model::kTi92);
   const Ti92Variable variable = EncodeTextFile(file, string(textName));
   // Encoding stops once the text is past the limit: its size would only be where it stopped.
   if (variable.Size() > kTi92MaxContents)
@@ -121,8 +131,17 @@ FileVerdict JudgeFile(files::ByteFile& file, FileKind kind, std::string_view tex
   file.Seek(0);
   switch (kind) {
     case FileKind::kTi85: JudgeTi85(file, verdict); break;
-    case FileKind::kTi92Indexed: JudgeTi92(file, Ti92Layout::kIndexed, verdict); break;
-    case FileKind::kTi92Record: JudgeTi92(file, Ti92Layout::kRecord, verdict); break;
+    case FileKind::kTi92Indexed:
+    case FileKind::kTi92Record:
+      verdict.machineId = packet::MID_TI92;
+      verdict.model = &packet::InfoOf(packet::Model::kTi92);
+      JudgeTi68k(*ReadTi92File(file, kind == FileKind::kTi92Indexed ? Ti92Layout::kIndexed
+                                                                     : Ti92Layout::kRecord),
+                 file.Path(), verdict);
+      break;
+    case FileKind::kZ80Variable:
+    case FileKind::kTi68kVariable:
+    case FileKind::kBackupOrFlash: JudgeStandard(file, kind, verdict); break;
     case FileKind::kPacketStream: JudgeStream(file, verdict); break;
     case FileKind::kText: JudgeText(file, textName, verdict); break;
     case FileKind::kNone: throw os::FileError(file.Path(), "not a calculator file");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/file_kinds.h"
+#include "packet/models.h"
 #include "packet/packets.h"
 #include "platform/files/byte_file.h"
 
@@ -15,7 +16,7 @@ namespace calcport::formats {
 
 // One variable as the file holds it.
 struct JudgedVariable {
-  std::string folder;  // TI-92 only; empty when the file names none
+  std::string folder;  // 68k models only; empty when the file names none
   std::string name;    // the calculator's character codes
   uint8_t type = 0;
   uint32_t size = 0;  // of the data, without a TI-92's own 2-byte size field
@@ -25,6 +26,7 @@ struct JudgedVariable {
 struct FileVerdict {
   FileKind kind = FileKind::kNone;
   packet::MachineId machineId = 0;  // of the model the file is for
+  const packet::ModelInfo* model = nullptr;  // that model; nullptr for a stream of no known one
   std::vector<JudgedVariable> variables;
 };
 

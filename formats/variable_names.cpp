@@ -1,9 +1,10 @@
 // Name rules of the three models and the TI-85 extension table.
 #include "formats/variable_names.h"
 
-#include <array>
+#include <cctype>
 #include <stdexcept>
 
+#include "packet/models.h"
 #include "packet/packets.h"
 
 namespace calcport::formats {
@@ -34,16 +35,15 @@ std::string VariableNameFromHeader(uint8_t machineId, std::span<const uint8_t> h
 std::string ShownName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
 std::string Ti85Extension(uint8_t typeCode, bool& abortFlag) {
-  // N number, V vector, L list, M matrix, K constant, E equation, S string, D graph database,
-  // I picture, P program; R the remaining kinds. Empty: no file kind for this code.
-  static constexpr std::array<const char*, 30> kByType = {
-      ".85N", ".85N", ".85V", ".85V", ".85L", ".85L", ".85M", ".85M", ".85K", ".85K",
-      ".85E", ".85R", ".85S", ".85D", ".85D", ".85D", ".85D", ".85I", ".85P", ".85R",
-      "",     "",     "",     "",     "",     ".85R", ".85R", ".85R", ".85R", ".85R",
-  };
-  const char* extension = typeCode < kByType.size() ? kByType[typeCode] : "";
-  if (*extension == '\0') abortFlag = true;
-  return extension;
+  // The TI-85's extensions are written in upper case (".85N").
+  const auto extension = packet::VariableExtension(packet::InfoOf(packet::Model::kTi85), typeCode);
+  if (!extension) {
+    abortFlag = true;
+    return "";
+  }
+  std::string upper(*extension);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
 }
 
 }  // namespace calcport::formats

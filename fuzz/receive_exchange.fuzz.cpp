@@ -1,14 +1,17 @@
 // Fuzzes the receive exchange: the program's side of a receive fed calculator bytes through a
 // Graph Link UART in memory, in group or single-file mode, in a scratch working directory. When
 // the bytes run out the link sees a key, as if the user gave up on a silent calculator.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "link/link.h"
 #include "link/link_host.h"
@@ -16,7 +19,8 @@
 #include "platform/ports/io_bus.h"
 #include "platform/ports/port_uart.h"
 #include "platform/terminal/console.h"
-#include "platform/terminal/headless_terminal.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/text_screen.h"
 #include "receive/receive.h"
 
 namespace {
@@ -36,6 +40,15 @@ class FuzzUart : public ports::UartRegisters {
   ports::PollTarget WakeOn(ports::UartWait what) override {
     return {readyFd_, what != ports::UartWait::DataReady};
   }
+  // Runs of bytes go at once, as a serial device reads and writes them, rather than through the
+  // registers a byte at a time.
+  size_t ReceiveBytes(std::span<uint8_t> out) override {
+    const size_t n = std::min(out.size(), bytes_.size());
+    std::copy_n(bytes_.begin(), n, out.begin());
+    bytes_ = bytes_.subspan(n);
+    return n;
+  }
+  size_t SendBytes(std::span<const uint8_t> bytes) override { return bytes.size(); }
 
  protected:
   void ApplyLineSettings(uint32_t, uint8_t) override {}
@@ -66,7 +79,20 @@ class DrainedHost : public link::LinkHost {
   const FuzzUart* uart_;
 };
 
+// The user at the screen: nothing is shown, no key comes while the program only looks for one,
+// and a wait for a key gets a space at once, so that a notice closes as soon as it shows.
+class KeyOnWait : public terminal::NullTerminal {
+ public:
+  bool NextEvent(terminal::InputEvent& event, int timeoutMs) override {
+    if (timeoutMs >= 0) return false;
+    event = terminal::KeyEvent::Char(' ');
+    return true;
+  }
+};
+
 std::filesystem::path g_scratch;
+// The scratch directory, open for listing it after every input.
+DIR* g_listing = nullptr;
 int g_readyFd = -1;
 
 // A directory in memory when the machine has one: every run creates and removes a few files,
@@ -80,6 +106,18 @@ std::filesystem::path ScratchParent() {
   return std::filesystem::temp_directory_path();
 }
 
+// Empties the scratch directory for the next input. The receive writes files only; anything
+// else would be a fault worth a look, and goes too.
+void RemoveWhatWasStored() {
+  ::rewinddir(g_listing);
+  while (const dirent* entry = ::readdir(g_listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (::unlinkat(::dirfd(g_listing), entry->d_name, 0) != 0)
+      std::filesystem::remove_all(g_scratch / name);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -89,7 +127,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_readyFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (g_readyFd < 0) std::abort();
   if (::chdir(g_scratch.c_str()) != 0) std::abort();
+  g_listing = ::opendir(g_scratch.c_str());
+  if (!g_listing) std::abort();
   std::atexit([] {
+    ::closedir(g_listing);
     std::error_code ignored;
     std::filesystem::remove_all(g_scratch, ignored);
   });
@@ -110,17 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   link::SetupPort(link);
   uart.Arm(std::span<const uint8_t>(data + 1, size - 1));
 
-  terminal::HeadlessTerminal screen;
-  terminal::Console console(screen);
-  // A notice waits for a key: it gets one, the link never does.
-  screen.PushAfterPolls(uint64_t{1} << 60, terminal::KeyEvent::Char(' '));
+  // One console for every input, its screen blank again for each; it keeps nothing else from
+  // one receive to the next.
+  static KeyOnWait user;
+  static terminal::Console console(user);
+  static const terminal::TextScreen blank;
+  console.Screen() = blank;
   try {
     receive::ReceiveVariables(link, console, "group", toGroupFile);
   } catch (const os::FileError&) {
     // A variable name the file system refuses ends the receive with that error; no more.
   }
-  // The receive writes files only; anything else would be a fault worth a look, and goes too.
-  for (const auto& entry : std::filesystem::directory_iterator(g_scratch))
-    if (::unlink(entry.path().c_str()) != 0) std::filesystem::remove_all(entry.path());
+  RemoveWhatWasStored();
   return 0;
 }

@@ -1,7 +1,7 @@
 // Fuzzes the reader of the indexed TI-92 layout.
 #include <cstdlib>
 
-#include "formats/ti92_file.h"
+#include "formats/ti68k_file.h"
 #include "fuzz_input.h"
 #include "platform/os/errors.h"
 
@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calcport;
   files::ByteFile file = fuzz::OpenInput(data, size);
   try {
-    formats::Ti92IndexedReader reader(file);
+    formats::Ti68kFileReader reader(file);
     while (auto variable = reader.Next()) {
       if (variable->name.empty() || variable->name.size() > 8) std::abort();
       if (variable->typeCode == formats::kTi92FolderType) std::abort();

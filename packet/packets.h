@@ -83,10 +83,13 @@ struct VarHeader {
   uint32_t size = 0;   // TI-85: contents size; TI-92: s + 2; TI-82: the first two bytes, LE
   uint8_t type = 0;
   std::string name;    // the calculator's character codes; TI-92 with its folder, if any
+  uint8_t version = 0;   // TI-83 Plus only
+  bool archived = false;  // TI-83 Plus only: the variable stands in the archive
 };
 
 // Parses the data of a CMD_VAR (the bytes behind its 4-byte packet header) by the model's
-// layout; nullopt when the bytes are too few for it (or the model is not one of the three).
+// layout; nullopt when the bytes are too few for it (or the model is not one of the three: the
+// layouts of every model are in packet/models.h).
 // The one reader of these layouts: the receive, the file writers and the name rules use it.
 std::optional<VarHeader> ParseVarHeader(MachineId model, std::span<const uint8_t> data);
 

@@ -2,6 +2,7 @@
 #include "receive/receive_session.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "formats/file_names.h"
 #include "formats/variable_names.h"
@@ -27,24 +28,25 @@ ReceiveSession::ReceiveSession(link::Link& link, terminal::Console& console,
                                files::Earlier earlier)
     : link_(&link),
       console_(&console),
-      groupName_(&groupName),
+      groupName_(groupName),
       toGroupFile_(toGroupFile),
       earlier_(earlier),
-      buffer_(packet::kPacketBufferSize),
+      // Not zero-filled: every byte is received before it is read.
+      buffer_(std::make_unique_for_overwrite<uint8_t[]>(packet::kPacketBufferSize)),
       lines_([this](std::string_view line) { ShowLine(line); }) {}
 
 bool ReceiveSession::Receive(size_t count, size_t start) {
   // The header steps ask for at most 4 + 6 + 255 + 2 bytes; data packets come through
   // ReceiveData, which has made sure they fit.
-  link::ReceiveBlock(*link_, static_cast<uint16_t>(count), static_cast<uint16_t>(start), buffer_);
+  link::ReceiveBlock(*link_, static_cast<uint16_t>(count), static_cast<uint16_t>(start), Buffer());
   return !link_->AbortFlag;
 }
 
 bool ReceiveSession::ReceiveData(uint16_t length, size_t start) {
   const size_t count = size_t{length} + packet::kChecksumSize;
-  if (start + count > buffer_.size()) {
+  if (start + count > packet::kPacketBufferSize) {
     StopWith({"The calculator announced a data packet of " + std::to_string(length) + " bytes;",
-              "at most " + std::to_string(buffer_.size() - start - packet::kChecksumSize) +
+              "at most " + std::to_string(packet::kPacketBufferSize - start - packet::kChecksumSize) +
                   " bytes of data fit into one packet.",
               "The files keep what arrived before it."});
     return false;
@@ -65,7 +67,7 @@ bool ReceiveSession::ReplyWithData(uint8_t command, std::span<const uint8_t> dat
 }
 
 bool ReceiveSession::ChecksumMatches(size_t dataAt, size_t length) const {
-  const auto data = std::span<const uint8_t>(buffer_).subspan(dataAt, length);
+  const auto data = Received().subspan(dataAt, length);
   return packet::Checksum(data) == Le16(dataAt + length);
 }
 
@@ -94,17 +96,16 @@ bool ReceiveSession::LengthAsAnnounced(std::string_view variable, size_t announc
 
 std::string ReceiveSession::DistinctFileName(const std::string& base,
                                              const std::string& extension) {
-  const std::string own = base + extension;
-  std::string name = own;
-  if (storedNames_.contains(name)) {
-    // The copies below the one remembered are all taken already, and stay taken: looking from
-    // there on gives the name a look from 2 would, without trying every earlier copy again.
-    int& copy = nextCopy_.try_emplace({base, extension}, 2).first->second;
-    do name = formats::RepeatedFileName(base, copy++, extension.size()) + extension;
-    while (storedNames_.contains(name));
-    Observer().Fault(own + " was already stored in this transfer; stored as " + name);
-  }
+  std::string own = base + extension;
+  if (storedNames_.insert(own).second) return own;
+  // The copies below the one remembered are all taken already, and stay taken: looking from
+  // there on gives the name a look from 2 would, without trying every earlier copy again.
+  int& copy = nextCopy_.try_emplace({base, extension}, 2).first->second;
+  std::string name;
+  do name = formats::RepeatedFileName(base, copy++, extension.size()) + extension;
+  while (storedNames_.contains(name));
   storedNames_.insert(name);
+  Observer().Fault(own + " was already stored in this transfer; stored as " + name);
   return name;
 }
 

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "formats/line_sink.h"
 #include "link/link.h"
@@ -40,18 +40,17 @@ class ReceiveSession {
   ReceiveSession& operator=(const ReceiveSession&) = delete;
 
   link::Link& Link() { return *link_; }
-  const std::string& GroupName() const { return *groupName_; }
+  const std::string& GroupName() const { return groupName_; }
   bool ToGroupFile() const { return toGroupFile_; }
   // What becomes of an earlier file at a name the receive writes.
   files::Earlier Earlier() const { return earlier_; }
 
-  // Every packet is received into this buffer; nothing is ever received past its end.
-  std::span<uint8_t> Buffer() { return buffer_; }
-  std::span<const uint8_t> Bytes(size_t count) const {
-    return std::span<const uint8_t>(buffer_).first(count);
-  }
-  uint8_t At(size_t offset) const { return buffer_[offset]; }
-  uint16_t Le16(size_t offset) const { return packet::Le16At(buffer_, offset); }
+  // Every packet is received into this buffer; nothing is ever received past its end. A byte
+  // is only looked at once a packet has brought it.
+  std::span<uint8_t> Buffer() { return {buffer_.get(), packet::kPacketBufferSize}; }
+  std::span<const uint8_t> Bytes(size_t count) const { return Received().first(count); }
+  uint8_t At(size_t offset) const { return Received()[offset]; }
+  uint16_t Le16(size_t offset) const { return packet::Le16At(Received(), offset); }
 
   // The machine id of the calculator's first packet, echoed in every reply and built end block.
   uint8_t MachineId() const { return machineId_; }
@@ -102,12 +101,14 @@ class ReceiveSession {
   const formats::LineSink& Lines() const { return lines_; }
 
  private:
+  std::span<const uint8_t> Received() const { return {buffer_.get(), packet::kPacketBufferSize}; }
+
   link::Link* link_;
   terminal::Console* console_;
-  const std::string* groupName_;
+  std::string groupName_;
   bool toGroupFile_;
   files::Earlier earlier_;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
   uint8_t machineId_ = 0;
   std::optional<Stop> stop_;
   formats::LineSink lines_;

@@ -1,6 +1,10 @@
 // Receiving TI-85 variables into TI-85 files: one group file gathered in the work file, or one
 // file per variable named by its type code.
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "formats/file_names.h"
 #include "formats/ti85_file.h"
@@ -104,86 +108,120 @@ class Ti85Receiver {
     return s_.Receive(kHeaderSize, 0);
   }
 
+  // A variable as its header announced it.
+  struct Variable {
+    uint8_t nameLength = 0;
+    VarHeader header;
+    uint16_t announced = 0;  // bytes of data
+    std::string name;        // as the calculator sent it
+    std::string fileName;    // single-file mode: the file it goes to
+  };
+
   // One variable whose header begins at 0, up to and including the header that follows its
   // data. False once AbortFlag is set.
   bool ReceiveVariable() {
     const std::optional<uint8_t> nameLength = ReceiveVariableHeader();
     if (!nameLength) return false;
-    const uint8_t n = *nameLength;
-    const VarHeader header = HeaderData(n);
-    const auto announced = static_cast<uint16_t>(header.size);
-    const std::string name =
-        formats::VariableNameFromHeader(MID_TI85, s_.Bytes(kNameAt + n + kChecksumSize));
+    Variable v = Announced(*nameLength);
+    if (!ShowAndName(v)) return Skip(v.header.type);
+    s_.Observer().VariableStarted({v.header.name, v.header.type, v.header.size});
+    if (!StoreEntryHeader(v)) return false;
+    if (!s_.Reply(CMD_ACK)) return false;
+    if (!s_.Reply(CMD_CTS)) return false;
+    const std::optional<uint16_t> length = ReceiveData(v);
+    if (!length || !s_.LengthAsAnnounced(v.name, v.announced, *length)) return false;
+    if (!StoreData(v, *length)) return false;
+    if (!s_.Reply(CMD_ACK)) return false;
+    s_.Observer().VariableDone();
+    return s_.Receive(kHeaderSize, 0);
+  }
 
-    // The type table names the file, so it is asked in single-file mode alone.
-    // The line shows the name as the calculator sent it, in single-file mode with the file's
-    // extension (and a distinct suffix, as the file has it). A name that the file system could
-    // not take as it is gets the file's name on a line of its own below it.
-    std::string fileName = name;
-    bool mapped = false;
-    if (!s_.ToGroupFile()) {
-      bool noFileKind = false;
-      const std::string extension = formats::Ti85Extension(header.type, noFileKind);
-      if (noFileKind) {
-        s_.ShowLine(name);
-        return Skip(header.type);
-      }
-      const std::string own = formats::FileNameForVariable(name);
-      mapped = own != name;
-      fileName = s_.DistinctFileName(own, extension);
-      if (mapped) s_.ShowLine(name + extension);
+  // The variable whose header, with a name of `n` bytes, stands at 0 and has a good checksum.
+  Variable Announced(uint8_t n) const {
+    Variable v;
+    v.nameLength = n;
+    v.header = HeaderData(n);
+    v.announced = static_cast<uint16_t>(v.header.size);
+    v.name = formats::VariableNameFromHeader(MID_TI85, s_.Bytes(kNameAt + n + kChecksumSize));
+    return v;
+  }
+
+  // The variable's lines in the window, and in single-file mode the name of its file. The line
+  // shows the name as the calculator sent it, in single-file mode with the file's extension
+  // (and a distinct suffix, as the file has it). A name that the file system could not take as
+  // it is gets the file's name on a line of its own below it. The type table names the file, so
+  // it is asked in single-file mode alone: false when no file kind has the type code.
+  bool ShowAndName(Variable& v) {
+    if (s_.ToGroupFile()) {
+      s_.ShowLine(v.name);
+      return true;
     }
-    s_.ShowLine(mapped ? "  stored as " + fileName : fileName);
-    s_.Observer().VariableStarted({header.name, header.type, header.size});
+    bool noFileKind = false;
+    const std::string extension = formats::Ti85Extension(v.header.type, noFileKind);
+    if (noFileKind) {
+      s_.ShowLine(v.name);
+      return false;
+    }
+    const std::string own = formats::FileNameForVariable(v.name);
+    v.fileName = s_.DistinctFileName(own, extension);
+    if (own == v.name) {
+      s_.ShowLine(v.fileName);
+    } else {
+      s_.ShowLine(v.name + extension);
+      s_.ShowLine("  stored as " + v.fileName);
+    }
+    return true;
+  }
 
-    if (!s_.ToGroupFile() && !single_.Begin(fileName, n, announced, s_.Earlier())) {
-      s_.StopWith({"The variable " + formats::ShownName(name) + " announces " + std::to_string(announced) +
-                       " bytes of data,",
+  // The entry header replaces the packet header and its checksum in the buffer and goes to the
+  // file: a group's work file has it before the header is acknowledged; a file of its own is
+  // begun, and goes to the system whole once its data has come.
+  bool StoreEntryHeader(const Variable& v) {
+    if (!s_.ToGroupFile() && !single_.Begin(v.fileName, v.nameLength, v.announced, s_.Earlier())) {
+      s_.StopWith({"The variable " + formats::ShownName(v.name) + " announces " +
+                       std::to_string(v.announced) + " bytes of data,",
                    "more than a TI-85 file can hold.", "Nothing was stored for it."});
       return false;
     }
-
-    // The entry header replaces the packet header and its checksum in the buffer. It is with
-    // the system before the header is acknowledged.
-    const std::vector<uint8_t> entry = formats::Ti85EntryHeader(s_.Bytes(kNameAt + n));
+    const std::vector<uint8_t> entry = formats::Ti85EntryHeader(s_.Bytes(kNameAt + v.nameLength));
     std::copy(entry.begin(), entry.end(), s_.Buffer().begin());
-    const size_t entryLength = n + kEntryHeaderExtra;
-    if (s_.ToGroupFile()) {
-      if (!group_.AppendEntryHeader(s_.Bytes(entryLength))) return GroupTooBig();
-      group_.Flush();
-    } else {
-      single_.WriteEntryHeader(s_.Bytes(entryLength));
-      single_.Flush();
+    const std::span<const uint8_t> header = s_.Bytes(v.nameLength + kEntryHeaderExtra);
+    if (!s_.ToGroupFile()) {
+      single_.WriteEntryHeader(header);
+      return true;
     }
-    if (!s_.Reply(CMD_ACK)) return false;
-    if (!s_.Reply(CMD_CTS)) return false;
+    if (!group_.AppendEntryHeader(header)) return GroupTooBig();
+    group_.Flush();
+    return true;
+  }
 
-    // The acknowledgement and the data header's command are not examined; the length counts.
-    // The packet checksum is checked and dropped. A copy sent again after a checksum error is
-    // the data packet alone.
-    if (!s_.Receive(kHeaderSize, 0)) return false;
-    uint16_t length = 0;
+  // The calculator's acknowledgement and its data packet, asked for again while the checksum
+  // does not match: the length of the data, which then stands at 0. The acknowledgement and the
+  // data header's command are not examined; the length counts. A copy sent again after a
+  // checksum error is the data packet alone. Nothing once AbortFlag is set.
+  std::optional<uint16_t> ReceiveData(const Variable& v) {
+    if (!s_.Receive(kHeaderSize, 0)) return std::nullopt;
     for (int badCopies = 0;;) {
-      if (!s_.Receive(kHeaderSize, kDataHeaderAt)) return false;
-      length = s_.Le16(kDataLengthAt);
-      if (!s_.ReceiveData(length, kDataAt)) return false;
-      if (s_.ChecksumMatches(kDataAt, length)) break;
-      if (!s_.AskAgain(badCopies, "data", name)) return false;
+      if (!s_.Receive(kHeaderSize, kDataHeaderAt)) return std::nullopt;
+      const uint16_t length = s_.Le16(kDataLengthAt);
+      if (!s_.ReceiveData(length, kDataAt)) return std::nullopt;
+      if (s_.ChecksumMatches(kDataAt, length)) return length;
+      if (!s_.AskAgain(badCopies, "data", v.name)) return std::nullopt;
     }
-    if (!s_.LengthAsAnnounced(name, announced, length)) return false;
+  }
+
+  // The data at 0 goes to the group's work file, or completes the variable's own file, which
+  // takes its name before the variable is acknowledged.
+  bool StoreData(const Variable& v, uint16_t length) {
     if (s_.ToGroupFile()) {
       if (!group_.AppendData(s_.Bytes(length))) return GroupTooBig();
       group_.Flush();
-    } else {
-      // A file of its own is whole once its variable is acknowledged.
-      single_.WriteData(s_.Bytes(length));
-      single_.Finish();
-      s_.Stored(fileName, single_.Close());
+      return true;
     }
-    if (!s_.Reply(CMD_ACK)) return false;
-    s_.Observer().VariableDone();
-
-    return s_.Receive(kHeaderSize, 0);
+    single_.WriteData(s_.Bytes(length));
+    single_.Finish();
+    s_.Stored(v.fileName, single_.Close());
+    return true;
   }
 
   bool GroupTooBig() {

@@ -45,6 +45,12 @@ void SendFile(link::Link& link, terminal::Console& console, const std::string& n
       SendTi92File(link, console, file, formats::Ti92Layout::kIndexed);
       break;
     case SendKind::kText: SendTextFile(link, console, file); break;
+    case SendKind::kZ80Variable:
+    case SendKind::kTi68kVariable:
+      RefuseFile(link, console,
+                 {"Calcport reads these files but cannot send them.", "Nothing was sent."});
+      break;
+    case SendKind::kBackupOrFlash:  // turned down by the judge
     case SendKind::kNone: break;
   }
   file.Close();

@@ -66,9 +66,8 @@ void Report(const sim::Calculator& calc, size_t& variablesShown, size_t& errorsS
   std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   std::string modelName;
   std::optional<std::string> wirePath;
   bool pty = false;
@@ -83,10 +82,17 @@ int main(int argc, char** argv) {
   unsigned bytePauseUs = 0;
   unsigned lookEveryUs = 0;
   unsigned timeoutMs = static_cast<unsigned>(sim::Behaviour{}.timeout.count());
+  std::optional<unsigned> machineId;
+  std::optional<unsigned> wrongReply;
+  sim::Behaviour behaviour;
+};
+
+// Reads the command line into `o`; the exit status when the program ends here (help shown, or
+// options it cannot take).
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+  sim::Behaviour& behaviour = o.behaviour;
   unsigned machineId = 0;
   unsigned wrongReply = 0;
-  sim::Behaviour behaviour;
-
   CLI::App app(
       "Plays a calculator at the far end of a link cable. It answers every transfer the program\n"
       "starts and keeps what it receives; it sends its memory when told to (its user starting a\n"
@@ -95,40 +101,40 @@ int main(int argc, char** argv) {
   app.footer("Give one of --wire PATH and --pty; --look-every goes with --wire only.\n"
              "See calcsim(1) for more.");
   app.set_help_flag("-h,--help", "Show this help and exit");
-  app.add_option("MODEL", modelName, "ti82, ti85 or ti92")
+  app.add_option("MODEL", o.modelName, "ti82, ti85 or ti92")
       ->required()
       ->check(CLI::Validator(
           [](std::string& name) {
             return sim::ParseModel(name) ? std::string() : "unknown model '" + name + "'";
           },
           ""));
-  app.add_option("--wire", wirePath,
+  app.add_option("--wire", o.wirePath,
                  "The calculator end of the virtual two-wire cable file PATH")
       ->type_name("PATH");
-  app.add_flag("--pty", pty, "A pseudo-terminal for a Graph Link; prints the slave's path");
-  app.add_option("--look-every", lookEveryUs,
+  app.add_flag("--pty", o.pty, "A pseudo-terminal for a Graph Link; prints the slave's path");
+  app.add_option("--look-every", o.lookEveryUs,
                  "Look at the two-wire lines only every US microseconds and then stay away a "
                  "random time of up to as long again, as a calculator's polling loop does; a "
                  "release is seen only if it lasts until the next look (default: look back to "
                  "back, and forgive an answer line pulled again at once)")
       ->type_name("US")
       ->transform(Number<uint32_t>());
-  app.add_flag("--realtime", realtime,
+  app.add_flag("--realtime", o.realtime,
                "Run at real-time priority (SCHED_FIFO), as a calculator with a processor of its "
                "own keeps its pace whatever this machine is busy with; calcsim stops with a "
                "message when the system refuses it");
-  app.add_option("--dir", folder, "Memory folder: variables to send, and where received ones go")
+  app.add_option("--dir", o.folder, "Memory folder: variables to send, and where received ones go")
       ->type_name("DIR");
-  app.add_flag("--send", sendOnce, "Send the memory once, after --delay");
-  app.add_option("--delay", delayMs, "Wait MS before --send (default 0)")
+  app.add_flag("--send", o.sendOnce, "Send the memory once, after --delay");
+  app.add_option("--delay", o.delayMs, "Wait MS before --send (default 0)")
       ->type_name("MS")
       ->transform(Number<uint32_t>());
-  app.add_flag("--send-on-input", sendOnInput,
+  app.add_flag("--send-on-input", o.sendOnInput,
                "Send the memory each time a line arrives on standard input");
-  app.add_option("--transfers", transfers, "Exit after N transfers")
+  app.add_option("--transfers", o.transfers, "Exit after N transfers")
       ->type_name("N")
       ->transform(Number<uint32_t>());
-  app.add_option("--refuse", refusals,
+  app.add_option("--refuse", o.refusals,
                  "Refuse the variable NAME with refusal code CODE (default 2); may be repeated")
       ->type_name("NAME[=CODE]")
       ->allow_extra_args(false);
@@ -140,13 +146,13 @@ int main(int argc, char** argv) {
                  "Length field of its acknowledgements and clear-to-sends")
       ->type_name("N")
       ->transform(Number<uint16_t>());
-  app.add_option("--cts-pause", ctsPauseMs, "Pause MS before each clear-to-send")
+  app.add_option("--cts-pause", o.ctsPauseMs, "Pause MS before each clear-to-send")
       ->type_name("MS")
       ->transform(Number<uint32_t>());
-  app.add_option("--byte-pause", bytePauseUs, "Pause US after each byte it sends (a real calculator's pace)")
+  app.add_option("--byte-pause", o.bytePauseUs, "Pause US after each byte it sends (a real calculator's pace)")
       ->type_name("US")
       ->transform(Number<uint32_t>());
-  app.add_option("--timeout", timeoutMs, "How long it waits in a transfer, in MS (default 2000)")
+  app.add_option("--timeout", o.timeoutMs, "How long it waits in a transfer, in MS (default 2000)")
       ->type_name("MS")
       ->transform(Number<uint32_t>());
   const std::string faults = "Faults";
@@ -185,24 +191,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "calcsim: %s\nTry 'calcsim --help' for more information.\n", error.what());
     return 2;
   }
-  if (realtime) {
+  if (app.count("--machine-id")) o.machineId = machineId;
+  if (app.count("--wrong-reply")) o.wrongReply = wrongReply;
+  return std::nullopt;
+}
+
+// The checks that the options need together, and the behaviour they make up; the exit status
+// when one fails.
+std::optional<int> CheckOptions(Options& o) {
+  if (o.realtime) {
     const sched_param priority{.sched_priority = 1};
     if (::sched_setscheduler(0, SCHED_FIFO, &priority) != 0) {
       std::fprintf(stderr, "calcsim: --realtime: %s\n", std::strerror(errno));
       return 1;
     }
   }
-  if (pty && app.count("--look-every")) {
+  if (o.pty && o.lookEveryUs != 0) {
     std::fprintf(stderr, "calcsim: --look-every is for the two-wire cable (--wire PATH)\n"
                          "Try 'calcsim --help' for more information.\n");
     return 2;
   }
-  if (wirePath.has_value() == pty) {
+  if (o.wirePath.has_value() == o.pty) {
     std::fprintf(stderr, "calcsim: give exactly one of --wire PATH and --pty\n"
                          "Try 'calcsim --help' for more information.\n");
     return 2;
   }
-  for (const std::string& refusal : refusals) {
+  sim::Behaviour& behaviour = o.behaviour;
+  for (const std::string& refusal : o.refusals) {
     const size_t eq = refusal.find('=');
     unsigned long code = 2;
     if (eq != std::string::npos) {
@@ -216,90 +231,123 @@ int main(int argc, char** argv) {
     }
     behaviour.refuse[refusal.substr(0, eq)] = static_cast<uint8_t>(code);
   }
-  behaviour.ctsPause = std::chrono::milliseconds(ctsPauseMs);
-  behaviour.bytePause = std::chrono::microseconds(bytePauseUs);
-  behaviour.timeout = std::chrono::milliseconds(timeoutMs);
-  if (app.count("--machine-id")) behaviour.machineId = static_cast<uint8_t>(machineId);
-  if (app.count("--wrong-reply"))
+  behaviour.ctsPause = std::chrono::milliseconds(o.ctsPauseMs);
+  behaviour.bytePause = std::chrono::microseconds(o.bytePauseUs);
+  behaviour.timeout = std::chrono::milliseconds(o.timeoutMs);
+  if (o.machineId) behaviour.machineId = static_cast<uint8_t>(*o.machineId);
+  if (o.wrongReply)
     behaviour.wrongReply = sim::WrongReply{sim::ReceiverReply::kClearance,
-                                           static_cast<uint8_t>(wrongReply), 0, std::nullopt};
-  const auto model = sim::ParseModel(modelName);
+                                           static_cast<uint8_t>(*o.wrongReply), 0, std::nullopt};
+  return std::nullopt;
+}
+
+// The calculator's end of the cable: a virtual two-wire cable file, or a pseudo-terminal whose
+// slave's path goes to standard output for the program to open.
+struct CableEnd {
+  std::unique_ptr<ports::WireCableFile> cable;
+  std::unique_ptr<sim::PseudoTerminal> terminal;
+  std::unique_ptr<sim::CalcLink> end;
+};
+
+CableEnd OpenCableEnd(const Options& o) {
+  CableEnd c;
+  if (o.wirePath) {
+    c.cable = ports::WireCableFile::Open(*o.wirePath);
+    c.end = std::make_unique<sim::TwoWireEnd>(*c.cable, o.behaviour.timeout,
+                                              std::chrono::microseconds(o.lookEveryUs));
+  } else {
+    c.terminal = std::make_unique<sim::PseudoTerminal>();
+    c.end = std::make_unique<sim::FdByteEnd>(c.terminal->MasterFd());
+    std::printf("%s\n", c.terminal->SlavePath().c_str());
+    std::fflush(stdout);
+  }
+  return c;
+}
+
+// Counts the lines that arrive on standard input, read a byte at a time, as requests to send.
+std::jthread CountSendRequests(std::atomic<int>& sendRequests) {
+  return std::jthread([&sendRequests](std::stop_token token) {
+    while (!token.stop_requested()) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char c;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n <= 0) return;
+      if (c == '\n') ++sendRequests;
+    }
+  });
+}
+
+// Stops the calculator on SIGINT or SIGTERM, or once it has done `transfers` transfers (when
+// not negative).
+std::jthread StopWhenDone(const sim::Calculator& calc, long transfers, std::stop_source& stop) {
+  return std::jthread([&calc, transfers, &stop](std::stop_token token) {
+    while (!token.stop_requested()) {
+      if (gSignalled || (transfers >= 0 && calc.TransfersDone() >= transfers)) {
+        stop.request_stop();
+        return;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+}
+
+// Runs the calculator until it is stopped, telling what it received and what went wrong as it
+// goes; the exit status.
+int RunCalculator(const Options& o, sim::CalcLink& end) {
+  sim::Calculator calc(*sim::ParseModel(o.modelName), end, o.behaviour);
+  if (o.folder) {
+    calc.SetMemory(sim::LoadMemoryFolder(*o.folder));
+    calc.SetMemoryFolder(*o.folder);
+  }
+  std::stop_source stop;
+  std::atomic<int> sendRequests{0};
+  std::jthread input;
+  if (o.sendOnInput) input = CountSendRequests(sendRequests);
+  const auto start = std::chrono::steady_clock::now();
+  bool sentOnce = false;
+  auto sendNow = [&] {
+    if (o.sendOnce && !sentOnce &&
+        std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(o.delayMs)) {
+      sentOnce = true;
+      return true;
+    }
+    if (sendRequests > 0) {
+      --sendRequests;
+      return true;
+    }
+    return false;
+  };
+  std::jthread watcher = StopWhenDone(calc, o.transfers, stop);
+  size_t variablesShown = 0;
+  size_t errorsShown = 0;
+  std::jthread reporter([&](std::stop_token token) {
+    while (!token.stop_requested()) {
+      Report(calc, variablesShown, errorsShown);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  calc.Run(stop.get_token(), sendNow);
+  reporter.request_stop();
+  reporter.join();
+  watcher.request_stop();
+  Report(calc, variablesShown, errorsShown);
+  return calc.Errors().empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+  if (const std::optional<int> status = CheckOptions(options)) return *status;
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    std::unique_ptr<ports::WireCableFile> cable;
-    std::unique_ptr<sim::PseudoTerminal> terminal;
-    std::unique_ptr<sim::CalcLink> end;
-    if (wirePath) {
-      cable = ports::WireCableFile::Open(*wirePath);
-      end = std::make_unique<sim::TwoWireEnd>(*cable, behaviour.timeout,
-                                              std::chrono::microseconds(lookEveryUs));
-    } else {
-      terminal = std::make_unique<sim::PseudoTerminal>();
-      end = std::make_unique<sim::FdByteEnd>(terminal->MasterFd());
-      std::printf("%s\n", terminal->SlavePath().c_str());
-      std::fflush(stdout);
-    }
-    sim::Calculator calc(*model, *end, behaviour);
-    if (folder) {
-      calc.SetMemory(sim::LoadMemoryFolder(*folder));
-      calc.SetMemoryFolder(*folder);
-    }
-
-    std::stop_source stop;
-    std::atomic<int> sendRequests{0};
-    std::jthread input;
-    if (sendOnInput) {
-      input = std::jthread([&](std::stop_token token) {
-        std::string line;
-        while (!token.stop_requested()) {
-          pollfd p{STDIN_FILENO, POLLIN, 0};
-          if (::poll(&p, 1, 50) <= 0) continue;
-          char c;
-          const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-          if (n <= 0) return;
-          if (c == '\n') ++sendRequests;
-        }
-      });
-    }
-    const auto start = std::chrono::steady_clock::now();
-    bool sentOnce = false;
-    auto sendNow = [&] {
-      if (sendOnce && !sentOnce && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(delayMs)) {
-        sentOnce = true;
-        return true;
-      }
-      if (sendRequests > 0) {
-        --sendRequests;
-        return true;
-      }
-      return false;
-    };
-    std::jthread watcher([&](std::stop_token token) {
-      while (!token.stop_requested()) {
-        if (gSignalled || (transfers >= 0 && calc.TransfersDone() >= transfers)) {
-          stop.request_stop();
-          return;
-        }
-        std::this_thread::sleep_for(10ms);
-      }
-    });
-    size_t variablesShown = 0;
-    size_t errorsShown = 0;
-    std::jthread reporter([&](std::stop_token token) {
-      while (!token.stop_requested()) {
-        Report(calc, variablesShown, errorsShown);
-        std::this_thread::sleep_for(20ms);
-      }
-    });
-    calc.Run(stop.get_token(), sendNow);
-    reporter.request_stop();
-    reporter.join();
-    watcher.request_stop();
-    Report(calc, variablesShown, errorsShown);
-    return calc.Errors().empty() ? 0 : 1;
+    CableEnd cable = OpenCableEnd(options);
+    return RunCalculator(options, *cable.end);
   } catch (const os::DeviceError& error) {
     std::fprintf(stderr, "calcsim: %s\n", error.what());
     return 1;

@@ -4,24 +4,22 @@
 
 #include <string>
 
+#include "platform/ports/pseudo_terminal.h"
+
 namespace calcport::sim {
 
 class PseudoTerminal {
  public:
   // Opens a master and configures the slave raw (no echo, no line editing), so that bytes pass
   // unchanged both ways even before the program opens the slave. Throws os::DeviceError.
-  PseudoTerminal();
-  ~PseudoTerminal();
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  PseudoTerminal() : pair_(ports::OpenRawPseudoTerminal()) {}
 
-  int MasterFd() const { return master_; }
-  const std::string& SlavePath() const { return slavePath_; }
+  int MasterFd() const { return pair_.master.Get(); }
+  const std::string& SlavePath() const { return pair_.slavePath; }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;  // held open so that the master never sees a hang-up between two openings
-  std::string slavePath_;
+  // The slave is held open so that the master never sees a hang-up between two openings.
+  ports::PseudoTerminalPair pair_;
 };
 
 }  // namespace calcport::sim

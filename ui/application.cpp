@@ -13,11 +13,12 @@
 
 namespace calcport::ui {
 
-Application::Application(ScreenIo& io)
-    : Group(Rect::Sized(0, 0, io.Size().x, io.Size().y)),
-      io_(io),
-      cells_(io.Size().x, io.Size().y),
-      back_(io.Size().x, io.Size().y) {
+Application::Application(terminal::Terminal& terminal, terminal::InputSource& input)
+    : Group(Rect::Sized(0, 0, terminal.Size().columns, terminal.Size().rows)),
+      terminal_(terminal),
+      input_(input),
+      cells_(Size().x, Size().y),
+      back_(Size().x, Size().y) {
   SetState(kSelected | kFocused, true);
   desktop_ = Add(std::make_unique<Desktop>(Extent()));
   Layout();
@@ -180,31 +181,31 @@ Event Application::GetEvent() {
       return e;
     }
     if (dirty_) Redraw();
-    std::optional<terminal::InputEvent> input = io_.NextEvent(-1);
-    if (!input) continue;
-    if (const auto* key = std::get_if<terminal::KeyEvent>(&*input)) {
+    terminal::InputEvent input;
+    if (!input_.NextEvent(input, -1)) continue;
+    if (const auto* key = std::get_if<terminal::KeyEvent>(&input)) {
       if (!ScreenTooSmall() && held_.empty()) return Event::OfKey(*key);
       held_.push_back(Event::OfKey(*key));
       continue;
     }
-    if (const auto* mouse = std::get_if<terminal::MouseEvent>(&*input)) {
+    if (const auto* mouse = std::get_if<terminal::MouseEvent>(&input)) {
       if (!ScreenTooSmall()) return Event::OfMouse(*mouse);
       continue;
     }
-    if (auto* paste = std::get_if<terminal::PasteEvent>(&*input)) {
+    if (auto* paste = std::get_if<terminal::PasteEvent>(&input)) {
       Event e = Event::OfPaste(std::move(paste->text));
       if (!ScreenTooSmall() && held_.empty()) return e;
       held_.push_back(std::move(e));
       continue;
     }
-    if (const auto* resize = std::get_if<terminal::ResizeEvent>(&*input))
+    if (const auto* resize = std::get_if<terminal::ResizeEvent>(&input))
       SetScreenSize(resize->columns, resize->rows);
   }
 }
 
 void Application::Idle() {}
 
-void Application::OutOfMemory() { io_.Beep(); }
+void Application::OutOfMemory() { terminal_.Bell(); }
 
 void Application::Dispatch(Event& event) {
   View* top = TopModal();
@@ -258,16 +259,19 @@ void Application::DisableCommandRange(int first, int last) {
   NoteCommandsChanged(commands_.DisableRange(first, last));
 }
 
-std::optional<CursorShape> Application::FocusedCursor() const {
+terminal::CursorState Application::FocusedCursor() const {
+  terminal::CursorState hidden;
+  hidden.visible = false;
   const View* v = this;
   while (const auto* g = dynamic_cast<const Group*>(v)) {
     if (!g->Current()) break;
     v = g->Current();
   }
-  if (v == this || !v->GetState(kCursorVisible) || !v->GetState(kFocused)) return std::nullopt;
+  if (v == this || !v->GetState(kCursorVisible) || !v->GetState(kFocused)) return hidden;
   const Point local = v->Cursor();
-  if (!v->Extent().Contains(local)) return std::nullopt;
-  return CursorShape{v->MakeGlobal(local), v->GetState(kCursorBlock)};
+  if (!v->Extent().Contains(local)) return hidden;
+  const Point at = v->MakeGlobal(local);
+  return {at.x, at.y, true, v->GetState(kCursorBlock)};
 }
 
 void Application::Redraw() {
@@ -278,16 +282,16 @@ void Application::Redraw() {
   Draw(surface);
   for (int y = 0; y < back_.Rows(); ++y)
     for (int x = 0; x < back_.Columns(); ++x) cells_.Put(x, y, back_.At(x, y));
-  io_.Present(cells_, FocusedCursor());
+  terminal_.Present(cells_, FocusedCursor());
   cells_.ClearChanged();
 }
 
-void Application::Suspend() { io_.Suspend(); }
+void Application::Suspend() { terminal_.Suspend(); }
 
 void Application::Resume() {
-  io_.Resume();
-  const Point size = io_.Size();
-  if (size != Size()) SetScreenSize(size.x, size.y);
+  terminal_.Resume();
+  const terminal::ScreenSize size = terminal_.Size();
+  if (size.columns != Size().x || size.rows != Size().y) SetScreenSize(size.columns, size.rows);
   Redraw();
 }
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/terminal/cell_grid.h"
+#include "platform/terminal/terminal.h"
 #include "ui/canvas.h"
 #include "ui/commands.h"
 #include "ui/group.h"
-#include "ui/screen_io.h"
 
 namespace calcport::ui {
 
@@ -23,10 +23,13 @@ class Window;
 
 class Application : public Group {
  public:
-  explicit Application(ScreenIo& io);
+  // Draws on the terminal and reads the events of `input`: the terminal's own, or a queue that
+  // others read too (the program's console).
+  Application(terminal::Terminal& terminal, terminal::InputSource& input);
+  explicit Application(terminal::Terminal& terminal) : Application(terminal, terminal) {}
   ~Application() override;
 
-  ScreenIo& Io() const { return io_; }
+  terminal::Terminal& Term() const { return terminal_; }
   Desktop& GetDesktop() const { return *desktop_; }
   MenuBar* GetMenuBar() const { return menuBar_; }
   StatusLine* GetStatusLine() const { return statusLine_; }
@@ -90,7 +93,7 @@ class Application : public Group {
 
  private:
   void Layout();
-  std::optional<CursorShape> FocusedCursor() const;
+  terminal::CursorState FocusedCursor() const;
   void NoteCommandsChanged(bool changed) { commandsChanged_ |= changed; }
 
   struct ModalLoop {
@@ -98,7 +101,8 @@ class Application : public Group {
     std::optional<int> result;
   };
 
-  ScreenIo& io_;
+  terminal::Terminal& terminal_;
+  terminal::InputSource& input_;
   terminal::CellGrid cells_;
   Canvas back_;  // drawn afresh each time, then copied into cells_ cell by cell
   Desktop* desktop_ = nullptr;

@@ -122,7 +122,7 @@ void View::ReleaseMouse() {
 }
 
 void View::Beep() {
-  if (Application* app = App()) app->Io().Beep();
+  if (Application* app = App()) app->Term().Bell();
 }
 
 }  // namespace calcport::ui

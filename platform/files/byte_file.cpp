@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,21 @@ std::string TemporaryNameBeside(const std::string& path) {
   name += ".calcport-";
   for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
+}
+
+// Gives the file without a name open at `fd` the name `name`; false, with errno set, when that
+// failed. The descriptor itself is linked where the system lets the file's opener do that
+// (Linux 6.10 on, or with CAP_DAC_READ_SEARCH); elsewhere its name under /proc is, which costs
+// a walk through /proc for every file.
+bool LinkUnnamed(int fd, const std::string& name) {
+  static std::atomic<bool> descriptorsLink{true};
+  if (descriptorsLink.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+    descriptorsLink.store(false, std::memory_order_relaxed);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 }  // namespace
@@ -333,18 +349,24 @@ void ByteFile::Close() {
   if (mode_ == Mode::kWrite) Commit();
 }
 
+void ByteFile::TakeName() {
+  RequireMode(Mode::kWrite);
+  Flush();
+  if (anonymous_) NameAnonymousFile();
+  Commit();
+  keep_ = Keep::kAsWritten;
+}
+
 void ByteFile::NameAnonymousFile() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
   // Where nothing stands at the name the file takes it at once: the link is made whole or not
   // at all, and it fails rather than replace or follow anything that came there meanwhile.
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+  if (LinkUnnamed(fd_.Get(), path_)) {
     anonymous_ = false;
     return;
   }
   for (int attempt = 0;; ++attempt) {
     std::string temporary = TemporaryNameBeside(path_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-        ::linkat(fd_.Get(), "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH) == 0) {
+    if (LinkUnnamed(fd_.Get(), temporary)) {
       temporary_ = std::move(temporary);
       anonymous_ = false;
       return;

@@ -94,6 +94,10 @@ class ByteFile {
   // Closes a file being written without giving it the name: what was written is dropped, and
   // the name keeps what it held. Never throws.
   void Discard() noexcept;
+  // A file created with Keep::kOnlyWhole takes its name now, what it holds so far flushed, and
+  // is written in place from here on, as one created with Keep::kAsWritten. What stood at the
+  // name is replaced, never written through.
+  void TakeName();
 
  private:
   enum class Mode { kRead, kWrite };

@@ -298,10 +298,11 @@ bool GrowingFile::Keep() {
 }
 
 ByteFile CreateFresh(const std::string& path) {
-  // An empty file takes the name first, in one step; the open that follows finds it there and
-  // writes it in place.
-  ByteFile::Create(path, ByteFile::Keep::kOnlyWhole).Close();
-  return ByteFile::Create(path);
+  // A new empty file takes the name in one step, and its descriptor writes it in place: nothing
+  // that comes to the name afterwards is opened in its stead.
+  ByteFile file = ByteFile::Create(path, ByteFile::Keep::kOnlyWhole);
+  file.TakeName();
+  return file;
 }
 
 }  // namespace calcport::files

@@ -139,7 +139,7 @@ void Console::DropPendingKeys() {
   while (KeyPressed()) ReadKey();
 }
 
-std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
+bool Console::NextEvent(InputEvent& event, int timeoutMs) {
   ThrowIfEndRequested();
   if (frontRead_ > 0) {  // the byte view has read part of it
     events_.pop_front();
@@ -149,16 +149,13 @@ std::optional<InputEvent> Console::ReadEvent(int timeoutMs) {
   frontBytes_.clear();
   Flush();
   if (events_.empty()) {
-    InputEvent event;
-    if (!terminal_->NextEvent(event, timeoutMs)) {
-      ThrowIfEndRequested();
-      return std::nullopt;
-    }
-    return event;
+    if (terminal_->NextEvent(event, timeoutMs)) return true;
+    ThrowIfEndRequested();
+    return false;
   }
-  InputEvent event = std::move(events_.front());
+  event = std::move(events_.front());
   events_.pop_front();
-  return event;
+  return true;
 }
 
 std::optional<std::string> Console::TakePaste() {

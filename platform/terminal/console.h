@@ -13,7 +13,7 @@
 
 namespace calcport::terminal {
 
-class Console {
+class Console : public InputSource {
  public:
   explicit Console(Terminal& terminal) : terminal_(&terminal) {}
 
@@ -49,13 +49,15 @@ class Console {
   // Reads and drops every byte that is pending now.
   void DropPendingKeys();
 
-  // The event view (the editor): the next key, mouse or resize event, waiting at most timeoutMs
-  // (negative: without limit). A key whose first bytes the byte view has read is finished: the
-  // event view starts at the next event.
-  std::optional<InputEvent> ReadEvent(int timeoutMs);
+  // The event view (the editor's windows take their input here): the next key, mouse, paste or
+  // resize event, waiting at most timeoutMs (negative: without limit); false when none came. A
+  // key whose first bytes the byte view has read is finished: the event view starts at the next
+  // event.
+  bool NextEvent(InputEvent& event, int timeoutMs) override;
+  void Wake() override { terminal_->Wake(); }
 
   // For waits that sleep on the terminal and a device together (see InputSource::InputFd).
-  int InputFd() const { return terminal_->InputFd(); }
+  int InputFd() const override { return terminal_->InputFd(); }
 
   // A line typed with echo at the cursor: printable bytes are added (at most maxLength),
   // Backspace takes the last one back, Esc clears the line, Enter ends it and the line.

@@ -1,5 +1,7 @@
-// The headless terminal used by the tests.
+// The headless terminal: a script of events on a virtual clock, and what was presented.
 #include "platform/terminal/headless_terminal.h"
+
+#include <algorithm>
 
 namespace calcport::terminal {
 
@@ -8,11 +10,14 @@ HeadlessTerminal::HeadlessTerminal(int columns, int rows)
 
 void HeadlessTerminal::Present(const CellGrid& cells, const CursorState& cursor) {
   ++presents_;
+  changedRows_.clear();
   const bool whole = lastGrid_ != &cells || shown_.Columns() != cells.Columns() ||
                      shown_.Rows() != cells.Rows();
   if (whole) shown_.Resize(cells.Columns(), cells.Rows());
   for (int y = 0; y < cells.Rows(); ++y) {
-    if (!whole && !cells.RowChanged(y)) continue;
+    const bool changed = cells.RowChanged(y);
+    if (changed) changedRows_.push_back(y);
+    if (!whole && !changed) continue;
     ++rowsDrawn_;
     shown_.CopyRow(cells, y);
   }
@@ -26,14 +31,17 @@ ScreenSize HeadlessTerminal::Size() const {
 }
 
 void HeadlessTerminal::Resize(int columns, int rows) {
-  std::lock_guard lock(mutex_);
-  size_ = {columns, rows};
-  keys_.emplace_back(std::in_place_type<ResizeEvent>, columns, rows);
+  {
+    std::lock_guard lock(mutex_);
+    size_ = {columns, rows};
+  }
+  Push(ResizeEvent{columns, rows});
 }
 
-void HeadlessTerminal::Push(const InputEvent& event) {
+void HeadlessTerminal::Push(const InputEvent& event, int afterMs) {
   std::lock_guard lock(mutex_);
-  keys_.push_back(event);
+  lastQueuedMs_ = std::max(lastQueuedMs_, nowMs_) + afterMs;
+  keys_.push_back({event, lastQueuedMs_});
 }
 
 void HeadlessTerminal::Type(std::string_view bytes) {
@@ -42,8 +50,31 @@ void HeadlessTerminal::Type(std::string_view bytes) {
     if (b == 0x0D) PushKey(Key::Enter);
     else if (b == 0x1B) PushKey(Key::Esc);
     else if (b == 0x08) PushKey(Key::Backspace);
-    else Push(KeyEvent::Char(b));
+    else PushChar(b);
   }
+}
+
+void HeadlessTerminal::Mouse(MouseAction action, int x, int y, uint8_t button) {
+  MouseEvent m;
+  m.action = action;
+  m.x = x;
+  m.y = y;
+  m.button = button;
+  const bool up = action == MouseAction::Release || action == MouseAction::WheelUp ||
+                  action == MouseAction::WheelDown;
+  m.buttons = up ? 0 : button;
+  Push(m);
+}
+
+void HeadlessTerminal::Click(int x, int y) {
+  Mouse(MouseAction::Press, x, y);
+  Mouse(MouseAction::Release, x, y);
+}
+
+void HeadlessTerminal::Drag(int fromX, int fromY, int toX, int toY) {
+  Mouse(MouseAction::Press, fromX, fromY);
+  Mouse(MouseAction::Drag, toX, toY);
+  Mouse(MouseAction::Release, toX, toY);
 }
 
 void HeadlessTerminal::PushAfterPolls(uint64_t polls, const InputEvent& event) {
@@ -51,15 +82,20 @@ void HeadlessTerminal::PushAfterPolls(uint64_t polls, const InputEvent& event) {
   delayed_.emplace_back(polls_ + polls, event);
 }
 
+bool HeadlessTerminal::ScriptEmpty() const {
+  std::lock_guard lock(mutex_);
+  return keys_.empty() && delayed_.empty();
+}
+
 bool HeadlessTerminal::NextEvent(InputEvent& event, int timeoutMs) {
   std::lock_guard lock(mutex_);
   ++polls_;
   while (!delayed_.empty() && delayed_.front().first <= polls_) {
-    keys_.push_back(delayed_.front().second);
+    keys_.push_back({delayed_.front().second, nowMs_});
     delayed_.pop_front();
   }
   if (keys_.empty() && timeoutMs < 0 && !delayed_.empty()) {  // a blocking wait: time passes
-    keys_.push_back(delayed_.front().second);
+    keys_.push_back({delayed_.front().second, nowMs_});
     delayed_.pop_front();
   }
   if (keys_.empty()) {
@@ -67,9 +103,22 @@ bool HeadlessTerminal::NextEvent(InputEvent& event, int timeoutMs) {
     nowMs_ += timeoutMs;
     return false;
   }
-  event = keys_.front();
+  const int64_t due = keys_.front().atMs;
+  if (due > nowMs_) {
+    if (timeoutMs >= 0 && nowMs_ + timeoutMs < due) {
+      nowMs_ += timeoutMs;
+      return false;
+    }
+    nowMs_ = due;
+  }
+  event = std::move(keys_.front().event);
   keys_.pop_front();
   return true;
+}
+
+void HeadlessTerminal::Sleep(int ms) {
+  std::lock_guard lock(mutex_);  // a push from another thread reads the clock
+  nowMs_ += ms;
 }
 
 void HeadlessTerminal::Tone(int hz) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_rig.h"
+#include "formats/ti68k_file.h"
+#include "formats/z80_file.h"
+#include "packet/models.h"
 #include "send/calc_files.h"
 
 namespace calcport::testing {
@@ -338,6 +341,68 @@ TEST_F(CliInfo, EveryTruncationAndFlippedByteGetsOneVerdictFromInfoSendAndConver
       flipped[at] ^= 0x20;
       expectOneVerdict(damaged, flipped, damaged + " flipped at " + std::to_string(at));
     }
+  }
+}
+
+// The variable files of the newer models: kind, model and spelled names, as lines and as JSON;
+// backups, flash objects and damaged files refused with their reason.
+TEST_F(CliInfo, TellsTheVariableFilesOfEveryModel) {
+  using formats::Ti92Variable;
+  using formats::Z80Variable;
+  using packet::InfoOf;
+  using packet::Model;
+  const std::vector<Z80Variable> lists = {{0x01, "\x5D", Bytes(11, 0)}, {0x04, "\xAA", Hex("01 00 41")}};
+  WriteAll("L.83g", *formats::Z80FileBytes(InfoOf(Model::kTi83), lists));
+  const Z80Variable prog{0x05, "PROG", Hex("02 00 BB AA"), 0, true};
+  WriteAll("P.8xp", *formats::Z80FileBytes(InfoOf(Model::kTi83Plus), std::span(&prog, 1)));
+  const std::vector<Ti92Variable> group = {{0x12, "prog", Hex("01 02 03"), "work"}, {0x0C, "s", Hex("00"), ""}};
+  WriteAll("G.v2g", *formats::Ti68kFileBytes(InfoOf(Model::kV200), group, true));
+
+  Outcome run = Calcport({"info", "L.83g", "P.8xp"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "L.83g: TI-83 group file, TI-83, 2 variables\n"
+            "  L1                 0x01 list               11 bytes\n"
+            "  Str1               0x04 string             3 bytes\n"
+            "P.8xp: TI-83 Plus/TI-84 Plus variable file, TI-83 Plus/TI-84 Plus, 1 variable\n"
+            "  PROG               0x05 program            4 bytes\n");
+  run = Calcport({"info", "--json", "G.v2g"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "[{\"format\":1,\"file\":\"G.v2g\",\"kind\":\"v200-group\",\"model\":\"Voyage 200\",\"variables\":["
+            "{\"name\":\"prog\",\"folder\":\"work\",\"type\":18,\"typeName\":\"program\",\"size\":3},"
+            "{\"name\":\"s\",\"folder\":\"main\",\"type\":12,\"typeName\":\"string\",\"size\":1}]}]\n");
+
+  const Bytes cut = ReadAll("P.8xp");
+  WriteAll("cut.8xp", Bytes(cut.begin(), cut.end() - 1));
+  WriteAll("b.8xb", Bytes(100, 0));
+  WriteAll("app.89k", Bytes(100, 0));
+  WriteAll("wrong.89p", ReadAll("G.v2g"));
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut.8xp", "unexpected end of file"},
+      {"b.8xb", "The file holds a TI-83 Plus/TI-84 Plus memory backup. Calcport moves variables only: "
+                "that travels by another exchange."},
+      {"app.89k", "The file holds a TI-89/TI-89 Titanium flash object (an application, operating system "
+                  "or certificate)."},
+      {"wrong.89p", "damaged file: not a TI-89/TI-89 Titanium file (its signature is not **TI89**)"},
+  };
+  for (const Case& c : cases) {
+    run = Calcport({"info", c.name});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_THAT(run.err, ::testing::StartsWith(std::string("calcport: ") + c.name + ": " + c.reason)) << run.err;
+  }
+  // Send turns them down before anything goes on the link, never reporting them sent.
+  for (const char* name : {"P.8xp", "b.8xb"}) {
+    const fs::path memory = scratch.Path() / (std::string("calc-") + name);
+    fs::create_directory(memory);
+    run = Calcport({"send", "--virtual", "ti85", "--sim-dir", memory.string(), name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_THAT(run.err, HasSubstr("0 variables sent")) << name;
+    EXPECT_TRUE(fs::is_empty(memory)) << name;
   }
 }
 

@@ -8,13 +8,13 @@
 
 #include "browser/listing.h"
 #include "editor/dos_shell.h"
+#include "editor/editor_dialogs.h"
 #include "editor/editor_test_support.h"
+#include "editor/file_editor.h"
+#include "editor/pocket_calculator.h"
 #include "platform/terminal/text_screen.h"
-#include "ui/calculator.h"
 #include "ui/commands.h"
 #include "ui/desktop.h"
-#include "ui/editor_dialogs.h"
-#include "ui/file_editor.h"
 
 namespace calcport::editor {
 namespace {
@@ -24,15 +24,15 @@ using testing::EditorTest;
 using testing::ReadAll;
 using testing::WriteAll;
 
-std::vector<ui::EditWindow*> EditWindows(EditorApplication& app) {
-  std::vector<ui::EditWindow*> windows;
+std::vector<EditWindow*> EditWindows(EditorApplication& app) {
+  std::vector<EditWindow*> windows;
   for (ui::Window* w : app.GetDesktop().Windows())
-    if (auto* e = dynamic_cast<ui::EditWindow*>(w)) windows.push_back(e);
+    if (auto* e = dynamic_cast<EditWindow*>(w)) windows.push_back(e);
   return windows;
 }
 
-ui::EditWindow* Front(EditorApplication& app) {
-  std::vector<ui::EditWindow*> windows = EditWindows(app);
+EditWindow* Front(EditorApplication& app) {
+  std::vector<EditWindow*> windows = EditWindows(app);
   return windows.empty() ? nullptr : windows.back();
 }
 
@@ -81,25 +81,25 @@ TEST_F(EditorTest, TheMenuBarAndTheStatusLineShowTheirTexts) {
 }
 
 TEST_F(EditorTest, EditingCommandsAreOffUntilAnEditorAllowsThem) {
-  const int editing[] = {ui::kCut,  ui::kCopy,    ui::kPaste,   ui::kUndo,        ui::kClear,
-                         ui::kSave, ui::kSaveAs,  ui::kFind,    ui::kReplace,     ui::kSearchAgain};
+  const int editing[] = {kCut,  kCopy,    kPaste,   kUndo,        kClear,
+                         kSave, kSaveAs,  kFind,    kReplace,     kSearchAgain};
   Run();
   for (int c : editing) EXPECT_FALSE(Enabled(c)) << c;
 
-  app.PutEvent(ui::Event::OfCommand(ui::kNew));
+  app.PutEvent(ui::Event::OfCommand(kNew));
   Run();
-  for (int c : {ui::kSave, ui::kSaveAs, ui::kFind, ui::kReplace, ui::kSearchAgain})
+  for (int c : {kSave, kSaveAs, kFind, kReplace, kSearchAgain})
     EXPECT_TRUE(Enabled(c)) << c;
-  for (int c : {ui::kCut, ui::kCopy, ui::kClear, ui::kPaste, ui::kUndo}) EXPECT_FALSE(Enabled(c)) << c;
+  for (int c : {kCut, kCopy, kClear, kPaste, kUndo}) EXPECT_FALSE(Enabled(c)) << c;
 
   Keys("ab{S-Left}");
   Run();
-  for (int c : {ui::kCut, ui::kCopy, ui::kClear, ui::kUndo}) EXPECT_TRUE(Enabled(c)) << c;
-  EXPECT_FALSE(Enabled(ui::kPaste));
+  for (int c : {kCut, kCopy, kClear, kUndo}) EXPECT_TRUE(Enabled(c)) << c;
+  EXPECT_FALSE(Enabled(kPaste));
   Keys("{C-Ins}{End}");
   Run();
-  EXPECT_TRUE(Enabled(ui::kPaste));
-  EXPECT_FALSE(Enabled(ui::kCut));
+  EXPECT_TRUE(Enabled(kPaste));
+  EXPECT_FALSE(Enabled(kCut));
 
   // A disabled menu item does nothing: Cut with no selection leaves the clipboard alone.
   Keys("{S-Del}{S-Ins}");
@@ -114,7 +114,7 @@ TEST_F(EditorTest, EditingCommandsAreOffUntilAnEditorAllowsThem) {
 }
 
 TEST_F(EditorTest, CtrlF5ResizesTheWindowThoughTheStatusLineHasNoSuchKey) {
-  app.PutEvent(ui::Event::OfCommand(ui::kNew));
+  app.PutEvent(ui::Event::OfCommand(kNew));
   Keys("{C-F5}{S-Left}{S-Left}{S-Up}{Enter}");
   Run();
   const ui::Rect desk = app.GetDesktop().Extent();
@@ -126,12 +126,12 @@ TEST_F(EditorTest, CtrlF5ResizesTheWindowThoughTheStatusLineHasNoSuchKey) {
 TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsTheSecondOffsetFromTheFirst) {
   Keys("{A-f}n{A-f}n");
   Run();
-  const std::vector<ui::EditWindow*> windows = EditWindows(app);
+  const std::vector<EditWindow*> windows = EditWindows(app);
   ASSERT_EQ(windows.size(), 2u);
   const ui::Rect desk = app.GetDesktop().Extent();
   EXPECT_EQ(windows[0]->Bounds(), desk);
   EXPECT_EQ(windows[1]->Bounds(), (ui::Rect{1, 1, desk.x2, desk.y2}));
-  for (ui::EditWindow* w : windows) EXPECT_EQ(w->Title(), "Untitled");
+  for (EditWindow* w : windows) EXPECT_EQ(w->Title(), "Untitled");
   EXPECT_TRUE(windows[1]->GetState(ui::kFocused));
   EXPECT_TRUE(Shows(" Untitled "));
   // The hidden clipboard window is there too, but never shown.
@@ -142,12 +142,12 @@ TEST_F(EditorTest, NewTwiceStacksTwoUntitledWindowsTheSecondOffsetFromTheFirst) 
 // The terminal shows a message in place of a screen that is too small: what is typed then waits,
 // and happens once the user sees the screen again.
 TEST_F(EditorTest, KeysWaitWhileTheTerminalIsTooSmall) {
-  ui::EditWindow* w = app.OpenEditor("", true);
-  io.ResizeTo(60, 20);
+  EditWindow* w = app.OpenEditor("", true);
+  term.Resize(60, 20);
   Keys("abc{A-x}");
   Run();
   EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "");
-  io.ResizeTo(80, 25);
+  term.Resize(80, 25);
   Run();
   EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "abc");
   EXPECT_TRUE(Shows("Save untitled file?"));  // Alt+X came after the text, in its turn
@@ -174,7 +174,7 @@ TEST_F(EditorTest, OutOfMemoryIsReportedAsAnError) {
   Run();
   try {
     app.OutOfMemory();
-  } catch (const ui::ScriptEnded&) {
+  } catch (const terminal::ScriptExhausted&) {
   }
   EXPECT_TRUE(WasShown("Not enough memory for this"));
   EXPECT_TRUE(WasShown("operation."));
@@ -189,11 +189,11 @@ TEST_F(EditorTest, ALongFileNameOpensAndSavesTheFileItNames) {
   fs::create_directories(dir + "/other_level");
   const std::string name = "../work/" + dir + "/other_level/DEEP.TXT";
   WriteAll(name, "deep");
-  ui::EditWindow* w = app.OpenEditor(name, true);
+  EditWindow* w = app.OpenEditor(name, true);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->GetEditor().FileName(), name);
   EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "deep");
-  EXPECT_EQ(w->Title(), ui::ShortenedInTheMiddle(name, 64));
+  EXPECT_EQ(w->Title(), ShortenedInTheMiddle(name, 64));
   EXPECT_NE(w->Title().find("DEEP.TXT"), std::string::npos);
   w->GetEditor().Buffer().InsertText("the ");
   ASSERT_TRUE(w->GetEditor().Save());
@@ -219,7 +219,7 @@ TEST_F(EditorTest, TheOpenDialogListsTxtFilesAndOpensTheNameTyped) {
   // The name is matched without regard to case.
   Keys("{F3}alpha.txt{Enter}");
   Run();
-  ui::EditWindow* w = Front(app);
+  EditWindow* w = Front(app);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->GetEditor().FileName(), "ALPHA.TXT");
   EXPECT_EQ(w->GetEditor().Buffer().Bytes(), "alpha text");
@@ -261,7 +261,7 @@ TEST_F(EditorTest, TextWrittenInAnUntitledWindowIsSavedUnderTheNameAsked) {
   EXPECT_TRUE(WasShown("Save file as"));
   EXPECT_EQ(ReadAll("NEW.TXT"), "first\r\nsecond");
   EXPECT_EQ(Front(app)->Title(), "NEW.TXT");
-  EXPECT_FALSE(Enabled(ui::kCut));
+  EXPECT_FALSE(Enabled(kCut));
 }
 
 TEST_F(EditorTest, SavingOverAFileLeavesTheOldTextInTheBackup) {
@@ -322,7 +322,7 @@ TEST_F(EditorTest, LeavingAsksAboutTheFrontWindowFirst) {
   Keys("2{A-x}");
   EXPECT_FALSE(Run());
   std::string first;
-  for (const std::string& screen : io.shown)
+  for (const std::string& screen : term.shown)
     if (screen.find("has been modified") != std::string::npos) {
       first = screen;
       break;
@@ -353,11 +353,11 @@ TEST_F(EditorTest, SaveAllAsksANameForEachUntitledWindow) {
   }
   // Each untitled text is in front while its name is asked.
   std::vector<std::string> inFront;
-  app.Shared().dialog = [&](ui::Application& a, ui::EditorDialog kind, ui::EditorDialogData& data) {
-    if (kind == ui::EditorDialog::kSaveAs) inFront.push_back(Front(app)->GetEditor().Buffer().Bytes());
-    return ui::StdEditorDialog(a, kind, data);
+  app.Shared().dialog = [&](ui::Application& a, EditorDialog kind, EditorDialogData& data) {
+    if (kind == EditorDialog::kSaveAs) inFront.push_back(Front(app)->GetEditor().Buffer().Bytes());
+    return StdEditorDialog(a, kind, data);
   };
-  ui::EditWindow* front = Front(app);
+  EditWindow* front = Front(app);
   Keys("{A-f}lC.TXT{Enter}B.TXT{Enter}A.TXT{Enter}");
   Run();
   EXPECT_EQ(inFront, (std::vector<std::string>{"three", "two", "one"}));
@@ -409,7 +409,7 @@ TEST_F(EditorTest, EachCalculatorCommandOpensOneMoreCalculator) {
   Run();
   std::vector<ui::Window*> calculators;
   for (ui::Window* w : app.GetDesktop().Windows())
-    if (dynamic_cast<ui::Calculator*>(w)) calculators.push_back(w);
+    if (dynamic_cast<PocketCalculator*>(w)) calculators.push_back(w);
   ASSERT_EQ(calculators.size(), 2u);
   // The second is a cell right of and below the first, so that both are seen.
   EXPECT_EQ(calculators[1]->Bounds(), calculators[0]->Bounds().Moved(1, 1));
@@ -423,7 +423,7 @@ TEST_F(EditorTest, FindSelectsWhatItFindsAndSaysWhenNothingIsFound) {
   Keys("alpha beta gamma beta{C-Home}{C-q}fbeta{Enter}");
   Run();
   EXPECT_TRUE(WasShown("Text to find"));
-  ui::FileEditor& e = Front(app)->GetEditor();
+  FileEditor& e = Front(app)->GetEditor();
   EXPECT_EQ(e.Buffer().CurrentSelection().AsRange(), (textbuf::Range{6, 10}));
   Keys("{C-l}");
   Run();
@@ -440,7 +440,7 @@ TEST_F(EditorTest, ReplaceAsksAtEachPlaceWithYesNoAndCancel) {
   Run();
   EXPECT_TRUE(WasShown("New text"));
   EXPECT_TRUE(WasShown("Replace this occurence?"));
-  ui::FileEditor& e = Front(app)->GetEditor();
+  FileEditor& e = Front(app)->GetEditor();
   EXPECT_EQ(e.Buffer().Bytes(), "1 two one two 1");
   // The replacements are one undo step.
   Keys("{C-u}");
@@ -450,7 +450,7 @@ TEST_F(EditorTest, ReplaceAsksAtEachPlaceWithYesNoAndCancel) {
 
 // The question would be centred on screen rows 9 to 15; the match on row 12 stays in sight.
 TEST_F(EditorTest, TheReplaceQuestionDoesNotCoverTheMatch) {
-  ui::EditWindow* w = app.OpenEditor("", true);
+  EditWindow* w = app.OpenEditor("", true);
   w->GetEditor().Buffer().Load(std::string(10, '\n') + std::string(30, ' ') + "target here");
   w->GetEditor().TextChanged();
   Keys("{C-q}atarget{Tab}goal{A-r}{Enter}");
@@ -482,8 +482,8 @@ TEST_F(EditorTest, ReplaceFollowsItsOptions) {
     SCOPED_TRACE(c.what);
     // Each case starts from fresh settings, as in a new editor.
     app.Shared().search = {};
-    app.Shared().last = ui::EditorShared::LastSearch::kNone;
-    ui::EditWindow* w = app.OpenEditor("", true);
+    app.Shared().last = EditorShared::LastSearch::kNone;
+    EditWindow* w = app.OpenEditor("", true);
     w->GetEditor().Buffer().Load(text);
     w->GetEditor().TextChanged();
     Keys("{C-q}a");
@@ -506,7 +506,7 @@ TEST_F(EditorTest, FindFollowsItsOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     app.Shared().search = {};
-    ui::EditWindow* w = app.OpenEditor("", true);
+    EditWindow* w = app.OpenEditor("", true);
     w->GetEditor().Buffer().Load("Cat cat concat cat.");
     w->GetEditor().TextChanged();
     Keys("{C-q}f");
@@ -528,13 +528,13 @@ TEST_F(EditorTest, TheFoundTextIsScrolledIntoView) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "filler line\r\n";
   text += "needle here\r\n";
-  ui::EditWindow* w = app.OpenEditor("", true);
+  EditWindow* w = app.OpenEditor("", true);
   w->GetEditor().Buffer().Load(text);
   w->GetEditor().TextChanged();
   Keys("{C-q}fneedle{Enter}");
   Run();
   EXPECT_TRUE(Shows("needle here"));
-  EXPECT_EQ(io.Screen().At(1 + w->GetEditor().CursorLocation().x - 6 - w->GetEditor().Delta().x,
+  EXPECT_EQ(term.Shown().At(1 + w->GetEditor().CursorLocation().x - 6 - w->GetEditor().Delta().x,
                            2 + w->GetEditor().CursorLocation().y - w->GetEditor().Delta().y).attr,
             0x71);
 }
@@ -559,14 +559,14 @@ TEST_F(DosShellTest, TheShellRunsOnTheTerminalGivenBackAndTheScreenIsDrawnAgain)
   const std::string saved = previous ? previous : "";
   setenv("SHELL", shell.c_str(), 1);
   Run();
-  const int presents = io.Presents();
+  const uint64_t presents = term.Presents();
   Keys("{A-f}d");
   Run();
   if (previous) setenv("SHELL", saved.c_str(), 1);
   else unsetenv("SHELL");
   EXPECT_EQ(testing::ReadAll(work / "shell-ran"), "ran\n");
-  EXPECT_FALSE(io.Suspended());
-  EXPECT_GT(io.Presents(), presents);
+  EXPECT_FALSE(term.Suspended());
+  EXPECT_GT(term.Presents(), presents);
   EXPECT_TRUE(Shows("F10 Menu"));
 }
 
@@ -594,7 +594,7 @@ TEST_F(DosShellTest, OnlyAShellThatCannotStartIsReported) {
 }
 
 TEST_F(EditorTest, WithoutAShellTheDosShellCommandIsOff) {
-  EXPECT_FALSE(Enabled(ui::kDosShell));
+  EXPECT_FALSE(Enabled(kDosShell));
 }
 
 TEST(UserShell, IsShellOrElseBinSh) {
@@ -622,15 +622,15 @@ TEST_F(LargeScreenTest, TheEditorUsesTheWholeScreenAndFollowsItsSize) {
   Keys("{A-f}n");
   Run();
   EXPECT_NE(Row(42).find("F10 Menu"), std::string::npos);
-  ui::EditWindow* w = Front(app);
+  EditWindow* w = Front(app);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 132, 41}));
-  EXPECT_EQ(io.Screen().At(131, 1).ch, 0xBB);
-  io.ResizeTo(100, 30);
+  EXPECT_EQ(term.Shown().At(131, 1).ch, 0xBB);
+  term.Resize(100, 30);
   Run();
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 100, 28}));
   EXPECT_NE(Row(29).find("F10 Menu"), std::string::npos);
-  EXPECT_EQ(io.Screen().At(99, 1).ch, 0xBB);
+  EXPECT_EQ(term.Shown().At(99, 1).ch, 0xBB);
 }
 
 }  // namespace

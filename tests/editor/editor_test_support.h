@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editor/editor_application.h"
+#include "platform/terminal/headless_terminal.h"
 #include "support/scratch_directory.h"
 #include "ui/key_script.h"
-#include "ui/screen_io.h"
 
 namespace calcport::editor::testing {
 
@@ -28,11 +28,12 @@ inline void WriteAll(const std::filesystem::path& path, std::string_view bytes) 
 }
 
 // Keeps the text of every screen shown, so that a test can tell what a dialog said on the way.
-class RecordingScreenIo : public ui::HeadlessScreenIo {
+class RecordingTerminal : public terminal::HeadlessTerminal {
  public:
-  using HeadlessScreenIo::HeadlessScreenIo;
-  void Present(const terminal::CellGrid& cells, std::optional<ui::CursorShape> cursor) override {
-    HeadlessScreenIo::Present(cells, cursor);
+  using HeadlessTerminal::HeadlessTerminal;
+  using HeadlessTerminal::Present;
+  void Present(const terminal::CellGrid& cells, const terminal::CursorState& cursor) override {
+    HeadlessTerminal::Present(cells, cursor);
     std::string text;
     for (int y = 0; y < cells.Rows(); ++y) {
       for (int x = 0; x < cells.Columns(); ++x) text += static_cast<char>(cells.At(x, y).ch);
@@ -46,7 +47,7 @@ class RecordingScreenIo : public ui::HeadlessScreenIo {
 class EditorTest : public ::testing::Test {
  protected:
   explicit EditorTest(int columns = 80, int rows = 25, ShellRunner shell = {})
-      : io(columns, rows), app(io, std::move(shell)) {}
+      : term(columns, rows), app(term, term, std::move(shell)) {}
 
   // The folder the test works in, nested in its scratch folder, made current.
   static std::filesystem::path Work(const calcport::testing::ScratchDirectory& scratch) {
@@ -55,36 +56,37 @@ class EditorTest : public ::testing::Test {
     return scratch.Path() / "work";
   }
 
-  void Keys(std::string_view script) { ui::testing::PushKeys(io, script); }
+  void Keys(std::string_view script) { ui::testing::PushKeys(term, script); }
   // Runs the editor on what is scripted; true when it ended (the user quit).
   bool Run() {
     try {
       app.Run();
       return true;
-    } catch (const ui::ScriptEnded&) {
+    } catch (const terminal::ScriptExhausted&) {
       return false;
     }
   }
   std::string Row(int y) const {
     std::string text;
-    for (int x = 0; x < io.Screen().Columns(); ++x) text += static_cast<char>(io.Screen().At(x, y).ch);
+    const terminal::CellGrid& shown = term.Shown();
+    for (int x = 0; x < shown.Columns(); ++x) text += static_cast<char>(shown.At(x, y).ch);
     return text;
   }
   bool Shows(const std::string& text) const {
-    for (int y = 0; y < io.Screen().Rows(); ++y)
+    for (int y = 0; y < term.Shown().Rows(); ++y)
       if (Row(y).find(text) != std::string::npos) return true;
     return false;
   }
   // Whether any screen shown since the test began held the text.
   bool WasShown(const std::string& text) const {
-    for (const std::string& screen : io.shown)
+    for (const std::string& screen : term.shown)
       if (screen.find(text) != std::string::npos) return true;
     return false;
   }
   bool Enabled(int command) const { return app.Commands().Enabled(command); }
 
   calcport::testing::ScratchDirectory scratch;
-  RecordingScreenIo io;
+  RecordingTerminal term;
   EditorApplication app;
 };
 

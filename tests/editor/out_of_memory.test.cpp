@@ -14,10 +14,10 @@
 
 #include "editor/editor_application.h"
 #include "editor/editor_test_support.h"
+#include "editor/file_editor.h"
 #include "textbuf/search.h"
 #include "ui/commands.h"
 #include "ui/desktop.h"
-#include "ui/file_editor.h"
 #include "ui/key_script.h"
 
 namespace calcport::editor {
@@ -67,23 +67,24 @@ std::vector<void*> TakeAllMemory() {
 // Records what was shown, and closes the report with Enter when it appears. With `starve` set
 // it takes all memory as it hands over the last scripted event, and gives it back once the
 // report is on the screen, as a user would by closing other programs.
-class StarvingScreenIo : public testing::RecordingScreenIo {
+class StarvingTerminal : public testing::RecordingTerminal {
  public:
-  using RecordingScreenIo::RecordingScreenIo;
-  std::optional<terminal::InputEvent> NextEvent(int timeoutMs) override {
-    std::optional<terminal::InputEvent> event = RecordingScreenIo::NextEvent(timeoutMs);
+  using RecordingTerminal::RecordingTerminal;
+  bool NextEvent(terminal::InputEvent& event, int timeoutMs) override {
+    const bool got = RecordingTerminal::NextEvent(event, timeoutMs);
     if (starve && ScriptEmpty()) {
       starve = false;
       ballast = TakeAllMemory();
     }
-    return event;
+    return got;
   }
-  void Present(const terminal::CellGrid& cells, std::optional<ui::CursorShape> cursor) override {
-    RecordingScreenIo::Present(cells, cursor);
+  using RecordingTerminal::Present;
+  void Present(const terminal::CellGrid& cells, const terminal::CursorState& cursor) override {
+    RecordingTerminal::Present(cells, cursor);
     if (shown.back().find(kReport) == std::string::npos || answered) return;
     GiveBack();
     answered = true;
-    Key(terminal::Key::Enter);
+    PushKey(terminal::Key::Enter);
   }
   void GiveBack() {
     for (void* block : ballast) std::free(block);
@@ -103,26 +104,28 @@ class OutOfMemoryTest : public ::testing::Test {
 #endif
   }
 
-  void Keys(std::string_view script) { ui::testing::PushKeys(io, script); }
+  void Keys(std::string_view script) { ui::testing::PushKeys(term, script); }
   void Run() {
     try {
       app.Run();
-    } catch (const ui::ScriptEnded&) {
+    } catch (const terminal::ScriptExhausted&) {
     }
   }
-  bool Shows(const std::string& text) const { return io.shown.back().find(text) != std::string::npos; }
+  bool Shows(const std::string& text) const {
+    return term.shown.back().find(text) != std::string::npos;
+  }
   bool WasShown(const std::string& text) const {
-    for (const std::string& screen : io.shown)
+    for (const std::string& screen : term.shown)
       if (screen.find(text) != std::string::npos) return true;
     return false;
   }
 
   calcport::testing::ScratchDirectory scratch;
-  StarvingScreenIo io{80, 25};
-  EditorApplication app{io};
+  StarvingTerminal term{80, 25};
+  EditorApplication app{term, term};
 
-  ui::FileEditor& NewEditor() {
-    ui::EditWindow* window = app.OpenEditor("", true);
+  FileEditor& NewEditor() {
+    EditWindow* window = app.OpenEditor("", true);
     if (!window) throw std::runtime_error("no window");
     return window->GetEditor();
   }
@@ -139,10 +142,10 @@ class OutOfMemoryTest : public ::testing::Test {
     Run();
     // The report is closed with Enter, which must not reach the text.
     command();
-    io.starve = starve;
+    term.starve = starve;
     CapAddressSpace(kHeadroom);
     Run();
-    io.GiveBack();
+    term.GiveBack();
     LiftCap();
     if (!WasShown(kReport)) fail("the report was not shown");
     if (Shows(kReport)) fail("the report did not close");
@@ -159,11 +162,11 @@ std::string Same(const std::string& what, size_t got, size_t want) {
 TEST_F(OutOfMemoryTest, CopyingKeepsTheTextAndTheClipboard) {
   EXPECT_EXIT(
       {
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         editor.Buffer().Load(std::string(kBig, 'a'));
         editor.Buffer().Select(0, kBig);
         Check([&] { Keys("{C-Ins}"); }, false, [&] {
-          const ui::Editor& clip = *app.Shared().clipboard;
+          const Editor& clip = *app.Shared().clipboard;
           if (clip.Buffer().Size() != 0) return std::string("the clipboard changed");
           return Same("the text's size", editor.Buffer().Size(), kBig);
         });
@@ -175,7 +178,7 @@ TEST_F(OutOfMemoryTest, PastingLeavesTheTextWithoutAnUndoStep) {
   EXPECT_EXIT(
       {
         app.Shared().clipboard->SetClipboardText(std::string(kBig, 'p'));
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         editor.TextChanged();
         Check([&] { Keys("{S-Ins}"); }, false, [&] {
           if (editor.Buffer().CanUndo()) return std::string("an undo step was left");
@@ -190,7 +193,7 @@ TEST_F(OutOfMemoryTest, PastingLeavesTheTextWithoutAnUndoStep) {
 TEST_F(OutOfMemoryTest, ClearingASelectionThatUndoCouldNotRecordKeepsIt) {
   EXPECT_EXIT(
       {
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         editor.Buffer().Load(std::string(kBig, 'c'));
         editor.Buffer().Select(0, kBig);
         Check([&] { Keys("{C-Del}"); }, false, [&] {
@@ -207,17 +210,17 @@ TEST_F(OutOfMemoryTest, ClearingASelectionThatUndoCouldNotRecordKeepsIt) {
 TEST_F(OutOfMemoryTest, ReplaceAllTakesBackWhatItReplacedBeforeMemoryRanOut) {
   EXPECT_EXIT(
       {
-        ui::FileEditor& editor = NewEditor();
+        FileEditor& editor = NewEditor();
         std::string text;
         for (int i = 0; i < 1 << 19; ++i) text += "a\n";
         editor.Buffer().Load(text);
-        ui::FindSettings& search = app.Shared().search;
+        FindSettings& search = app.Shared().search;
         search.find = "a";
         search.replace = std::string(64, 'b');
         search.replaceAll = true;
         search.promptOnReplace = false;
-        app.Shared().last = ui::EditorShared::LastSearch::kReplace;
-        Check([&] { app.PutEvent(ui::Event::OfCommand(ui::kSearchAgain)); }, false, [&] {
+        app.Shared().last = EditorShared::LastSearch::kReplace;
+        Check([&] { app.PutEvent(ui::Event::OfCommand(kSearchAgain)); }, false, [&] {
           if (editor.Buffer().Bytes() != text) return std::string("the text changed");
           if (editor.Buffer().CanUndo()) return std::string("an undo step was left");
           return Same("the line count", editor.Buffer().LineCount(), text.size() / 2 + 1);

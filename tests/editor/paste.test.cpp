@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_test_support.h"
-#include "ui/file_editor.h"
+#include "editor/file_editor.h"
 
 namespace calcport::editor {
 namespace {
@@ -11,11 +11,11 @@ using testing::EditorTest;
 
 // Typed, the Enter would indent "c" as deep as "a", and Ctrl+Y (0x19 here) would delete a line.
 TEST_F(EditorTest, APasteGoesInAsItIsAndOneUndoTakesItBack) {
-  ui::EditWindow* window = app.OpenEditor("", true);
+  EditWindow* window = app.OpenEditor("", true);
   ASSERT_NE(window, nullptr);
   const textbuf::TextBuffer& text = window->GetEditor().Buffer();
   Keys("    a{C-k}");
-  io.Paste("b\r\nc\r\n\x19 {End}");
+  term.Paste("b\r\nc\r\n\x19 {End}");
   Keys("!");
   Run();
   EXPECT_EQ(text.Bytes(), "    ab\r\nc\r\n\x19 {End}!");
@@ -29,10 +29,10 @@ TEST_F(EditorTest, APasteGoesInAsItIsAndOneUndoTakesItBack) {
 
 // The paste replaces the selection, as typing does.
 TEST_F(EditorTest, APasteReplacesTheSelection) {
-  ui::EditWindow* window = app.OpenEditor("", true);
+  EditWindow* window = app.OpenEditor("", true);
   ASSERT_NE(window, nullptr);
   Keys("one two{S-Left}{S-Left}{S-Left}");
-  io.Paste("2");
+  term.Paste("2");
   Run();
   EXPECT_EQ(window->GetEditor().Buffer().Bytes(), "one 2");
 }

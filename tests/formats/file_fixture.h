@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/os/errors.h"
 #include "support/bytes.h"
 
 namespace calcport::testing_files {
@@ -42,6 +45,25 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Expects reading to fail with a FileError whose message holds `reason`.
+template <typename Read>
+void ExpectFileError(Read&& read, std::string_view what, std::string_view reason) {
+  try {
+    read();
+    ADD_FAILURE() << what << ": read";
+  } catch (const os::FileError& error) {
+    EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << what << ": " << error.what();
+  }
+}
+
+// Expects every file cut short of `whole` to fail with FileError, never to read past its end.
+template <typename Read>
+void ExpectEveryTruncationFails(const testing::Bytes& whole, Read&& read) {
+  for (size_t length = 0; length < whole.size(); ++length)
+    EXPECT_THROW(read(testing::Bytes(whole.begin(), whole.begin() + static_cast<long>(length))), os::FileError)
+        << length;
+}
 
 using testing::Concat;
 using testing::Hex;

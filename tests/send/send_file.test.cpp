@@ -30,7 +30,7 @@ TEST(SendKind, IsChosenByTheExtensionWithoutRegardToCase) {
       {"prog.txt", SendKind::kText},         {"Notes.Txt", SendKind::kText},
       {"sub/dir/a-long-name.txt", SendKind::kText},
       {"PROG.DOC", SendKind::kNone},         {"PROG", SendKind::kNone},
-      {"PROG.92", SendKind::kNone},          {"PROG.92X", SendKind::kNone},
+      {"PROG.92", SendKind::kNone},          {"PROG.92Q", SendKind::kNone},
       {"PROG.TXT.DOC", SendKind::kNone},     {"PROG.85PX", SendKind::kNone},
       {"PROG.85__", SendKind::kNone},        {"dir.85P/PROG", SendKind::kNone},
   };

@@ -46,21 +46,21 @@ class ClusterTest : public ControlsTest {
 };
 
 TEST_F(ClusterTest, SpaceArrowsHotLettersAndTheMouseSetTheValues) {
-  io.Char(' ');              // case sensitive on
-  io.Key(Key::Down);
-  io.Char(' ');              // whole words on
-  io.Char(' ');              // and off again
-  io.Char('b', kAlt);        // backward, from anywhere
-  io.Key(Key::Down);         // moving onto a radio button turns it on: everywhere
-  io.Click(kLeft + 4, kTop + 2 + 1);  // the whole-words box
+  term.PushChar(' ');              // case sensitive on
+  term.PushKey(Key::Down);
+  term.PushChar(' ');              // whole words on
+  term.PushChar(' ');              // and off again
+  term.PushChar('b', kAlt);        // backward, from anywhere
+  term.PushKey(Key::Down);         // moving onto a radio button turns it on: everywhere
+  term.Click(kLeft + 4, kTop + 2 + 1);  // the whole-words box
   ExecScript(dialog);
   EXPECT_EQ(boxes->Value(), 0b11u);
   EXPECT_EQ(radios->Value(), 2u);
 }
 
 TEST_F(ClusterTest, APlainHotLetterWorksWhenNoControlTakesText) {
-  io.Char('w');
-  io.Char('f');
+  term.PushChar('w');
+  term.PushChar('f');
   ExecScript(dialog);
   EXPECT_EQ(boxes->Value(), 0b10u);
   EXPECT_EQ(radios->Value(), 0u);
@@ -103,7 +103,7 @@ struct ListCase {
 class ListBoxKeys : public ListBoxTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ListBoxKeys, MoveTheFocusAndScroll) {
-  for (const auto& k : GetParam().keys) io.Push(k);
+  for (const auto& k : GetParam().keys) term.Push(k);
   ExecScript(dialog);
   EXPECT_EQ(list->Focused(), GetParam().focused) << GetParam().name;
   EXPECT_EQ(list->TopItem(), GetParam().top) << GetParam().name;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"a letter no item starts with", {KeyEvent::Char('9')}, 0, 0}));
 
 TEST_F(ListBoxTest, TheFocusedItemIsHighlightedAndTheThumbFollows) {
-  io.Key(Key::End);
+  term.PushKey(Key::End);
   ExecScript(dialog);
   EXPECT_EQ(Text(kLeft + 2, kLeft + 8, kTop + 9), " d29  ");
   EXPECT_EQ(Attr(kLeft + 2, kTop + 9), palette::kList.focused);
@@ -139,35 +139,35 @@ TEST_F(ListBoxTest, TheFocusedItemIsHighlightedAndTheThumbFollows) {
 }
 
 TEST_F(ListBoxTest, TheScrollBarMovesTheList) {
-  io.Click(kLeft + 20, kTop + 9);  // the down arrow
-  io.Click(kLeft + 20, kTop + 9);
-  io.Click(kLeft + 20, kTop + 7);  // the track below the thumb: a page
+  term.Click(kLeft + 20, kTop + 9);  // the down arrow
+  term.Click(kLeft + 20, kTop + 9);
+  term.Click(kLeft + 20, kTop + 7);  // the track below the thumb: a page
   ExecScript(dialog);
   EXPECT_EQ(list->Focused(), 2 + 7);
-  io.Mouse(MouseAction::Press, kLeft + 20, kTop + 2 + bar->ThumbPosition());
-  io.Mouse(MouseAction::Drag, kLeft + 20, kTop + 8);  // the thumb dragged to the end
-  io.Mouse(MouseAction::Release, kLeft + 20, kTop + 8);
+  term.Mouse(MouseAction::Press, kLeft + 20, kTop + 2 + bar->ThumbPosition());
+  term.Mouse(MouseAction::Drag, kLeft + 20, kTop + 8);  // the thumb dragged to the end
+  term.Mouse(MouseAction::Release, kLeft + 20, kTop + 8);
   ExecScript(dialog);
   EXPECT_EQ(list->Focused(), 29);
 }
 
 TEST_F(ListBoxTest, WheelAndClickMoveTheFocusAndADoubleClickGivesTheDefault) {
-  io.Mouse(MouseAction::WheelDown, kLeft + 5, kTop + 4);
+  term.Mouse(MouseAction::WheelDown, kLeft + 5, kTop + 4);
   ExecScript(dialog);
   EXPECT_EQ(list->Focused(), 3);
-  io.Click(kLeft + 5, kTop + 4);  // row 2 of the list
+  term.Click(kLeft + 5, kTop + 4);  // row 2 of the list
   ExecScript(dialog);
   EXPECT_EQ(list->Focused(), 2);
-  io.Mouse(MouseAction::DoubleClick, kLeft + 5, kTop + 6);
+  term.Mouse(MouseAction::DoubleClick, kLeft + 5, kTop + 6);
   EXPECT_EQ(ExecScript(dialog), kOk);
   EXPECT_EQ(list->Focused(), 4);
 }
 
 TEST_F(ListBoxTest, AnEmptyListDrawsAndIgnoresKeys) {
   list->SetItems({});
-  io.Key(Key::Down);
-  io.Key(Key::End);
-  io.Char('a');
+  term.PushKey(Key::Down);
+  term.PushKey(Key::End);
+  term.PushChar('a');
   ExecScript(dialog);
   EXPECT_EQ(list->Focused(), 0);
   EXPECT_EQ(Text(kLeft + 2, kLeft + 8, kTop + 2), "      ");
@@ -176,7 +176,7 @@ TEST_F(ListBoxTest, AnEmptyListDrawsAndIgnoresKeys) {
 TEST_F(ListBoxTest, ItemsGoIntoColumnsDividedByLines) {
   auto* wide = dialog.Add(std::make_unique<ListBox>(Rect{22, 2, 38, 5}, 2, nullptr));
   wide->SetItems({"one", "two", "three", "four", "five"});
-  io.Key(Key::Right);  // to the next column: four
+  term.PushKey(Key::Right);  // to the next column: four
   ExecScript(dialog);
   EXPECT_EQ(wide->Focused(), 3);
   EXPECT_EQ(Text(kLeft + 22, kLeft + 38, kTop + 2), " one   \xB3 four   ");
@@ -209,11 +209,11 @@ TEST_F(HistoryTest, EntriesAreKeptByIdNewestLastWithoutDuplicatesOrBlanks) {
 }
 
 TEST_F(HistoryTest, ADialogEndingWithOkRecordsTheTextAndCancelDoesNot) {
-  io.Type("first");
-  io.Key(Key::Enter);
+  term.Type("first");
+  term.PushKey(Key::Enter);
   ExecScript(dialog);
-  io.Type("second");
-  io.Key(Key::Esc);
+  term.Type("second");
+  term.PushKey(Key::Esc);
   ExecScript(dialog);
   EXPECT_EQ(store.Entries(7), std::vector<std::string>{"first"});
 }
@@ -223,10 +223,10 @@ TEST_F(HistoryTest, DownDropsTheListAndAChoiceReplacesTheText) {
   store.Add(7, "newer");
   input->SetData("typed");
   input->Select();
-  io.Key(Key::Down);   // opens the list, newest first ("typed" was recorded as the newest)
-  io.Key(Key::Down);
-  io.Key(Key::Down);   // "older"
-  io.Key(Key::Enter);
+  term.PushKey(Key::Down);   // opens the list, newest first ("typed" was recorded as the newest)
+  term.PushKey(Key::Down);
+  term.PushKey(Key::Down);   // "older"
+  term.PushKey(Key::Enter);
   ExecScript(dialog);
   EXPECT_EQ(input->Data(), "older");
   EXPECT_EQ(store.Entries(7), (std::vector<std::string>{"older", "newer", "typed"}));
@@ -236,12 +236,12 @@ TEST_F(HistoryTest, TheButtonOpensTheListAndEscLeavesTheTextAlone) {
   store.Add(7, "entry");
   input->SetData("mine");
   input->Select();
-  io.Click(kLeft + 24, kTop + 2);  // the arrow of the button
+  term.Click(kLeft + 24, kTop + 2);  // the arrow of the button
   ExecScript(dialog);
   EXPECT_NE(Find(" entry").x, -1) << "the list is shown";
   EXPECT_EQ(Text(kLeft + 23, kLeft + 26, kTop + 2), "\xDE\x19\xDD");
-  io.Click(kLeft + 24, kTop + 2);
-  io.Key(Key::Esc);
+  term.Click(kLeft + 24, kTop + 2);
+  term.PushKey(Key::Esc);
   ExecScript(dialog);
   EXPECT_EQ(input->Data(), "mine");
   EXPECT_EQ(Find(" entry").x, -1);

@@ -116,7 +116,7 @@ TEST_F(DesktopTest, NextAndPreviousGoRoundTheWindows) {
 TEST_F(DesktopTest, AltDigitSelectsTheWindowOfThatNumber) {
   Window* one = app.InsertWindow(std::make_unique<Window>(Rect{0, 0, 30, 10}, "One", 1));
   app.InsertWindow(std::make_unique<Window>(Rect{5, 5, 35, 15}, "Two", 2));
-  io.Char('1', terminal::kAlt);
+  term.PushChar('1', terminal::kAlt);
   RunScript();
   EXPECT_TRUE(one->GetState(kFocused));
 }

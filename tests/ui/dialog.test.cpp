@@ -42,7 +42,7 @@ class DialogEnds : public DialogTest, public ::testing::WithParamInterface<EndCa
 
 TEST_P(DialogEnds, WithTheCommandOfTheButtonChosen) {
   app.DisableCommands({kRetry});
-  for (const auto& k : GetParam().keys) io.Push(k);
+  for (const auto& k : GetParam().keys) term.Push(k);
   EXPECT_EQ(ExecScript(dialog), GetParam().result) << GetParam().name;
   EXPECT_EQ(dialog.Owner(), nullptr) << "the dialog is off the desktop again";
 }
@@ -80,13 +80,13 @@ TEST_F(DialogTest, TheFocusedButtonTheDefaultOneAndTheirShadowsHaveTheirColours)
 }
 
 TEST_F(DialogTest, TheCloseMarkCancels) {
-  io.Click(23, 7);
+  term.Click(23, 7);
   EXPECT_EQ(ExecScript(dialog), kCancel);
 }
 
 TEST_F(DialogTest, AClickOnAButtonPressesItAndLettingGoOffItDoesNot) {
-  io.Drag(36, 13, 36, 3);  // pressed on Yes, let go outside the dialog
-  io.Click(48, 13);        // Cancel
+  term.Drag(36, 13, 36, 3);  // pressed on Yes, let go outside the dialog
+  term.Click(48, 13);        // Cancel
   EXPECT_EQ(ExecScript(dialog), kCancel);
 }
 
@@ -94,12 +94,12 @@ TEST_F(DialogTest, AButtonHeldWhenTheDialogEndsLetsGoOfTheMouse) {
   {
     Dialog brief(Rect{0, 0, 30, 8}, "Brief");
     brief.Add(std::make_unique<Button>(Rect{2, 4, 12, 6}, "O~K~", kOk, true));
-    io.Mouse(terminal::MouseAction::Press, 29, 12);  // held on the button...
-    io.Key(Key::Esc);                                // ...while Esc ends the dialog
+    term.Mouse(terminal::MouseAction::Press, 29, 12);  // held on the button...
+    term.PushKey(Key::Esc);                                // ...while Esc ends the dialog
     EXPECT_EQ(ExecScript(brief), kCancel);
   }
-  io.Mouse(terminal::MouseAction::Release, 29, 12);  // reaches no dialog that is gone
-  io.Key(Key::Enter);
+  term.Mouse(terminal::MouseAction::Release, 29, 12);  // reaches no dialog that is gone
+  term.PushKey(Key::Enter);
   EXPECT_EQ(ExecScript(dialog), kOk);
 }
 
@@ -107,9 +107,9 @@ TEST_F(DialogTest, ADisabledButtonIsGreyAndCannotBePressed) {
   Button* retry = dialog.Add(std::make_unique<Button>(Rect{2, 3, 12, 5}, "~R~etry", kRetry));
   app.DisableCommands({kRetry});
   ok->Select();
-  io.Char('r', kAlt);
-  io.Click(6, 10);
-  io.Key(Key::Esc);
+  term.PushChar('r', kAlt);
+  term.Click(6, 10);
+  term.PushKey(Key::Esc);
   EXPECT_EQ(ExecScript(dialog), kCancel);
   EXPECT_EQ(Attr(24, 10), palette::kButton.disabled);
   (void)retry;
@@ -118,24 +118,24 @@ TEST_F(DialogTest, ADisabledButtonIsGreyAndCannotBePressed) {
 TEST_F(DialogTest, ALabelsHotLetterFocusesItsControl) {
   dialog.Add(std::make_unique<Label>(Rect{2, 2, 20, 3}, "~C~hoice", cancel));
   ok->Select();
-  io.Char('c', kAlt);
-  io.Key(Key::Enter);
+  term.PushChar('c', kAlt);
+  term.PushKey(Key::Enter);
   EXPECT_EQ(ExecScript(dialog), kCancel);
 }
 
 TEST_F(DialogTest, ResultReachesTheCallerAndTheWindowBehindIsActiveAgain) {
   Window* behind = app.InsertWindow(std::make_unique<Window>(Rect{0, 0, 60, 20}, "Behind"));
-  io.Key(Key::Enter);
+  term.PushKey(Key::Enter);
   EXPECT_EQ(app.ExecView(dialog), kOk);
   EXPECT_TRUE(behind->GetState(kFocused));
 }
 
 TEST_F(DialogTest, TheLoopSleepsUntilTheNextEventInsteadOfPolling) {
-  io.Key(Key::Tab, 0, 30000);  // half a minute of nothing, then keys
-  io.Key(Key::Enter, 0, 30000);
+  term.PushKey(Key::Tab, 0, 30000);  // half a minute of nothing, then keys
+  term.PushKey(Key::Enter, 0, 30000);
   EXPECT_EQ(app.ExecView(dialog), kYes);
-  EXPECT_EQ(io.NowMs(), 60000);
-  EXPECT_EQ(io.WaitCalls(), 2) << "one wait per event, however long the wait";
+  EXPECT_EQ(term.NowMs(), 60000);
+  EXPECT_EQ(term.Polls(), 2) << "one wait per event, however long the wait";
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ TEST_F(EventLoopTest, AKeyGoesToPreProcessViewsThenTheFocusedOneThenPostProcessV
   window->Add(std::make_unique<Probe>(Rect{5, 1, 7, 2}, 'a', &log, kPreProcess));
   window->Add(std::make_unique<Probe>(Rect{7, 1, 9, 2}, 'x', &log, kSelectable));
   focused->Select();
-  io.Char('1');
+  term.PushChar('1');
   RunScript();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
   log.clear();
   focused->takeKeys = true;
-  io.Char('2');
+  term.PushChar('2');
   RunScript();
   EXPECT_EQ(log, (std::vector<std::string>{"a", "b"})) << "a cleared key goes no further";
 }
@@ -102,7 +102,7 @@ TEST_F(EventLoopTest, AModalLoopRestoresTheEnabledCommands) {
     }
   };
   dialog.Add(std::make_unique<Changer>(Rect{1, 1, 20, 5}))->Select();
-  io.Key(Key::Enter);
+  term.PushKey(Key::Enter);
   EXPECT_EQ(ExecScript(dialog), kOk);
   EXPECT_TRUE(app.Commands().Enabled(kMine));
   EXPECT_FALSE(app.Commands().Enabled(kOther));
@@ -128,15 +128,15 @@ TEST_F(EventLoopTest, IdleRunsBeforeEveryWaitAndNotInBetween) {
     int idles = 0;
     void Idle() override { ++idles; }
   };
-  HeadlessScreenIo screen;
+  terminal::HeadlessTerminal screen;
   Counting counting(screen);
-  screen.Key(Key::F1, 0, 1000);
-  screen.Key(Key::F2, 0, 1000);
+  screen.PushKey(Key::F1, 0, 1000);
+  screen.PushKey(Key::F2, 0, 1000);
   try {
     counting.Run();
-  } catch (const ScriptEnded&) {
+  } catch (const terminal::ScriptExhausted&) {
   }
-  EXPECT_EQ(screen.WaitCalls(), 3);
+  EXPECT_EQ(screen.Polls(), 3);
   EXPECT_EQ(counting.idles, 3);
   EXPECT_EQ(screen.NowMs(), 2000);
 }
@@ -144,12 +144,12 @@ TEST_F(EventLoopTest, IdleRunsBeforeEveryWaitAndNotInBetween) {
 TEST_F(EventLoopTest, SuspendGivesTheTerminalAwayAndResumeDrawsItAllAgain) {
   app.InsertWindow(std::make_unique<Window>(Rect{0, 0, 40, 10}, "W"));
   app.Redraw();
-  const int presents = io.Presents();
+  const uint64_t presents = term.Presents();
   app.Suspend();
-  EXPECT_TRUE(io.Suspended());
+  EXPECT_TRUE(term.Suspended());
   app.Resume();
-  EXPECT_FALSE(io.Suspended());
-  EXPECT_EQ(io.Presents(), presents + 1);
+  EXPECT_FALSE(term.Suspended());
+  EXPECT_EQ(term.Presents(), presents + 1);
   EXPECT_EQ(Char(0, 0), 0xC9);
 }
 

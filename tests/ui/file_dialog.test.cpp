@@ -73,10 +73,10 @@ TEST_F(FileDialogTest, AWildcardListsByItADirectoryIsEnteredAndANameEndsTheDialo
 TEST_F(FileDialogTest, TheHighlightedEntryFillsTheNameAndTheInformationLine) {
   FileDialog dialog("*.TXT", "Open file", "~N~ame", FileDialog::kOpenButton, 100);
   // Tab to the list, Down from ".." over the two directories to the first file.
-  io.Key(terminal::Key::Tab);
-  io.Key(terminal::Key::Down);
-  io.Key(terminal::Key::Down);
-  io.Key(terminal::Key::Down);
+  term.PushKey(terminal::Key::Tab);
+  term.PushKey(terminal::Key::Down);
+  term.PushKey(terminal::Key::Down);
+  term.PushKey(terminal::Key::Down);
   ExecScript(dialog);
   EXPECT_EQ(dialog.NameLine().Data(), "A.TXT");
   const Point info = Find("A.TXT" + std::string(19, ' ') + "5");
@@ -86,13 +86,13 @@ TEST_F(FileDialogTest, TheHighlightedEntryFillsTheNameAndTheInformationLine) {
 TEST_F(FileDialogTest, EnterInTheListWalksIntoTheHighlightedDirectoryAndBackUp) {
   FileDialog dialog("*.TXT", "Open file", "~N~ame", FileDialog::kOpenButton, 100);
   // Tab to the list, Down from ".." to "Adir", Enter: inside, ".." is highlighted and named.
-  io.Key(terminal::Key::Tab);
-  io.Key(terminal::Key::Down);
-  io.Key(terminal::Key::Enter);
+  term.PushKey(terminal::Key::Tab);
+  term.PushKey(terminal::Key::Down);
+  term.PushKey(terminal::Key::Enter);
   ExecScript(dialog);
   EXPECT_EQ(dialog.Directory(), (scratch.Path() / "work/Adir").string());
   EXPECT_EQ(dialog.NameLine().Data(), "../*.TXT");
-  io.Key(terminal::Key::Enter);
+  term.PushKey(terminal::Key::Enter);
   ExecScript(dialog);
   EXPECT_EQ(dialog.Directory(), (scratch.Path() / "work").string());
 }
@@ -100,8 +100,8 @@ TEST_F(FileDialogTest, EnterInTheListWalksIntoTheHighlightedDirectoryAndBackUp) 
 TEST_F(FileDialogTest, TheInformationLineShowsTheTimeOfTheFile) {
   fs::last_write_time("A.TXT", fs::file_time_type::clock::now());
   FileDialog dialog("*.TXT", "Open file", "~N~ame", FileDialog::kOpenButton, 100);
-  io.Key(terminal::Key::Tab);
-  for (int i = 0; i < 3; ++i) io.Key(terminal::Key::Down);
+  term.PushKey(terminal::Key::Tab);
+  for (int i = 0; i < 3; ++i) term.PushKey(terminal::Key::Down);
   ExecScript(dialog);
   const Point info = Find("A.TXT" + std::string(19, ' ') + "5");
   ASSERT_GE(info.x, 0);
@@ -138,8 +138,8 @@ TEST_F(FileDialogTest, NothingCoversTheHistoryButtonOrTheTimeAndCutNamesAreMarke
   fs::last_write_time(longName, fs::file_time_type::clock::now());
   FileDialog dialog("*.TXT", "Open file", "~N~ame", FileDialog::kOpenButton, 100);
   // To the list, and Down from ".." over the two directories and A.TXT to the long name.
-  io.Key(terminal::Key::Tab);
-  for (int i = 0; i < 4; ++i) io.Key(terminal::Key::Down);
+  term.PushKey(terminal::Key::Tab);
+  for (int i = 0; i < 4; ++i) term.PushKey(terminal::Key::Down);
   ExecScript(dialog);
   const Point name = Find("Name");
   ASSERT_GE(name.x, 0);

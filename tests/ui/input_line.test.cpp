@@ -48,7 +48,7 @@ class InputLineEditing : public InputLineTest, public ::testing::WithParamInterf
 TEST_P(InputLineEditing, GivesTheExpectedTextAndCursor) {
   ok->Select();
   Start(GetParam().initial);
-  for (const auto& k : GetParam().keys) io.Push(k);
+  for (const auto& k : GetParam().keys) term.Push(k);
   ExecScript(dialog);
   EXPECT_EQ(input->Data(), GetParam().text) << GetParam().name;
   EXPECT_EQ(input->CursorPos(), GetParam().cursor) << GetParam().name;
@@ -85,24 +85,24 @@ TEST_F(InputLineTest, SetDataCutsToTheMaximumLength) {
 TEST_F(InputLineTest, TheTextScrollsPastTheWidthWithArrowsShowingMore) {
   ok->Select();
   Start("");
-  io.Type("abcdefghijklmnop");  // 16 characters in 10 visible columns
+  term.Type("abcdefghijklmnop");  // 16 characters in 10 visible columns
   ExecScript(dialog);
   const palette::InputColours& c = palette::kInput;
   EXPECT_EQ(input->FirstPos(), 6);
   EXPECT_EQ(Text(23, 35, 10), "\x11ghijklmnop ");
   EXPECT_EQ(Attr(23, 10), c.arrows);
   EXPECT_EQ(Attr(24, 10), c.text);
-  ASSERT_TRUE(io.Cursor());
-  EXPECT_EQ(io.Cursor()->at, (Point{34, 10})) << "after the last character";
+  ASSERT_TRUE(term.ShownCursor().visible);
+  EXPECT_EQ(CursorAt(), (Point{34, 10})) << "after the last character";
 
   ok->Select();
   input->Select();  // selects it all again: the cursor at the end
-  io.Key(Key::Home);
+  term.PushKey(Key::Home);
   ExecScript(dialog);
   EXPECT_EQ(input->FirstPos(), 0);
   EXPECT_EQ(Text(23, 35, 10), " abcdefghij\x10");
   EXPECT_EQ(Attr(34, 10), c.arrows);
-  EXPECT_EQ(io.Cursor()->at, (Point{24, 10}));
+  EXPECT_EQ(CursorAt(), (Point{24, 10}));
 }
 
 TEST_F(InputLineTest, TheSelectionIsDrawnAndOnlyWhileFocused) {
@@ -116,20 +116,20 @@ TEST_F(InputLineTest, TheSelectionIsDrawnAndOnlyWhileFocused) {
 
 TEST_F(InputLineTest, TheMouseSetsTheCursorAndDragSelects) {
   Start("abcdef");
-  io.Click(26, 10);  // on the 'c'
-  io.Char('x');
-  io.Mouse(MouseAction::Press, 24, 10);
-  io.Mouse(MouseAction::Drag, 26, 10);
-  io.Mouse(MouseAction::Release, 26, 10);
-  io.Char('y');
+  term.Click(26, 10);  // on the 'c'
+  term.PushChar('x');
+  term.Mouse(MouseAction::Press, 24, 10);
+  term.Mouse(MouseAction::Drag, 26, 10);
+  term.Mouse(MouseAction::Release, 26, 10);
+  term.PushChar('y');
   ExecScript(dialog);
   EXPECT_EQ(input->Data(), "yxcdef");
 }
 
 TEST_F(InputLineTest, TypingGoesToTheInputLineNotToHotLettersOfButtons) {
   Start("");
-  io.Type("k");
-  io.Key(Key::Enter);
+  term.Type("k");
+  term.PushKey(Key::Enter);
   EXPECT_EQ(ExecScript(dialog), kOk);
   EXPECT_EQ(input->Data(), "k");
 }
@@ -138,8 +138,8 @@ TEST_F(InputLineTest, ALabelsHotLetterFocusesTheInputLineAndSelectsItsText) {
   dialog.Add(std::make_unique<Label>(Rect{2, 1, 20, 2}, "~T~ext to find", input));
   input->SetData("old");
   ok->Select();
-  io.Char('t', terminal::kAlt);
-  io.Type("new");
+  term.PushChar('t', terminal::kAlt);
+  term.Type("new");
   EXPECT_EQ(ExecScript(dialog), -1);
   EXPECT_EQ(input->Data(), "new");
   EXPECT_EQ(Attr(23, 9), palette::kLabel.hot);
@@ -149,11 +149,11 @@ TEST_F(InputLineTest, ALabelsHotLetterFocusesTheInputLineAndSelectsItsText) {
 TEST_F(InputLineTest, TabGoesRoundTheControlsInOrder) {
   auto* second = dialog.Add(std::make_unique<InputLine>(Rect{3, 3, 15, 4}, 20));
   input->Select();
-  io.Key(Key::Tab);  // to OK
-  io.Key(Key::Tab);  // to the second input line
-  io.Type("z");
-  io.Key(Key::Tab);  // round to the first
-  io.Type("a");
+  term.PushKey(Key::Tab);  // to OK
+  term.PushKey(Key::Tab);  // to the second input line
+  term.Type("z");
+  term.PushKey(Key::Tab);  // round to the first
+  term.Type("a");
   ExecScript(dialog);
   EXPECT_EQ(second->Data(), "z");
   EXPECT_EQ(input->Data(), "a");

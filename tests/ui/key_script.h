@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "ui/screen_io.h"
+#include "platform/terminal/headless_terminal.h"
 
 namespace calcport::ui::testing {
 
-inline void PushKeys(HeadlessScreenIo& io, std::string_view script) {
+inline void PushKeys(terminal::HeadlessTerminal& term, std::string_view script) {
   using terminal::Key;
   static const std::map<std::string, Key> kNames = {
       {"Left", Key::Left},   {"Right", Key::Right}, {"Up", Key::Up},       {"Down", Key::Down},
@@ -21,7 +21,7 @@ inline void PushKeys(HeadlessScreenIo& io, std::string_view script) {
       {"F5", Key::F5},       {"F6", Key::F6},       {"F10", Key::F10}};
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {
-      io.Char(static_cast<uint8_t>(script[i]));
+      term.PushChar(static_cast<uint8_t>(script[i]));
       continue;
     }
     const size_t close = script.find('}', i);
@@ -36,12 +36,12 @@ inline void PushKeys(HeadlessScreenIo& io, std::string_view script) {
       name.erase(0, 2);
     }
     if (name.size() == 1) {
-      io.Char(static_cast<uint8_t>(name[0]), mods);
+      term.PushChar(static_cast<uint8_t>(name[0]), mods);
       continue;
     }
     const auto it = kNames.find(name);
     if (it == kNames.end()) throw std::invalid_argument("unknown key " + name);
-    io.Key(it->second, mods);
+    term.PushKey(it->second, mods);
   }
 }
 

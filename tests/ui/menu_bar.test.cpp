@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/ui_test_support.h"
 #include "ui/commands.h"
 #include "ui/palette.h"
 #include "ui/status_line.h"
+#include "ui/ui_test_support.h"
 #include "ui/window.h"
 
 namespace calcport::ui {
@@ -43,7 +43,7 @@ class MenuBarTest : public testing::UiTest {
   }
   const std::vector<int>& Commands() const { return app.commands; }
   void Play(const std::vector<terminal::InputEvent>& script) {
-    for (const auto& e : script) io.Push(e);
+    for (const auto& e : script) term.Push(e);
     RunScript();
   }
 };
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"a disabled item cannot be chosen", {C('e', kAlt), K(Key::Enter), C('t')}, {}}));
 
 TEST_F(MenuBarTest, ExitShortcutQuitsTheApplication) {
-  io.Push(C('x', kAlt));
+  term.Push(C('x', kAlt));
   EXPECT_EQ(app.Run(), kQuit);
 }
 
@@ -99,7 +99,7 @@ TEST_F(MenuBarTest, TheHighlightAndHotLettersHaveTheirColours) {
   EXPECT_EQ(Text(0, 20, 0), " File  Edit  Windows");
   EXPECT_EQ(Attr(1, 0), c.hot);     // the F
   EXPECT_EQ(Attr(2, 0), c.normal);  // the i
-  io.Push(K(Key::F10));
+  term.Push(K(Key::F10));
   RunScript();
   EXPECT_EQ(Attr(0, 0), c.selected);
   EXPECT_EQ(Attr(1, 0), c.selectedHot);
@@ -107,7 +107,7 @@ TEST_F(MenuBarTest, TheHighlightAndHotLettersHaveTheirColours) {
 }
 
 TEST_F(MenuBarTest, ABoxShowsItemsShortcutsSeparatorAndGreyedItems) {
-  io.Push(C('f', kAlt));
+  term.Push(C('f', kAlt));
   RunScript();
   // The box starts under "File", one row down, in a single frame.
   EXPECT_EQ(Char(0, 1), 0xDA);
@@ -123,7 +123,7 @@ TEST_F(MenuBarTest, ABoxShowsItemsShortcutsSeparatorAndGreyedItems) {
   EXPECT_EQ(Attr(2, 7), palette::kShadow);
   EXPECT_EQ(Char(18, 2), 0xB0);
 
-  io.Push(C('e', kAlt));
+  term.Push(C('e', kAlt));
   RunScript();
   const Point cut = Find("Cut");
   ASSERT_GE(cut.x, 0);
@@ -133,16 +133,16 @@ TEST_F(MenuBarTest, ABoxShowsItemsShortcutsSeparatorAndGreyedItems) {
 
 TEST_F(MenuBarTest, MovingTheHighlightChangesOnlyTheTwoRowsInvolved) {
   app.InsertWindow(std::make_unique<Window>(Rect{5, 2, 60, 20}, "Behind the menu"));
-  io.Push(C('f', kAlt));
-  io.Push(K(Key::Down));
+  term.Push(C('f', kAlt));
+  term.Push(K(Key::Down));
   RunScript();
-  EXPECT_EQ(io.ChangedRows(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(term.ChangedRows(), (std::vector<int>{2, 3}));
 }
 
 TEST_F(MenuBarTest, TheMenuCommandOpensTheBar) {
   app.PutEvent(Event::OfCommand(kMenu));
-  io.Push(K(Key::Down));
-  io.Push(C('n'));
+  term.Push(K(Key::Down));
+  term.Push(C('n'));
   RunScript();
   EXPECT_EQ(Commands(), (std::vector<int>{kMenu, kNew}));
 }
@@ -150,38 +150,38 @@ TEST_F(MenuBarTest, TheMenuCommandOpensTheBar) {
 TEST_F(MenuBarTest, ACommandThatArrivesWhileTheMenuIsOpenWaitsForItToClose) {
   app.PutEvent(Event::OfCommand(kMenu));
   app.PutEvent(Event::OfCommand(150));
-  io.Push(K(Key::Down));
-  io.Push(C('n'));
+  term.Push(K(Key::Down));
+  term.Push(C('n'));
   RunScript();
   EXPECT_EQ(Commands(), (std::vector<int>{kMenu, 150, kNew}));
 }
 
 TEST_F(MenuBarTest, MousePressOpensDragOverItemsReleaseChooses) {
-  io.Mouse(MouseAction::Press, 2, 0);      // on "File"
-  io.Mouse(MouseAction::Drag, 8, 0);       // over "Edit": its box drops instead
-  io.Mouse(MouseAction::Drag, 3, 0);       // back to "File"
-  io.Mouse(MouseAction::Drag, 4, 3);       // over "Open..."
-  io.Mouse(MouseAction::Release, 4, 3);
+  term.Mouse(MouseAction::Press, 2, 0);      // on "File"
+  term.Mouse(MouseAction::Drag, 8, 0);       // over "Edit": its box drops instead
+  term.Mouse(MouseAction::Drag, 3, 0);       // back to "File"
+  term.Mouse(MouseAction::Drag, 4, 3);       // over "Open..."
+  term.Mouse(MouseAction::Release, 4, 3);
   RunScript();
   EXPECT_EQ(Commands(), std::vector<int>{kOpen});
   EXPECT_EQ(Char(0, 1), 0xB0) << "the box closed after the choice";
 }
 
 TEST_F(MenuBarTest, AClickOnTheBarLeavesTheBoxOpenAndAClickOutsideClosesIt) {
-  io.Click(8, 0);
+  term.Click(8, 0);
   RunScript();
   EXPECT_NE(Find("Paste").x, -1);
-  io.Click(60, 12);
+  term.Click(60, 12);
   RunScript();
   EXPECT_EQ(Find("Paste").x, -1);
   EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(MenuBarTest, ReleasingOnADisabledItemChoosesNothing) {
-  io.Mouse(MouseAction::Press, 8, 0);
-  io.Mouse(MouseAction::Drag, 8, 2);
-  io.Mouse(MouseAction::Release, 8, 2);  // "Cut", disabled
-  io.Key(Key::Esc);
+  term.Mouse(MouseAction::Press, 8, 0);
+  term.Mouse(MouseAction::Drag, 8, 2);
+  term.Mouse(MouseAction::Release, 8, 2);  // "Cut", disabled
+  term.PushKey(Key::Esc);
   RunScript();
   EXPECT_TRUE(Commands().empty());
 }

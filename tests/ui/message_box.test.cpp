@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(MessageBox, MessageBoxTitle,
                                            TitleCase{kConfirmation, "Confirm"}));
 
 TEST_F(MessageBoxTest, WrapsAndCentresTheTextAndCentresTheButtons) {
-  io.Key(Key::Esc);
+  term.PushKey(Key::Esc);
   ExecScriptOf("NOTES.TXT has been modified. Save it before the window is closed?",
                kInformation | kYesNoCancel);
   // 40 columns wide at column 20; the text, 34 columns wide from column 3, starts on row 2.
@@ -73,7 +73,7 @@ TEST(PlaceBeside, GoesBelowOrAboveTheCellsItMustNotCover) {
 }
 
 TEST_F(MessageBoxTest, ShortTextIsOneCentredRow) {
-  io.Key(Key::Esc);
+  term.PushKey(Key::Esc);
   ExecScriptOf("Search string not found.", kError | kOkButton);
   const Point text = Find("Search string not found.");
   EXPECT_EQ(text.x, 23 + (34 - 24) / 2);
@@ -111,7 +111,7 @@ struct ChoiceCase {
 class MessageBoxChoice : public MessageBoxTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(MessageBoxChoice, ReturnsTheCommandOfTheButton) {
-  for (const auto& k : GetParam().keys) io.Push(k);
+  for (const auto& k : GetParam().keys) term.Push(k);
   EXPECT_EQ(MessageBox(app, "Replace this occurence?", GetParam().flags), GetParam().result)
       << GetParam().name;
 }

@@ -33,10 +33,10 @@ class StatusLineTest : public testing::UiTest {
 };
 
 TEST_F(StatusLineTest, KeysGiveTheirCommandsTheHiddenOneTooAndTheGreyedOneNothing) {
-  io.Key(Key::F2);
-  io.Key(Key::F5, terminal::kCtrl);
-  io.Key(Key::F3);
-  io.Key(Key::F10);
+  term.PushKey(Key::F2);
+  term.PushKey(Key::F5, terminal::kCtrl);
+  term.PushKey(Key::F3);
+  term.PushKey(Key::F10);
   RunScript();
   EXPECT_EQ(app.commands, (std::vector<int>{kSave, kMove, kMenuCommand}));
 }
@@ -58,9 +58,9 @@ TEST_F(StatusLineTest, ItsKeysComeBeforeTheFocusedViewAndWorkWithAMenuOpen) {
   app.InsertWindow(std::move(window));
   app.SetMenuBar(std::make_unique<MenuBar>(
       Rect{0, 0, 80, 1}, std::vector<MenuItem>{MenuItem::Submenu("~F~ile", {MenuItem::Command("~N~ew", 140)})}));
-  io.Key(Key::F2);
-  io.Char('f', terminal::kAlt);
-  io.Key(Key::F5, terminal::kCtrl);
+  term.PushKey(Key::F2);
+  term.PushChar('f', terminal::kAlt);
+  term.PushKey(Key::F5, terminal::kCtrl);
   RunScript();
   EXPECT_EQ(app.commands, (std::vector<int>{kSave, kMove}));
   EXPECT_EQ(app.GetMenuBar()->Selected(), -1);  // the menu closed for the key
@@ -82,11 +82,11 @@ TEST_F(StatusLineTest, EnablingACommandUngreysItsItem) {
 }
 
 TEST_F(StatusLineTest, AClickRunsTheItemAndLettingGoElsewhereDoesNot) {
-  io.Click(5, 24);                          // "Save"
-  io.Mouse(MouseAction::Press, 20, 24);     // "Menu" pressed...
-  io.Mouse(MouseAction::Drag, 40, 24);
-  io.Mouse(MouseAction::Release, 40, 24);   // ...and let go off it
-  io.Click(12, 24);                         // "Open", disabled
+  term.Click(5, 24);                          // "Save"
+  term.Mouse(MouseAction::Press, 20, 24);     // "Menu" pressed...
+  term.Mouse(MouseAction::Drag, 40, 24);
+  term.Mouse(MouseAction::Release, 40, 24);   // ...and let go off it
+  term.Click(12, 24);                         // "Open", disabled
   RunScript();
   EXPECT_EQ(app.commands, std::vector<int>{kSave});
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/headless_terminal.h"
 #include "ui/application.h"
-#include "ui/screen_io.h"
 
 namespace calcport::ui::testing {
 
@@ -26,46 +26,51 @@ class RecordingApplication : public Application {
 
 class UiTest : public ::testing::Test {
  protected:
-  explicit UiTest(int columns = 80, int rows = 25) : io(columns, rows), app(io) {}
+  explicit UiTest(int columns = 80, int rows = 25) : term(columns, rows), app(term) {}
 
   // Runs the application on what is scripted, until it quits or the script runs out.
   void RunScript() {
     try {
       app.Run();
-    } catch (const ScriptEnded&) {
+    } catch (const terminal::ScriptExhausted&) {
     }
   }
   // Runs a view modally on what is scripted; the command it ended with, or -1.
   int ExecScript(View& view) {
     try {
       return app.ExecView(view);
-    } catch (const ScriptEnded&) {
+    } catch (const terminal::ScriptExhausted&) {
       return -1;
     }
   }
 
   // The screen as last shown, before the program waited for input that did not come.
   std::string Row(int y) {
-    const terminal::CellGrid& g = io.Screen();
+    const terminal::CellGrid& g = term.Shown();
     std::string text;
     for (int x = 0; x < g.Columns(); ++x) text += static_cast<char>(g.At(x, y).ch);
     return text;
   }
   // The text of a row between two columns, end exclusive.
   std::string Text(int x1, int x2, int y) { return Row(y).substr(x1, x2 - x1); }
-  terminal::Cell CellAt(int x, int y) { return io.Screen().At(x, y); }
+  terminal::Cell CellAt(int x, int y) { return term.Shown().At(x, y); }
   uint8_t Attr(int x, int y) { return CellAt(x, y).attr; }
   uint8_t Char(int x, int y) { return CellAt(x, y).ch; }
+  // The cell of the cursor as last shown.
+  Point CursorAt() {
+    const terminal::CursorState cursor = term.ShownCursor();
+    return {cursor.column, cursor.row};
+  }
   // Where a text first appears on screen, or {-1, -1}.
   Point Find(const std::string& text) {
-    for (int y = 0; y < io.Screen().Rows(); ++y) {
+    for (int y = 0; y < term.Shown().Rows(); ++y) {
       const size_t x = Row(y).find(text);
       if (x != std::string::npos) return {static_cast<int>(x), y};
     }
     return {-1, -1};
   }
 
-  HeadlessScreenIo io;
+  terminal::HeadlessTerminal term;
   RecordingApplication app;
 };
 

@@ -69,7 +69,7 @@ TEST_F(WindowTest, TheActiveWindowHasADoubleFrameMarksAndTheOthersASingleOne) {
   EXPECT_EQ(CellAt(50, 6), (terminal::Cell{0xB0, palette::kShadow}));
   EXPECT_EQ(CellAt(13, 15), (terminal::Cell{0xB0, palette::kShadow}));
 
-  io.Click(5, 3);  // into the back window
+  term.Click(5, 3);  // into the back window
   RunScript();
   EXPECT_TRUE(back->GetState(kFocused));
   EXPECT_FALSE(front->GetState(kFocused));
@@ -80,16 +80,16 @@ TEST_F(WindowTest, TheActiveWindowHasADoubleFrameMarksAndTheOthersASingleOne) {
 
 TEST_F(WindowTest, DraggingTheTitleMovesAndTheCornerResizes) {
   Window* w = Open({10, 4, 40, 14}, "W");
-  io.Drag(20, 5, 25, 8);  // title row on screen is 5
+  term.Drag(20, 5, 25, 8);  // title row on screen is 5
   RunScript();
   EXPECT_EQ(w->Bounds(), (Rect{15, 7, 45, 17}));
-  io.Drag(44, 17, 54, 20);  // the lower-right corner
+  term.Drag(44, 17, 54, 20);  // the lower-right corner
   RunScript();
   EXPECT_EQ(w->Bounds(), (Rect{15, 7, 55, 20}));
-  io.Drag(54, 20, 0, 0);  // far up and left: the minimum size holds
+  term.Drag(54, 20, 0, 0);  // far up and left: the minimum size holds
   RunScript();
   EXPECT_EQ(w->Bounds().Size(), Window::kMinimumSize);
-  io.Drag(20, 8, 70, 30);  // the title stays on the desktop
+  term.Drag(20, 8, 70, 30);  // the title stays on the desktop
   RunScript();
   EXPECT_EQ(w->Bounds().y1, 22);
 }
@@ -97,10 +97,10 @@ TEST_F(WindowTest, DraggingTheTitleMovesAndTheCornerResizes) {
 TEST_F(WindowTest, SizeMoveByKeyboardMovesWithArrowsAndResizesWithShiftArrows) {
   Window* w = Open({10, 4, 40, 14}, "W");
   app.PutEvent(Event::OfCommand(kResize));
-  for (Key k : {Key::Right, Key::Right, Key::Down, Key::Left}) io.Key(k);
-  for (Key k : {Key::Right, Key::Right, Key::Down}) io.Key(k, kShift);
-  io.Key(Key::Enter);
-  io.Key(Key::Right);  // after Enter, an arrow no longer moves the window
+  for (Key k : {Key::Right, Key::Right, Key::Down, Key::Left}) term.PushKey(k);
+  for (Key k : {Key::Right, Key::Right, Key::Down}) term.PushKey(k, kShift);
+  term.PushKey(Key::Enter);
+  term.PushKey(Key::Right);  // after Enter, an arrow no longer moves the window
   RunScript();
   EXPECT_EQ(w->Bounds(), (Rect{11, 5, 43, 16}));
   EXPECT_FALSE(w->GetState(kDragging));
@@ -112,10 +112,10 @@ TEST_F(WindowTest, ZoomFillsTheDesktopAndGoesBack) {
   RunScript();
   EXPECT_EQ(w->Bounds(), (Rect{0, 0, 80, 23}));
   EXPECT_EQ(Text(75, 78, 1), "[\x12]");
-  io.Click(76, 1);  // the zoom mark
+  term.Click(76, 1);  // the zoom mark
   RunScript();
   EXPECT_EQ(w->Bounds(), (Rect{10, 4, 40, 14}));
-  io.Mouse(MouseAction::DoubleClick, 20, 5);  // a double click on the title zooms too
+  term.Mouse(MouseAction::DoubleClick, 20, 5);  // a double click on the title zooms too
   RunScript();
   EXPECT_TRUE(w->Zoomed());
 }
@@ -123,12 +123,12 @@ TEST_F(WindowTest, ZoomFillsTheDesktopAndGoesBack) {
 TEST_F(WindowTest, TheCloseMarkAsksTheContentFirst) {
   Window* w = Open({10, 4, 40, 14}, "W");
   auto* content = w->Add(std::make_unique<Refusing>(Rect{1, 1, 29, 9}));
-  io.Click(13, 5);
+  term.Click(13, 5);
   RunScript();
   EXPECT_EQ(content->asked, 1);
   ASSERT_EQ(app.GetDesktop().Windows().size(), 1u);
   content->refuse = false;
-  io.Click(13, 5);
+  term.Click(13, 5);
   RunScript();
   EXPECT_TRUE(app.GetDesktop().Windows().empty());
 }
@@ -138,15 +138,15 @@ TEST_F(WindowTest, TheCloseMarkAsksTheContentFirst) {
 TEST_F(WindowTest, AClickOnAnInactiveWindowsMarkCornersOnlySelectsIt) {
   Window* back = Open({10, 4, 40, 14}, "Back");
   Window* front = Open({45, 4, 75, 14}, "Front");
-  io.Click(36, 5);  // where Back's zoom mark is when it is active
+  term.Click(36, 5);  // where Back's zoom mark is when it is active
   RunScript();
   EXPECT_TRUE(back->GetState(kFocused));
   EXPECT_EQ(back->Bounds(), (Rect{10, 4, 40, 14}));
-  io.Click(48, 5);  // where Front's close mark is when it is active
+  term.Click(48, 5);  // where Front's close mark is when it is active
   RunScript();
   EXPECT_TRUE(front->GetState(kFocused));
   ASSERT_EQ(app.GetDesktop().Windows().size(), 2u);
-  io.Click(48, 5);
+  term.Click(48, 5);
   RunScript();
   ASSERT_EQ(app.GetDesktop().Windows().size(), 1u);
   EXPECT_EQ(app.GetDesktop().Windows()[0], back);
@@ -191,22 +191,22 @@ TEST_F(WindowTest, ATerminalResizeMovesTheDesktopZoomedWindowsFollowOthersStayRe
   Window* zoomed = Open({0, 0, 30, 10}, "Z");
   zoomed->Zoom();
   Window* far = Open({60, 15, 80, 23}, "Far");
-  io.ResizeTo(40, 12);
+  term.Resize(40, 12);
   RunScript();
-  EXPECT_EQ(io.Screen().Columns(), 40);
+  EXPECT_EQ(term.Shown().Columns(), 40);
   EXPECT_EQ(app.GetDesktop().Bounds(), (Rect{0, 1, 40, 11}));
   EXPECT_EQ(app.GetStatusLine()->Bounds(), (Rect{0, 11, 40, 12}));
   EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 40, 10}));
   EXPECT_LE(far->Bounds().x1, 36);
   EXPECT_LE(far->Bounds().y1, 9);
   EXPECT_EQ(far->Bounds().Size(), (Point{20, 8}));
-  io.ResizeTo(120, 40);
+  term.Resize(120, 40);
   RunScript();
   EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 120, 38}));
   EXPECT_EQ(Char(119, 0), ' ') << "the menu bar spans the new width";
   EXPECT_EQ(Attr(119, 0), palette::kMenu.normal);
-  io.ResizeTo(8, 3);  // smaller than any window: drawn clipped, nothing lost
-  io.ResizeTo(80, 25);
+  term.Resize(8, 3);  // smaller than any window: drawn clipped, nothing lost
+  term.Resize(80, 25);
   RunScript();
   EXPECT_EQ(zoomed->Bounds(), (Rect{0, 0, 80, 23}));
   EXPECT_EQ(far->Bounds().Size(), (Point{20, 8}));
@@ -215,7 +215,7 @@ TEST_F(WindowTest, ATerminalResizeMovesTheDesktopZoomedWindowsFollowOthersStayRe
 // A dialog being answered moves back onto a smaller screen whole, not just its title.
 TEST_F(WindowTest, AModalDialogStaysWholeOnTheScreenAfterAResize) {
   Dialog dialog(Rect::Sized(0, 0, 50, 10), "Question");
-  io.ResizeTo(60, 15);
+  term.Resize(60, 15);
   EXPECT_EQ(ExecScript(dialog), -1);
   EXPECT_EQ(dialog.Bounds().Size(), (Point{50, 10}));
   EXPECT_LE(dialog.Bounds().x2, 60);

@@ -99,6 +99,20 @@ TEST_F(ReplacedFileTest, AGrowingFileIsOnDiskUnderItsKeptNameAndTakesItsOwnWhenW
   }
 }
 
+TEST_F(ReplacedFileTest, AFreshFileIsAtItsNameAtOnceAndKeepsWhatWasWrittenWhenNeverClosed) {
+  const Bytes earlier(20, 0xEE), fresh = {4, 5, 6};
+  Write(File("w"), earlier);
+  fs::create_hard_link(File("w"), File("other"));
+  {
+    ByteFile file = CreateFresh(File("w"));
+    EXPECT_EQ(Read(File("w")), Bytes{}) << "a new, empty file at the name";
+    file.Write(fresh);
+  }  // dropped unclosed, as an error unwinding past it does
+  EXPECT_EQ(Read(File("w")), fresh);
+  EXPECT_EQ(Read(File("other")), earlier);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"other", "w"}));
+}
+
 TEST_F(ReplacedFileTest, AFinalNameThatCannotTakeAFileFailsBeforeTheKeptFileIsMade) {
   fs::create_directory(File("d"));
   EXPECT_THROW(GrowingFile(File("d"), File("d.part")), os::FileError);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include "platform/terminal/headless_terminal.h"
 #include "platform/terminal/keys.h"
@@ -38,6 +39,13 @@ TEST(DosBytes, ExtendedKeysAreZeroAndScanCode) {
 }
 
 struct ConsoleTest : ::testing::Test {
+  // The event view's next event, or none.
+  std::optional<InputEvent> ReadEvent(int timeoutMs) {
+    InputEvent event;
+    if (!console.NextEvent(event, timeoutMs)) return std::nullopt;
+    return event;
+  }
+
   HeadlessTerminal terminal;
   Console console{terminal};
   TextScreen& screen = console.Screen();
@@ -64,17 +72,17 @@ TEST_F(ConsoleTest, SwitchingBetweenTheByteAndEventViewsLosesNoInput) {
   terminal.Resize(100, 30);
   terminal.Type("b");
   ASSERT_TRUE(console.KeyPressed());  // "a" is pending for the byte view
-  EXPECT_EQ(console.ReadEvent(0), InputEvent(KeyEvent::Char('a')));
+  EXPECT_EQ(ReadEvent(0), InputEvent(KeyEvent::Char('a')));
   EXPECT_EQ(console.ReadKey(), 0);
   EXPECT_EQ(console.ReadKey(), scan::F3);
-  EXPECT_EQ(console.ReadEvent(0), InputEvent(click));
+  EXPECT_EQ(ReadEvent(0), InputEvent(click));
   // The byte view passes over what it has no bytes for, the event view sees it.
   ASSERT_TRUE(console.KeyPressed());
-  EXPECT_EQ(console.ReadEvent(0), InputEvent(KeyEvent::Char('x', kAlt)));
-  EXPECT_EQ(console.ReadEvent(0), InputEvent(ResizeEvent{100, 30}));
+  EXPECT_EQ(ReadEvent(0), InputEvent(KeyEvent::Char('x', kAlt)));
+  EXPECT_EQ(ReadEvent(0), InputEvent(ResizeEvent{100, 30}));
   EXPECT_EQ(terminal.Size(), (ScreenSize{100, 30}));
   EXPECT_EQ(console.ReadKey(), 'b');
-  EXPECT_EQ(console.ReadEvent(0), std::nullopt);
+  EXPECT_EQ(ReadEvent(0), std::nullopt);
 }
 
 TEST_F(ConsoleTest, AKeyHalfReadByTheByteViewIsNotDeliveredTwice) {
@@ -82,7 +90,7 @@ TEST_F(ConsoleTest, AKeyHalfReadByTheByteViewIsNotDeliveredTwice) {
   terminal.Push(MouseEvent{});
   terminal.Type("b");
   EXPECT_EQ(console.ReadKey(), 0);
-  EXPECT_EQ(console.ReadEvent(0), InputEvent(MouseEvent{}));
+  EXPECT_EQ(ReadEvent(0), InputEvent(MouseEvent{}));
   EXPECT_EQ(console.ReadKey(), 'b');
 }
 
@@ -236,7 +244,10 @@ TEST(ConsoleEndRequest, SigtermIsAKeyToTheLinkAndEndsEveryRead) {
       return false;
     };
     EXPECT_TRUE(endsWithSigterm([&] { console.ReadKey(); }));
-    EXPECT_TRUE(endsWithSigterm([&] { console.ReadEvent(-1); }));
+    EXPECT_TRUE(endsWithSigterm([&] {
+      InputEvent event;
+      console.NextEvent(event, -1);
+    }));
     EXPECT_TRUE(endsWithSigterm([&] { console.Delay(5); }));
     EXPECT_EQ(terminal.Polls(), polls);  // none of them waited for the terminal
     DeferEndSignals(false);

@@ -1,15 +1,17 @@
 // The calculator: its arithmetic as a table, and its window under the keys and the mouse.
-#include "ui/calculator.h"
+#include "editor/pocket_calculator.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/desktop.h"
 #include "ui/ui_test_support.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 namespace {
 
-TEST(CalculatorEngine, WorksLikeAPocketCalculator) {
+using namespace ui;
+
+TEST(PocketCalculatorEngine, WorksLikeAPocketCalculator) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "0"},
       {"12+30=", "42"},
@@ -36,20 +38,20 @@ TEST(CalculatorEngine, WorksLikeAPocketCalculator) {
       {"999999999999999999", "999999999999999"},
   };
   for (const auto& [keys, display] : cases) {
-    CalculatorEngine engine;
+    PocketCalculatorEngine engine;
     for (const char* k = keys; *k; ++k) engine.Press(*k);
     EXPECT_EQ(engine.Display(), display) << keys;
   }
 }
 
-class CalculatorWindowTest : public testing::UiTest {};
+class CalculatorWindowTest : public ui::testing::UiTest {};
 
 TEST_F(CalculatorWindowTest, KeysAndTheMouseDriveIt) {
-  auto owned = std::make_unique<Calculator>();
-  Calculator* calc = owned.get();
+  auto owned = std::make_unique<PocketCalculator>();
+  PocketCalculator* calc = owned.get();
   app.InsertWindow(std::move(owned));
-  io.Type("12+3");
-  io.Key(terminal::Key::Enter);
+  term.Type("12+3");
+  term.PushKey(terminal::Key::Enter);
   RunScript();
   EXPECT_EQ(calc->Engine().Display(), "15");
   // The display row shows the number at its right end.
@@ -60,15 +62,15 @@ TEST_F(CalculatorWindowTest, KeysAndTheMouseDriveIt) {
   const Point times = calc->MakeGlobal({3 + 3 * 5 + 1, 4 + 2 * 2});
   const Point two = calc->MakeGlobal({3 + 1 * 5 + 1, 4 + 3 * 2});
   const Point equals = calc->MakeGlobal({3 + 2 * 5 + 1, 4 + 4 * 2});
-  io.Click(times.x, times.y);
-  io.Click(two.x, two.y);
-  io.Click(equals.x, equals.y);
+  term.Click(times.x, times.y);
+  term.Click(two.x, two.y);
+  term.Click(equals.x, equals.y);
   RunScript();
   EXPECT_EQ(calc->Engine().Display(), "30");
-  io.Key(terminal::Key::Esc);
+  term.PushKey(terminal::Key::Esc);
   RunScript();
   EXPECT_EQ(calc->Engine().Display(), "0");
 }
 
 }  // namespace
-}  // namespace calcport::ui
+}  // namespace calcport::editor

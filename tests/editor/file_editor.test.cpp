@@ -1,6 +1,6 @@
 // Saving and loading in the file editor: exact bytes, the backup copy, writes that fail without
 // losing text, and the questions asked before modified text is lost.
-#include "ui/file_editor.h"
+#include "editor/file_editor.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,8 +16,10 @@
 #include "ui/desktop.h"
 #include "ui/ui_test_support.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 namespace {
+
+using namespace ui;
 
 namespace fs = std::filesystem;
 
@@ -39,7 +41,7 @@ std::vector<std::string> Names() {
   return names;
 }
 
-class FileEditorTest : public testing::UiTest {
+class FileEditorTest : public ui::testing::UiTest {
  protected:
   FileEditorTest() {
     fs::create_directory(scratch.Path() / "work");
@@ -328,4 +330,4 @@ TEST_F(FileEditorTest, AModifiedTextIsRescuedBesideItsFileAndTheNextOpenSaysSo) 
 }
 
 }  // namespace
-}  // namespace calcport::ui
+}  // namespace calcport::editor

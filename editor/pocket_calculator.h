@@ -6,11 +6,11 @@
 
 #include "ui/dialog.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 
 // The arithmetic of a pocket calculator: a number being typed, a pending operation, "=" to
 // finish it. A division by zero shows "Error", and only C (clear) leaves that.
-class CalculatorEngine {
+class PocketCalculatorEngine {
  public:
   // One key: '0'-'9', '.', '+', '-', '*', '/', '%', '=', '_' (change sign), 'C' (clear),
   // '\b' (take back the last digit). Others are ignored; returns whether it was taken.
@@ -30,14 +30,14 @@ class CalculatorEngine {
   bool error_ = false;
 };
 
-class Calculator : public Dialog {
+class PocketCalculator : public ui::Dialog {
  public:
-  Calculator();
-  const CalculatorEngine& Engine() const { return engine_; }
-  void HandleEvent(Event& event) override;
+  PocketCalculator();
+  const PocketCalculatorEngine& Engine() const { return engine_; }
+  void HandleEvent(ui::Event& event) override;
 
  private:
-  CalculatorEngine engine_;
+  PocketCalculatorEngine engine_;
 };
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor

@@ -1,5 +1,5 @@
 // The calculator and its window.
-#include "ui/calculator.h"
+#include "editor/pocket_calculator.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,10 @@
 #include "ui/button.h"
 #include "ui/commands.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
+
+// Built of the toolkit's views, events and commands throughout.
+using namespace ui;
 
 using terminal::Key;
 
@@ -33,7 +36,8 @@ constexpr int kDisplayWidth = 20;
 // The display of the calculator: the number right-aligned.
 class CalculatorDisplay : public View {
  public:
-  CalculatorDisplay(Rect bounds, const CalculatorEngine& engine) : View(bounds), engine_(engine) {}
+  CalculatorDisplay(Rect bounds, const PocketCalculatorEngine& engine)
+      : View(bounds), engine_(engine) {}
   void Draw(Surface& s) override {
     s.Fill(' ', 0x1F);
     const std::string& text = engine_.Display();
@@ -41,14 +45,14 @@ class CalculatorDisplay : public View {
   }
 
  private:
-  const CalculatorEngine& engine_;
+  const PocketCalculatorEngine& engine_;
 };
 
 }  // namespace
 
-double CalculatorEngine::Value() const { return std::strtod(display_.c_str(), nullptr); }
+double PocketCalculatorEngine::Value() const { return std::strtod(display_.c_str(), nullptr); }
 
-void CalculatorEngine::Show(double value) {
+void PocketCalculatorEngine::Show(double value) {
   if (!std::isfinite(value)) {
     display_ = "Error";
     error_ = true;
@@ -64,7 +68,7 @@ void CalculatorEngine::Show(double value) {
   }
 }
 
-void CalculatorEngine::Finish() {
+void PocketCalculatorEngine::Finish() {
   const double value = Value();
   switch (pending_) {
     case '+': Show(operand_ + value); break;
@@ -83,9 +87,9 @@ void CalculatorEngine::Finish() {
   pending_ = 0;
 }
 
-bool CalculatorEngine::Press(char key) {
+bool PocketCalculatorEngine::Press(char key) {
   if (key == 'C' || key == 'c') {
-    *this = CalculatorEngine();
+    *this = PocketCalculatorEngine();
     return true;
   }
   if (error_) return key == '\b' || (key >= '0' && key <= '9') || std::string_view("._+-*/%=").find(key) != std::string_view::npos;
@@ -147,7 +151,8 @@ bool CalculatorEngine::Press(char key) {
   }
 }
 
-Calculator::Calculator() : Dialog(Rect::Sized(0, 0, 4 + kColumns * 5 + 3, 16), "Calculator") {
+PocketCalculator::PocketCalculator()
+    : Dialog(Rect::Sized(0, 0, 4 + kColumns * 5 + 3, 16), "Calculator") {
   SetFlags(kWindowMove | kWindowClose);
   Add(std::make_unique<CalculatorDisplay>(Rect{3, 2, 3 + kDisplayWidth, 3}, engine_));
   int index = 0;
@@ -160,7 +165,7 @@ Calculator::Calculator() : Dialog(Rect::Sized(0, 0, 4 + kColumns * 5 + 3, 16), "
   }
 }
 
-void Calculator::HandleEvent(Event& event) {
+void PocketCalculator::HandleEvent(Event& event) {
   if (event.type == EventType::Key && GetState(kFocused)) {
     const terminal::KeyEvent& k = event.key;
     char key = 0;
@@ -185,4 +190,4 @@ void Calculator::HandleEvent(Event& event) {
   Dialog::HandleEvent(event);
 }
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor

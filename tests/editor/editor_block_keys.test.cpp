@@ -2,16 +2,18 @@
 // with Ctrl still held, as WordStar users type it.
 #include <gtest/gtest.h>
 
+#include "editor/editor_view.h"
+#include "editor/file_editor.h"
 #include "ui/desktop.h"
-#include "ui/editor_view.h"
-#include "ui/file_editor.h"
 #include "ui/key_script.h"
 #include "ui/ui_test_support.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 namespace {
 
-class EditorBlockKeysTest : public testing::UiTest {
+using namespace ui;
+
+class EditorBlockKeysTest : public ui::testing::UiTest {
  protected:
   EditorBlockKeysTest() { shared.app = &app; }
   std::string Run(std::string_view text, std::string_view keys) {
@@ -19,7 +21,7 @@ class EditorBlockKeysTest : public testing::UiTest {
     w->GetEditor().Buffer().Load(text);
     w->GetEditor().TextChanged();
     Editor& e = static_cast<EditWindow*>(app.InsertWindow(std::move(w)))->GetEditor();
-    testing::PushKeys(io, keys);
+    ui::testing::PushKeys(term, keys);
     RunScript();
     return e.Buffer().Bytes();
   }
@@ -44,9 +46,9 @@ TEST_F(EditorBlockKeysTest, TheSecondKeyActsInEitherCaseAndWithCtrl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     EXPECT_EQ(Run("one two\r\nnext", c.keys), c.result);
-    EXPECT_EQ(io.Beeps(), 0);
+    EXPECT_EQ(term.Bells(), 0);
   }
 }
 
 }  // namespace
-}  // namespace calcport::ui
+}  // namespace calcport::editor

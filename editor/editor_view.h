@@ -10,10 +10,13 @@
 #include "ui/view.h"
 
 namespace calcport::ui {
-
 class Application;
-class Editor;
 class ScrollBar;
+}  // namespace calcport::ui
+
+namespace calcport::editor {
+
+class Editor;
 
 // The commands the editors answer. Their numbers are the standard ones of such toolkits.
 enum EditorCommand : int {
@@ -109,26 +112,28 @@ struct EditorDialogData {
   std::string name;
   FindSettings* search = nullptr;
   // The screen cells of the text a question is about, which its box must not cover.
-  std::optional<Rect> avoid;
+  std::optional<ui::Rect> avoid;
 };
 
 // Returns the command that ended the dialog: kOk, kYes, kNo or kCancel.
-using EditorDialogFunction = std::function<int(Application&, EditorDialog, EditorDialogData&)>;
+using EditorDialogFunction =
+    std::function<int(ui::Application&, EditorDialog, EditorDialogData&)>;
 
 // What every editor of one application shares: the clipboard, how to ask the user, and the last
 // search for Search again.
 struct EditorShared {
-  Application* app = nullptr;  // asked for dialogs by an editor not yet on screen
+  ui::Application* app = nullptr;  // asked for dialogs by an editor not yet on screen
   Editor* clipboard = nullptr;
   EditorDialogFunction dialog;  // none: every question is answered with cancel
   FindSettings search;
   enum class LastSearch { kNone, kFind, kReplace } last = LastSearch::kNone;
 };
 
-class Editor : public View {
+class Editor : public ui::View {
  public:
   // The scroll bars may be null; they belong to the same owner.
-  Editor(Rect bounds, ScrollBar* horizontal, ScrollBar* vertical, EditorShared& shared);
+  Editor(ui::Rect bounds, ui::ScrollBar* horizontal, ui::ScrollBar* vertical,
+         EditorShared& shared);
 
   textbuf::TextBuffer& Buffer() { return buffer_; }
   const textbuf::TextBuffer& Buffer() const { return buffer_; }
@@ -136,9 +141,9 @@ class Editor : public View {
   bool IsClipboard() const { return shared_.clipboard == this; }
   EditorShared& Shared() { return shared_; }
   // The first line and display column shown.
-  Point Delta() const { return delta_; }
+  ui::Point Delta() const { return delta_; }
   // The cursor's line and display column, 0-based.
-  Point CursorLocation() const;
+  ui::Point CursorLocation() const;
   // Changes or replaces the text; the view follows (scrolling, commands, a redraw).
   void TextChanged();
 
@@ -158,10 +163,10 @@ class Editor : public View {
   // Returns whether the editor knows the command.
   bool ExecuteCommand(int command, bool extend = false);
 
-  void Draw(Surface& surface) override;
-  void HandleEvent(Event& event) override;
+  void Draw(ui::Surface& surface) override;
+  void HandleEvent(ui::Event& event) override;
   void SetState(uint16_t flag, bool on) override;
-  void ChangeBounds(const Rect& bounds) override;
+  void ChangeBounds(const ui::Rect& bounds) override;
 
  protected:
   int Ask(EditorDialog kind, EditorDialogData& data) const;
@@ -170,8 +175,8 @@ class Editor : public View {
   virtual void DisableOwnCommands();
 
  private:
-  void HandleKey(Event& event);
-  void HandleMouse(Event& event);
+  void HandleKey(ui::Event& event);
+  void HandleMouse(ui::Event& event);
   bool Move(int command, bool extend);
   void ToggleOverwrite();
   // The marked block (Ctrl+K B .. Ctrl+K K), or the selection when it is not empty.
@@ -179,11 +184,11 @@ class Editor : public View {
   void BlockCommand(int command);
   void MoveTo(size_t pos, bool extend, bool keepGoal = false);
   void MoveLines(long lines, bool extend);
-  size_t PositionAt(Point local) const;
+  size_t PositionAt(ui::Point local) const;
   void ScrollTo(int column, int line);
   void TrackCursor();
   // The rows of the selection that are shown, in screen cells.
-  Rect SelectionOnScreen() const;
+  ui::Rect SelectionOnScreen() const;
   void UpdateScrollBars();
   void AfterEdit();
   bool InsertByte(uint8_t byte);
@@ -194,10 +199,10 @@ class Editor : public View {
   void DoSearchReplace();
 
   textbuf::TextBuffer buffer_;
-  ScrollBar* hScroll_;
-  ScrollBar* vScroll_;
+  ui::ScrollBar* hScroll_;
+  ui::ScrollBar* vScroll_;
   EditorShared& shared_;
-  Point delta_;
+  ui::Point delta_;
   size_t goalColumn_ = 0;  // the display column Up and Down try to keep
   bool overwrite_ = false;
   bool autoIndent_ = true;
@@ -210,4 +215,4 @@ class Editor : public View {
   bool blockMarked_ = false;
 };
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor

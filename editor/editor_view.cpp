@@ -1,5 +1,5 @@
 // The editor view: keys, mouse, drawing, scrolling, the clipboard and searching.
-#include "ui/editor_view.h"
+#include "editor/editor_view.h"
 
 #include <algorithm>
 
@@ -8,7 +8,10 @@
 #include "ui/commands.h"
 #include "ui/scroll_bar.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
+
+// Built of the toolkit's views, events and commands throughout.
+using namespace ui;
 
 using terminal::Key;
 using terminal::kAlt;
@@ -709,4 +712,4 @@ void Editor::Search(bool replace) {
   DoSearchReplace();
 }
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor

@@ -1,5 +1,5 @@
 // File editors: loading, saving with a backup copy, rescuing, and their window.
-#include "ui/file_editor.h"
+#include "editor/file_editor.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,7 +12,10 @@
 #include "ui/scroll_bar.h"
 #include "ui/status_line.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
+
+// Built of the toolkit's views, events and commands throughout.
+using namespace ui;
 
 namespace fs = std::filesystem;
 
@@ -241,4 +244,4 @@ void EditWindow::HandleEvent(Event& event) {
   Window::HandleEvent(event);
 }
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor

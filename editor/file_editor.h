@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_view.h"
 #include "platform/files/replaced_file.h"
-#include "ui/editor_view.h"
 #include "ui/window.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 
 using files::BackupName;
 
@@ -25,8 +25,8 @@ class FileEditor : public Editor {
  public:
   // An empty name is an untitled text. The file is loaded at once: a missing file gives an
   // empty text under its name, saved on the first Save.
-  FileEditor(Rect bounds, ScrollBar* horizontal, ScrollBar* vertical, EditorShared& shared,
-             std::string fileName);
+  FileEditor(ui::Rect bounds, ui::ScrollBar* horizontal, ui::ScrollBar* vertical,
+             EditorShared& shared, std::string fileName);
 
   const std::string& FileName() const { return fileName_; }
   bool Untitled() const { return fileName_.empty(); }
@@ -47,7 +47,7 @@ class FileEditor : public Editor {
   // the name written, or empty when there was nothing to rescue or it could not be written.
   std::string Rescue();
 
-  void HandleEvent(Event& event) override;
+  void HandleEvent(ui::Event& event) override;
   // Closing or quitting with modified text asks first: Yes saves, No drops it, Cancel stays.
   bool Valid(int command) override;
 
@@ -71,29 +71,29 @@ class FileEditor : public Editor {
 
 // The line:column of the cursor (1-based) and a star when the text is modified, on the
 // window's lower frame line.
-class Indicator : public View {
+class Indicator : public ui::View {
  public:
-  Indicator(Rect bounds, const Editor& editor);
-  void Draw(Surface& surface) override;
+  Indicator(ui::Rect bounds, const Editor& editor);
+  void Draw(ui::Surface& surface) override;
 
  private:
   const Editor& editor_;
 };
 
-class EditWindow : public Window {
+class EditWindow : public ui::Window {
  public:
-  EditWindow(Rect bounds, std::string fileName, EditorShared& shared, int number = 0);
+  EditWindow(ui::Rect bounds, std::string fileName, EditorShared& shared, int number = 0);
 
   FileEditor& GetEditor() const { return *editor_; }
   // "Untitled", "Clipboard" or the file's name, shortened in the middle to fit the frame.
   void UpdateTitle();
 
-  void ChangeBounds(const Rect& bounds) override;
-  void HandleEvent(Event& event) override;
-  void SizeLimits(Point& min, Point& max) const override;
+  void ChangeBounds(const ui::Rect& bounds) override;
+  void HandleEvent(ui::Event& event) override;
+  void SizeLimits(ui::Point& min, ui::Point& max) const override;
 
  private:
   FileEditor* editor_ = nullptr;
 };
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor

@@ -1,20 +1,22 @@
 // The editor view on the headless screen: editing keys, selection, the clipboard, undo,
 // drawing of bytes and tabs, sideways scrolling, the indicator and the mouse.
-#include "ui/editor_view.h"
+#include "editor/editor_view.h"
 
 #include <gtest/gtest.h>
 
+#include "editor/file_editor.h"
+#include "ui/desktop.h"
 #include "ui/key_script.h"
 #include "ui/ui_test_support.h"
-#include "ui/desktop.h"
-#include "ui/file_editor.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
 namespace {
+
+using namespace ui;
 
 using terminal::MouseAction;
 
-class EditorViewTest : public testing::UiTest {
+class EditorViewTest : public ui::testing::UiTest {
  protected:
   EditorViewTest() {
     shared.app = &app;
@@ -34,7 +36,7 @@ class EditorViewTest : public testing::UiTest {
   std::string Run(std::string_view text, std::string_view keys) {
     shared.clipboard->SetClipboardText("");
     Editor& e = Open(text)->GetEditor();
-    testing::PushKeys(io, keys);
+    ui::testing::PushKeys(term, keys);
     RunScript();
     return e.Buffer().Bytes();
   }
@@ -112,11 +114,12 @@ TEST_F(EditorViewTest, KeySequencesGiveTheirTexts) {
 
 TEST_F(EditorViewTest, ACharacterTheCodePageHasIsStoredAsItsByteAndOthersBeep) {
   Editor& e = Open("")->GetEditor();
-  io.Char(0x82);  // é
-  io.Key(terminal::Key::None);  // what the terminal delivers for a character without a CP437 byte
+  term.PushChar(0x82);  // é
+  // What the terminal delivers for a character without a CP437 byte.
+  term.PushKey(terminal::Key::None);
   RunScript();
   EXPECT_EQ(e.Buffer().Bytes(), "\x82");
-  EXPECT_EQ(io.Beeps(), 1);
+  EXPECT_EQ(term.Bells(), 1);
 }
 
 TEST_F(EditorViewTest, BytesShowAsTheirGlyphsAndTabsReachTheNextMultipleOfEight) {
@@ -135,7 +138,7 @@ TEST_F(EditorViewTest, BytesShowAsTheirGlyphsAndTabsReachTheNextMultipleOfEight)
 
 TEST_F(EditorViewTest, SelectedTextIsDrawnInTheSelectionColour) {
   Open("abc");
-  testing::PushKeys(io, "{S-Right}");
+  ui::testing::PushKeys(term, "{S-Right}");
   RunScript();
   EXPECT_EQ(Attr(1, 1), 0x71);
   EXPECT_EQ(Attr(2, 1), 0x1E);
@@ -144,7 +147,7 @@ TEST_F(EditorViewTest, SelectedTextIsDrawnInTheSelectionColour) {
 TEST_F(EditorViewTest, TheTextTakesTheColoursOfTheWindowItIsIn) {
   EditWindow* w = Open("abc");
   w->SetColours(palette::kCyanWindow);
-  testing::PushKeys(io, "{S-Right}");
+  ui::testing::PushKeys(term, "{S-Right}");
   RunScript();
   EXPECT_EQ(Attr(1, 1), palette::kCyanWindow.selectedText);
   EXPECT_EQ(Attr(2, 1), palette::kCyanWindow.text);
@@ -154,15 +157,15 @@ TEST_F(EditorViewTest, TheTextTakesTheColoursOfTheWindowItIsIn) {
 TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {
   const std::string line(200, 'x');
   Editor& e = Open(line + "END")->GetEditor();
-  testing::PushKeys(io, "{End}");
+  ui::testing::PushKeys(term, "{End}");
   RunScript();
   EXPECT_GT(e.Delta().x, 0);
   // The interior is 78 columns wide; the cursor stands just after "END" in its last column.
   EXPECT_EQ(Text(75, 78, 1), "END");
-  ASSERT_TRUE(io.Cursor());
-  EXPECT_EQ(io.Cursor()->at, (Point{78, 1}));
+  ASSERT_TRUE(term.ShownCursor().visible);
+  EXPECT_EQ(CursorAt(), (Point{78, 1}));
   EXPECT_NE(Row(24).find(" 1:204 "), std::string::npos);
-  testing::PushKeys(io, "{Home}");
+  ui::testing::PushKeys(term, "{Home}");
   RunScript();
   EXPECT_EQ(e.Delta().x, 0);
   EXPECT_EQ(Char(1, 1), 'x');
@@ -170,11 +173,11 @@ TEST_F(EditorViewTest, LongLinesScrollSidewaysAndTheIndicatorFollows) {
 
 TEST_F(EditorViewTest, TheFrameShowsLineColumnAndTheModifiedMark) {
   Open("ab\r\ncd");
-  testing::PushKeys(io, "{Down}{End}");
+  ui::testing::PushKeys(term, "{Down}{End}");
   RunScript();
   EXPECT_NE(Row(24).find(" 2:3 "), std::string::npos);
   EXPECT_NE(Char(2, 24), '*');
-  io.Type("!");
+  term.Type("!");
   RunScript();
   EXPECT_EQ(Char(2, 24), '*');
   EXPECT_NE(Row(24).find(" 2:4 "), std::string::npos);
@@ -183,19 +186,19 @@ TEST_F(EditorViewTest, TheFrameShowsLineColumnAndTheModifiedMark) {
 TEST_F(EditorViewTest, OverwriteShowsABlockCursor) {
   Open("ab");
   RunScript();
-  ASSERT_TRUE(io.Cursor());
-  EXPECT_FALSE(io.Cursor()->block);
-  testing::PushKeys(io, "{Ins}");
+  ASSERT_TRUE(term.ShownCursor().visible);
+  EXPECT_FALSE(term.ShownCursor().block);
+  ui::testing::PushKeys(term, "{Ins}");
   RunScript();
-  ASSERT_TRUE(io.Cursor());
-  EXPECT_TRUE(io.Cursor()->block);
+  ASSERT_TRUE(term.ShownCursor().visible);
+  EXPECT_TRUE(term.ShownCursor().block);
 }
 
 TEST_F(EditorViewTest, PageDownMovesAScreenAndScrolls) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\r\n";
   Editor& e = Open(text)->GetEditor();
-  testing::PushKeys(io, "{PgDn}");
+  ui::testing::PushKeys(term, "{PgDn}");
   RunScript();
   // 23 rows of text: a page is 22 lines.
   EXPECT_EQ(e.CursorLocation().y, 22);
@@ -207,21 +210,21 @@ TEST_F(EditorViewTest, TheMouseClicksDragsDoubleClicksAndScrolls) {
   std::string text = "hello world\r\nsecond line\r\n";
   for (int i = 0; i < 50; ++i) text += "more\r\n";
   Editor& e = Open(text)->GetEditor();
-  io.Click(1 + 3, 1 + 1);  // line 2, column 4
-  io.Type("X");
+  term.Click(1 + 3, 1 + 1);  // line 2, column 4
+  term.Type("X");
   RunScript();
   EXPECT_EQ(e.Buffer().LineText(1), "secXond line");
 
-  io.Drag(1 + 0, 1, 1 + 5, 1);
+  term.Drag(1 + 0, 1, 1 + 5, 1);
   RunScript();
   EXPECT_EQ(e.Buffer().SelectedText(), "hello");
 
-  io.Mouse(MouseAction::DoubleClick, 1 + 8, 1);
+  term.Mouse(MouseAction::DoubleClick, 1 + 8, 1);
   RunScript();
   EXPECT_EQ(e.Buffer().SelectedText(), "world");
 
   const size_t cursor = e.Buffer().Cursor();
-  io.Mouse(MouseAction::WheelDown, 10, 10, 0);
+  term.Mouse(MouseAction::WheelDown, 10, 10, 0);
   RunScript();
   EXPECT_EQ(e.Delta().y, 3);
   EXPECT_EQ(e.Buffer().Cursor(), cursor);
@@ -232,7 +235,7 @@ TEST_F(EditorViewTest, TheScrollBarMovesTheTextNotTheCursor) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "row " + std::to_string(i) + "\r\n";
   Editor& e = Open(text)->GetEditor();
-  io.Click(79, 23);  // the vertical bar's lower arrow
+  term.Click(79, 23);  // the vertical bar's lower arrow
   RunScript();
   EXPECT_EQ(e.Delta().y, 1);
   EXPECT_EQ(e.CursorLocation().y, 0);
@@ -240,4 +243,4 @@ TEST_F(EditorViewTest, TheScrollBarMovesTheTextNotTheCursor) {
 }
 
 }  // namespace
-}  // namespace calcport::ui
+}  // namespace calcport::editor

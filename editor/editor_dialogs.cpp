@@ -1,5 +1,5 @@
 // The editors' standard dialogs.
-#include "ui/editor_dialogs.h"
+#include "editor/editor_dialogs.h"
 
 #include "ui/application.h"
 #include "ui/button.h"
@@ -11,7 +11,10 @@
 #include "ui/message_box.h"
 #include "ui/static_text.h"
 
-namespace calcport::ui {
+namespace calcport::editor {
+
+// Built of the toolkit's views, events and commands throughout.
+using namespace ui;
 
 FindDialog::FindDialog(const FindSettings& settings, bool replace)
     : Dialog(Rect::Sized(0, 0, replace ? 40 : 38, replace ? 16 : 12), replace ? "Replace" : "Find"),
@@ -99,4 +102,4 @@ int StdEditorDialog(Application& app, EditorDialog kind, EditorDialogData& data)
   return kCancel;
 }
 
-}  // namespace calcport::ui
+}  // namespace calcport::editor
