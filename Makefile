@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCALCPORT_WERROR=ON
 endif
 
-.PHONY: all deps configure build run test bench fuzz sanitize install package clean
+.PHONY: all deps configure build run test bench fuzz sanitize package-build install package clean
 
 all: build
 
@@ -36,14 +36,22 @@ test: build
 bench: build
 	@$(BUILD)/calcport_bench
 
-# Installs the binaries, the man page and README under PREFIX (DESTDIR honoured).
-PREFIX ?= /usr/local
-install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+# install and package build in a tree of their own without the tests and the bench program, so
+# that only what is installed is built.
+PACKAGE_BUILD ?= build-package
+package-build: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) -DCALCPORT_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 
-# Builds the Debian package into $(BUILD)/packages.
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# Installs the stripped binaries, the man pages, README, the copyright and the changelog under
+# PREFIX (DESTDIR honoured).
+PREFIX ?= /usr/local
+install: package-build
+	@cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX)
+
+# Builds the Debian package into $(PACKAGE_BUILD)/packages.
+package: package-build
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
 
 sanitize:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_FLAGS="-DCALCPORT_SANITIZE=ON"
@@ -56,4 +64,4 @@ fuzz:
 	@bash scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz $(PACKAGE_BUILD)

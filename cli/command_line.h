@@ -20,11 +20,14 @@ struct CommandLine {
   std::optional<std::string> group;    // receive --group NAME: one group file
   std::optional<std::string> dir;      // receive --dir DIR
   bool overwrite = false;              // receive --overwrite: earlier files are not kept
-  std::optional<int> portType;         // --port-type 1..9
+  std::optional<int> portType;         // --port-type 1..9, or what --cable and --port say
   std::optional<double> timeoutSeconds;
   bool quiet = false;
-  bool json = false;
+  bool json = false;                   // info, send, receive: the results as JSON
 };
+
+// The commands by name, for messages that point to a command's help.
+const char* CommandName(Command command);
 
 // What the parse gives: a command line to run, or text to print and the exit status (0 for
 // --help and --version on standard output, 2 for a usage error on standard error).

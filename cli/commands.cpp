@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "cli/json.h"
 #include "cli/link_host.h"
 #include "cli/progress.h"
 #include "config/configuration.h"
@@ -81,9 +83,23 @@ string Plural(size_t count, const char* thing) {
 }
 
 string DeviceMessage(const os::DeviceError& error) {
-  string message = string("calcport: ") + PrintableName(error.what());
+  string message = PrintableName(error.what());
   if (!error.Hint().empty()) message += " (" + PrintableName(error.Hint()) + ")";
-  return message + "\n";
+  return message;
+}
+
+// A usage error found once the command runs, with a pointer to that command's help.
+int UsageError(const CommandLine& line, const CommandStreams& streams, const string& message) {
+  streams.err("calcport: " + message + "\nTry 'calcport " + CommandName(line.command) +
+              " --help' for more information.\n");
+  return 2;
+}
+
+string JsonString(const string& text) { return json::Bytes(text); }
+
+string JsonVariable(const link::VariableInfo& variable) {
+  return "{\"name\":" + JsonString(variable.name) + ",\"type\":" +
+         std::to_string(variable.typeCode) + ",\"size\":" + std::to_string(variable.size);
 }
 
 // The link, its host and the report of one command that uses the calculator.
@@ -102,8 +118,17 @@ class Transfer {
     if (line.portType) {
       link_.PortType = static_cast<uint8_t>(*line.portType);
     } else {
+      std::error_code ignored;
+      const bool saved = std::filesystem::exists(
+          std::filesystem::symlink_status(config::kConfigurationFile, ignored));
       try {
         config::LoadConfiguration(link_);
+        // A saved configuration chose the port: a script that fails is told which one, and
+        // why, since nothing on its command line says so.
+        portNote_ = "port type " + std::to_string(link_.PortType) +
+                    (saved ? string(" from ./") + config::kConfigurationFile
+                           : string(" by default (no ./") + config::kConfigurationFile + ")") +
+                    ": " + config::PortInWords(link_.PortType, line.ports);
       } catch (const os::FileError& error) {
         link_.UartMode = false;
         link_.PortType = 1;
@@ -137,6 +162,9 @@ class Transfer {
     return true;
   }
 
+  // A device that failed (it could not be opened, or failed in use), told with the port.
+  void DeviceFailed(const os::DeviceError& error) { Failed("", DeviceMessage(error)); }
+
   // A transfer that threw: the lines are released, the files already closed by the unwinding.
   void Released() {
     report_.EndLine();
@@ -150,10 +178,25 @@ class Transfer {
   void Error(const string& message) {
     report_.EndLine();
     streams_.err("calcport: " + PrintableName(message) + "\n");
+    if (!firstError_) firstError_ = PrintableName(message);
   }
 
   void Summary(const string& text) {
     if (!quiet_) streams_.err(text + "\n");
+  }
+
+  // The JSON members that every transfer's result ends with: what was refused and the first
+  // error told, or null.
+  string JsonEnd() const {
+    string text = ",\"refused\":[";
+    const auto& refusals = report_.Refusals();
+    for (size_t i = 0; i < refusals.size(); ++i) {
+      if (i) text += ",";
+      text += "{\"name\":" + JsonString(refusals[i].name) + ",\"code\":" +
+              std::to_string(refusals[i].code) + ",\"reason\":" +
+              JsonString(RefusalReason(refusals[i].code)) + "}";
+    }
+    return text + "],\"error\":" + (firstError_ ? JsonString(*firstError_) : "null") + "}\n";
   }
 
  private:
@@ -164,7 +207,9 @@ class Transfer {
   }
 
   bool Failed(const string& what, const string& why) {
-    Error(what.empty() ? why : what + ": " + why);
+    const bool stopped = host_.Interrupted();
+    Error((what.empty() ? why : what + ": " + why) +
+          (portNote_.empty() || stopped ? "" : "; " + portNote_));
     return false;
   }
 
@@ -176,6 +221,8 @@ class Transfer {
   link::Link link_;
   double timeoutSeconds_ = 0;
   bool quiet_;
+  string portNote_;  // which port, when the command line did not say
+  std::optional<string> firstError_;
 };
 
 // Starts the transfer (the device is opened before anything else, a change of directory
@@ -194,9 +241,10 @@ bool RunOnHiddenConsole(Transfer& transfer, HiddenConsole& hidden, std::optional
     transfer.Released();
     transfer.Error(error.what());
     return false;
-  } catch (const os::DeviceError&) {
+  } catch (const os::DeviceError& error) {
     transfer.Released();  // the progress line ended before the device's message
-    throw;
+    transfer.DeviceFailed(error);
+    return false;
   }
   return true;
 }
@@ -216,24 +264,35 @@ bool TextFilesHaveNames(const CommandLine& line, const CommandStreams& streams) 
   for (const string& file : line.files) {
     if (send::SendKindOf(file) != send::SendKind::kText || !TextName(line, file)->empty())
       continue;
-    streams.err("calcport: " + PrintableName(file) + ": no variable name in the file's name; give --name NAME\n");
+    UsageError(line, streams,
+               PrintableName(file) + ": no variable name in the file's name; give --name NAME");
     return false;
   }
   return true;
 }
 
+// send: each variable that went, on standard output as it goes (its name, or at the end all of
+// them as JSON with the file each came from).
 int RunSend(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
-    if (send::SendKindOf(file) == send::SendKind::kNone) {
-      streams.err("calcport: " + PrintableName(file) + ": not a kind of file Calcport sends (.82_ .85_ .92_ "
-                  ".85? .92P .92F .92G .92@ .txt)\n");
-      return 2;
-    }
+    if (send::SendKindOf(file) == send::SendKind::kNone)
+      return UsageError(line, streams,
+                        PrintableName(file) + ": not a kind of file Calcport sends (.82_ .85_ .92_ "
+                                              ".85? .92P .92F .92G .92@ .txt)");
   }
   if (!TextFilesHaveNames(line, streams)) return 2;
   Transfer transfer(line, streams);
+  std::vector<string> fromFile;  // the file of each variable sent
+  const string* current = nullptr;
+  transfer.Report().OnResults(
+      [&](const link::VariableInfo& variable) {
+        fromFile.push_back(*current);
+        if (!line.json) streams.out(PrintableName(variable.name) + "\n");
+      },
+      {});
   bool failed = false;
   for (const string& file : line.files) {
+    current = &file;
     const bool text = send::SendKindOf(file) == send::SendKind::kText;
     HiddenConsole hidden(text ? TextName(line, file) : std::nullopt);
     std::optional<string> notice;
@@ -248,21 +307,50 @@ int RunSend(const CommandLine& line, const CommandStreams& streams) {
     }
   }
   if (!transfer.Report().Refusals().empty()) failed = true;
+  if (line.json) {
+    string text = "{\"format\":" + std::to_string(json::kFormat) + ",\"command\":\"send\",\"sent\":[";
+    const auto& sent = transfer.Report().Finished();
+    for (size_t i = 0; i < sent.size(); ++i)
+      text += (i ? "," : "") + JsonVariable(sent[i]) + ",\"file\":" + json::Path(fromFile[i]) + "}";
+    streams.out(text + "]" + transfer.JsonEnd());
+  }
   transfer.Summary(Plural(transfer.Report().VariablesDone(), "variable") + " sent");
   return failed ? 1 : 0;
 }
 
+// The path by which a script finds a file stored in the receive's directory.
+string StoredPath(const CommandLine& line, const string& name) {
+  if (!line.dir) return name;
+  return line.dir->ends_with('/') ? *line.dir + name : *line.dir + "/" + name;
+}
+
+// Files of the receive's directory as a JSON array of the paths a script finds them by.
+string JsonPaths(const CommandLine& line, const std::vector<string>& names) {
+  string text = "[";
+  for (size_t i = 0; i < names.size(); ++i) text += (i ? "," : "") + json::Path(StoredPath(line, names[i]));
+  return text + "]";
+}
+
+// receive: each file written, on standard output as it is stored (its path, or at the end all of
+// them as JSON with the variables received).
 int RunReceive(const CommandLine& line, const CommandStreams& streams) {
-  if (line.group && (line.group->empty() || line.group->find('/') != string::npos)) {
-    streams.err("calcport: --group needs a file name without a directory\n");
-    return 2;
-  }
+  if (line.group && (line.group->empty() || line.group->find('/') != string::npos))
+    return UsageError(line, streams, "--group needs a file name without a directory");
   Transfer transfer(line, streams);
+  transfer.Report().OnResults({}, [&](const string& name) {
+    if (!line.json) streams.out(PrintableName(StoredPath(line, name)) + "\n");
+  });
   HiddenConsole hidden;
   std::optional<string> notice;
   string into;
   receive::ReceiveResult result;
   bool failed = !RunOnHiddenConsole(transfer, hidden, notice, [&] {
+    // A directory that is not there yet is made, parents and all, as mkdir -p makes it.
+    if (line.dir) {
+      std::error_code error;
+      std::filesystem::create_directories(*line.dir, error);
+      if (error) throw os::FileError(*line.dir, error.message());
+    }
     DirectoryVisit visit(line.dir.value_or(""));
     into = line.dir.value_or(files::CurrentDirectory());
     result = receive::ReceiveVariables(transfer.Link(), hidden.console, line.group.value_or(""),
@@ -281,6 +369,16 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
     failed = true;
   }
   if (!transfer.Report().Refusals().empty()) failed = true;
+  if (line.json) {
+    string text = "{\"format\":" + std::to_string(json::kFormat) +
+                  ",\"command\":\"receive\",\"directory\":" + json::Path(line.dir.value_or(".")) +
+                  ",\"files\":" + JsonPaths(line, transfer.Report().FilesStored()) +
+                  ",\"kept\":" + JsonPaths(line, transfer.Report().EarlierFilesKept()) +
+                  ",\"variables\":[";
+    const auto& received = transfer.Report().Finished();
+    for (size_t i = 0; i < received.size(); ++i) text += (i ? "," : "") + JsonVariable(received[i]) + "}";
+    streams.out(text + "]" + transfer.JsonEnd());
+  }
   string kept;
   for (const string& name : transfer.Report().EarlierFilesKept())
     kept += (kept.empty() ? "; earlier files kept as " : ", ") + PrintableName(name);
@@ -305,11 +403,10 @@ bool Convertible(const string& file) {
 
 int RunConvert(const CommandLine& line, const CommandStreams& streams) {
   for (const string& file : line.files) {
-    if (!Convertible(file)) {
-      streams.err("calcport: " + PrintableName(file) + ": not a kind of file Calcport converts (.92P .92F .92G "
-                  ".92@ .txt)\n");
-      return 2;
-    }
+    if (!Convertible(file))
+      return UsageError(line, streams,
+                        PrintableName(file) + ": not a kind of file Calcport converts (.92P .92F "
+                                              ".92G .92@ .txt)");
   }
   if (!TextFilesHaveNames(line, streams)) return 2;
   size_t converted = 0;
@@ -354,7 +451,7 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
       continue;
     }
     ++converted;
-    if (!line.quiet) streams.err(PrintableName(file) + " -> " + PrintableName(output) + "\n");
+    streams.out(PrintableName(output) + "\n");  // the file written, for a script
   }
   if (!line.quiet) streams.err(Plural(converted, "file") + " converted\n");
   return failed ? 1 : 0;
@@ -362,7 +459,9 @@ int RunConvert(const CommandLine& line, const CommandStreams& streams) {
 
 }  // namespace
 
-int RunCommand(const CommandLine& line, const CommandStreams& streams) {
+namespace {
+
+int Run(const CommandLine& line, const CommandStreams& streams) {
   try {
     switch (line.command) {
       case Command::kSend: return RunSend(line, streams);
@@ -372,13 +471,23 @@ int RunCommand(const CommandLine& line, const CommandStreams& streams) {
       case Command::kFullScreen: break;
     }
   } catch (const os::DeviceError& error) {
-    streams.err(DeviceMessage(error));
+    streams.err("calcport: " + DeviceMessage(error) + "\n");
     return 1;
   } catch (const os::FileError& error) {
     streams.err("calcport: " + PrintableName(error.what()) + "\n");
     return 1;
   }
   return 2;
+}
+
+}  // namespace
+
+int RunCommand(const CommandLine& line, const CommandStreams& streams) {
+  const int status = Run(line, streams);
+  // A command that a signal stopped ends as the shell expects of one the signal ended (130 for
+  // SIGINT, 143 for SIGTERM), once it has released the lines and closed its files.
+  if (StopSignalled()) return 128 + StopSignal();
+  return status;
 }
 
 }  // namespace calcport::cli

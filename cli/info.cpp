@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/json.h"
 #include "cli/progress.h"
 #include "formats/file_judge.h"
 #include "formats/file_kinds.h"
@@ -25,10 +26,19 @@ using std::string;
 
 using VariableLine = formats::JudgedVariable;
 
+constexpr const char* kReadKinds =
+    ".82_ .85_ .92_ .85? .92@ .txt, and the variable files .82? .83? .8x? .86? .89? .92? .9x? .v2?";
+
 struct FileInfo {
-  string kind;
+  string kind;   // in words, for the text
+  string token;  // the same as one of the documented tokens, for JSON
   const packet::ModelInfo* model = nullptr;  // nullptr: a stream of no known model
   std::vector<VariableLine> variables;
+
+  void SetKind(string words, string jsonToken) {
+    kind = std::move(words);
+    token = std::move(jsonToken);
+  }
 
   string ModelName() const { return model ? model->name : "unknown"; }
   string TypeName(uint8_t type) const { return model ? packet::TypeName(*model, type) : "other"; }
@@ -54,17 +64,22 @@ FileInfo Inspect(const string& path, const std::optional<string>& textName) {
   const bool group = extension.size() == 4 && extension[3] == 'G';
   switch (verdict.kind) {
     case formats::FileKind::kTi85:
-      info.kind = extension == ".85G" ? "TI-85 group file" : "TI-85 variable file";
+      if (extension == ".85G") info.SetKind("TI-85 group file", "ti85-group");
+      else info.SetKind("TI-85 variable file", "ti85-variable");
       break;
     case formats::FileKind::kTi92Indexed:
-      info.kind = extension == ".92G" ? "TI-92 group file" : "TI-92 variable file";
+      if (extension == ".92G") info.SetKind("TI-92 group file", "ti92-group");
+      else info.SetKind("TI-92 variable file", "ti92-variable");
       break;
-    case formats::FileKind::kTi92Record: info.kind = "TI-92 record file"; break;
-    case formats::FileKind::kPacketStream: info.kind = "packet stream"; break;
-    case formats::FileKind::kText: info.kind = "text file"; break;
+    case formats::FileKind::kTi92Record: info.SetKind("TI-92 record file", "ti92-record"); break;
+    case formats::FileKind::kPacketStream: info.SetKind("packet stream", "packet-stream"); break;
+    case formats::FileKind::kText: info.SetKind("text file", "text"); break;
     case formats::FileKind::kZ80Variable:
     case formats::FileKind::kTi68kVariable:
-      info.kind = info.ModelName() + (group ? " group file" : " variable file");
+      // The token is the model's short name, as the command line takes it: "ti83p-variable".
+      info.SetKind(info.ModelName() + (group ? " group file" : " variable file"),
+                   string(info.model ? info.model->option : "unknown") +
+                       (group ? "-group" : "-variable"));
       break;
     case formats::FileKind::kBackupOrFlash:  // refused by the judge
     case formats::FileKind::kNone: break;
@@ -99,110 +114,57 @@ string TextReport(const string& path, const FileInfo& info) {
   return text;
 }
 
-// A JSON string, quotes and backslashes escaped, every control character written as \u00XX.
-// Names are bytes in the calculator's character codes, not UTF-8: every byte outside printable
-// ASCII is written as \u00XX too, so that the output is always valid JSON and the bytes can be
-// recovered. Text that is well-formed UTF-8 (`utf8`) keeps its characters as they stand, but for
-// C1 (U+0080 to U+009F, which some terminals obey), which is escaped as well: it decodes to the
-// same characters.
-string Json(const string& text, bool utf8 = false) {
-  string out = "\"";
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    const auto byte = static_cast<unsigned char>(c);
-    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-    int escaped = -1;  // the code written as \u00XX
-    if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8)) {
-      escaped = byte;
-    } else if (utf8 && byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      escaped = next;
-      ++at;
-    }
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (escaped >= 0) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", escaped);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+string JsonStart(const string& path) {
+  return "{\"format\":" + std::to_string(json::kFormat) + ",\"file\":" + json::Path(path);
 }
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool IsUtf8(const string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length = 1;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead < 0x80) length = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (at + length > text.size()) return false;
-    for (size_t i = 1; i < length; ++i) {
-      const auto byte = static_cast<unsigned char>(text[at + i]);
-      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) return false;
-    }
-    at += length;
-  }
-  return true;
-}
-
-// A file's path as a JSON string: a UTF-8 path as it stands, so that a script can open the file
-// by it; other bytes as the names' \u00XX.
-string JsonPath(const string& path) { return Json(path, IsUtf8(path)); }
 
 string JsonReport(const string& path, const FileInfo& info) {
-  string text = "{\"file\":" + JsonPath(path) + ",\"kind\":" + Json(info.kind) +
-                ",\"model\":" + Json(info.ModelName()) + ",\"variables\":[";
+  string text = JsonStart(path) + ",\"kind\":" + json::Bytes(info.token) +
+                ",\"model\":" + json::Bytes(info.ModelName()) + ",\"variables\":[";
   for (size_t i = 0; i < info.variables.size(); ++i) {
     const VariableLine& v = info.variables[i];
     if (i) text += ",";
-    text += "{\"name\":" + Json(v.name);
-    if (info.HasFolders()) text += ",\"folder\":" + Json(v.folder);
+    text += "{\"name\":" + json::Bytes(v.name);
+    // Always there on a model with folders, null where the file names none.
+    if (info.HasFolders())
+      text += ",\"folder\":" + (v.folder.empty() ? string("null") : json::Bytes(v.folder));
     text += ",\"type\":" + std::to_string(v.type) + ",\"typeName\":" +
-            Json(info.TypeName(v.type)) + ",\"size\":" + std::to_string(v.size) + "}";
+            json::Bytes(info.TypeName(v.type)) + ",\"size\":" + std::to_string(v.size) + "}";
   }
   return text + "]}";
+}
+
+string JsonError(const string& path, const string& reason) {
+  return JsonStart(path) + ",\"error\":" + json::Bytes(reason) + "}";
 }
 
 }  // namespace
 
 int RunInfo(const CommandLine& line, const CommandStreams& streams) {
-  for (const string& file : line.files) {
-    if (send::SendKindOf(file) == send::SendKind::kNone) {
-      streams.err("calcport: " + PrintableName(file) + ": not a kind of file Calcport reads (.82_ .85_ .92_ "
-                  ".85? .92@ .txt, and the variable files .82? .83? .8x? .86? .89? .92? .9x? .v2?)\n");
-      return 2;
-    }
-  }
   bool failed = false;
   if (line.json) streams.out("[");
   for (size_t i = 0; i < line.files.size(); ++i) {
     const string& file = line.files[i];
     if (line.json && i) streams.out(",\n");
+    // A file that cannot be told gets its message and its entry, and the next one is read: a
+    // directory listing holds files of every kind.
+    auto fail = [&](const string& message, const string& reason) {
+      failed = true;
+      streams.err("calcport: " + PrintableName(message) + "\n");
+      if (line.json) streams.out(JsonError(file, reason));
+    };
+    if (send::SendKindOf(file) == send::SendKind::kNone) {
+      const string reason =
+          file == "-" ? string("info reads named files only: the kind comes from the extension")
+                      : string("not a kind of file Calcport reads (") + kReadKinds + ")";
+      fail(file + ": " + reason, reason);
+      continue;
+    }
     try {
       const FileInfo info = Inspect(file, line.name);
       streams.out(line.json ? JsonReport(file, info) : TextReport(file, info));
     } catch (const os::FileError& error) {
-      failed = true;
-      streams.err("calcport: " + PrintableName(error.what()) + "\n");
-      if (line.json) streams.out("{\"file\":" + JsonPath(file) + ",\"error\":" + Json(error.Reason()) + "}");
+      fail(error.what(), error.Reason());
     }
   }
   if (line.json) streams.out("]\n");

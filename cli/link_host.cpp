@@ -14,11 +14,11 @@ namespace {
 
 using terminal::WakePipe;
 
-// Written by the signal handler, so it lives outside any object.
+// Written by the signal handler, so it lives outside any object: the first stop signal.
 volatile sig_atomic_t gStopSignal = 0;
 
-extern "C" void OnStopSignal(int) {
-  gStopSignal = 1;
+extern "C" void OnStopSignal(int signal) {
+  if (gStopSignal == 0) gStopSignal = signal;
   WakePipe::Notify();
 }
 
@@ -31,6 +31,8 @@ void CatchStopSignals() {
 }
 
 bool StopSignalled() { return gStopSignal != 0; }
+
+int StopSignal() { return gStopSignal; }
 
 void ClearStopSignal() {
   gStopSignal = 0;

@@ -15,6 +15,8 @@ namespace calcport::cli {
 // a key press.
 void CatchStopSignals();
 bool StopSignalled();
+// The signal that stopped the command (SIGINT or SIGTERM), or 0.
+int StopSignal();
 // Forgets a signal already seen (a new command line run in the same process).
 void ClearStopSignal();
 

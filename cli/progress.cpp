@@ -105,11 +105,18 @@ void ProgressReport::BlockProgress(size_t done, size_t total) {
   DrawBar(done, total);
 }
 
+void ProgressReport::OnResults(std::function<void(const link::VariableInfo&)> variableDone,
+                               std::function<void(const std::string&)> fileStored) {
+  variableDone_ = std::move(variableDone);
+  fileStored_ = std::move(fileStored);
+}
+
 void ProgressReport::VariableDone() {
   if (activity_) activity_();
-  ++done_;
+  finished_.push_back(current_.value_or(link::VariableInfo{}));
   EndLine();
   current_.reset();
+  if (variableDone_) variableDone_(finished_.back());
 }
 
 void ProgressReport::VariableRefused(uint8_t code) {
@@ -123,8 +130,8 @@ void ProgressReport::VariableRefused(uint8_t code) {
 
 void ProgressReport::FileStored(const std::string& fileName) {
   stored_.push_back(fileName);
-  if (quiet_) return;
-  Line("  stored " + PrintableName(fileName));
+  EndLine();
+  if (fileStored_) fileStored_(fileName);
 }
 
 void ProgressReport::EarlierKept(const std::string& fileName, const std::string& keptAs) {

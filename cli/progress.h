@@ -1,6 +1,6 @@
 // What a transfer on the command line tells on standard error: each variable with its type and
 // size, a bar of the bytes done and the rate when standard error is a terminal (plain lines
-// otherwise), refusals by name and code, files stored; and the counts for the last line.
+// otherwise), refusals by name and code; and what was done, for the results and the last line.
 #pragma once
 
 #include <chrono>
@@ -42,10 +42,16 @@ class ProgressReport final : public link::TransferObserver {
   void EarlierKept(const std::string& fileName, const std::string& keptAs) override;
   void Fault(const std::string& what) override;
 
+  // Told of each variable that went whole and of each file stored, as it happens: the results
+  // that a command writes on standard output (stored files are not told on standard error).
+  void OnResults(std::function<void(const link::VariableInfo&)> variableDone,
+                 std::function<void(const std::string&)> fileStored);
+
   // Ends a bar line still open, so that a message can follow on a line of its own.
   void EndLine();
 
-  size_t VariablesDone() const { return done_; }
+  size_t VariablesDone() const { return finished_.size(); }
+  const std::vector<link::VariableInfo>& Finished() const { return finished_; }
   const std::vector<Refusal>& Refusals() const { return refusals_; }
   const std::vector<std::string>& FilesStored() const { return stored_; }
   const std::vector<std::string>& EarlierFilesKept() const { return keptEarlier_; }
@@ -66,7 +72,9 @@ class ProgressReport final : public link::TransferObserver {
   Clock::time_point lastBar_;
   bool dataStarted_ = false;
   bool barOpen_ = false;
-  size_t done_ = 0;
+  std::vector<link::VariableInfo> finished_;
+  std::function<void(const link::VariableInfo&)> variableDone_;
+  std::function<void(const std::string&)> fileStored_;
   std::vector<Refusal> refusals_;
   std::vector<std::string> stored_;
   std::vector<std::string> keptEarlier_;

@@ -94,10 +94,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   unsigned machineId = 0;
   unsigned wrongReply = 0;
   CLI::App app(
-      "Plays a calculator at the far end of a link cable. It answers every transfer the program "
-      "starts and keeps what it receives; it sends its memory when told to (its user starting a "
+      "Plays a calculator at the far end of a link cable. It answers every transfer the program\n"
+      "starts and keeps what it receives; it sends its memory when told to (its user starting a\n"
       "send).",
       "calcsim");
+  app.footer("Give one of --wire PATH and --pty; --look-every goes with --wire only.\n"
+             "See calcsim(1) for more.");
   app.set_help_flag("-h,--help", "Show this help and exit");
   app.add_option("MODEL", o.modelName, "ti82, ti85 or ti92")
       ->required()
@@ -106,20 +108,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
             return sim::ParseModel(name) ? std::string() : "unknown model '" + name + "'";
           },
           ""));
-  CLI::Option* wire = app.add_option("--wire", o.wirePath,
-                                     "The calculator end of the virtual two-wire cable file PATH")
-                          ->type_name("PATH");
-  CLI::Option* ptyFlag =
-      app.add_flag("--pty", o.pty, "A pseudo-terminal for a Graph Link; prints the slave's path")
-          ->excludes(wire);
+  app.add_option("--wire", o.wirePath,
+                 "The calculator end of the virtual two-wire cable file PATH")
+      ->type_name("PATH");
+  app.add_flag("--pty", o.pty, "A pseudo-terminal for a Graph Link; prints the slave's path");
   app.add_option("--look-every", o.lookEveryUs,
                  "Look at the two-wire lines only every US microseconds and then stay away a "
                  "random time of up to as long again, as a calculator's polling loop does; a "
                  "release is seen only if it lasts until the next look (default: look back to "
                  "back, and forgive an answer line pulled again at once)")
       ->type_name("US")
-      ->transform(Number<uint32_t>())
-      ->excludes(ptyFlag);
+      ->transform(Number<uint32_t>());
   app.add_flag("--realtime", o.realtime,
                "Run at real-time priority (SCHED_FIFO), as a calculator with a processor of its "
                "own keeps its pace whatever this machine is busy with; calcsim stops with a "
@@ -206,6 +205,11 @@ std::optional<int> CheckOptions(Options& o) {
       std::fprintf(stderr, "calcsim: --realtime: %s\n", std::strerror(errno));
       return 1;
     }
+  }
+  if (o.pty && o.lookEveryUs != 0) {
+    std::fprintf(stderr, "calcsim: --look-every is for the two-wire cable (--wire PATH)\n"
+                         "Try 'calcsim --help' for more information.\n");
+    return 2;
   }
   if (o.wirePath.has_value() == o.pty) {
     std::fprintf(stderr, "calcsim: give exactly one of --wire PATH and --pty\n"

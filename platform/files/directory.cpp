@@ -175,10 +175,15 @@ class TreeRemoval {
     // Without the permission the open or the removals below fail, and say why.
     const bool modeChanged =
         (mode & S_IRWXU) != S_IRWXU && fchmodat(parentFd, name, mode | S_IRWXU, 0) == 0;
+    // The mode given back to a directory that stays; should that fail, the failure told is the
+    // removal's own.
+    auto restoreMode = [&] {
+      if (modeChanged && fchmodat(parentFd, name, mode, 0) != 0) return;
+    };
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       left_.AddError(shown, errno);
-      if (modeChanged) fchmodat(parentFd, name, mode, 0);
+      restoreMode();
       return false;
     }
     bool empty;
@@ -188,14 +193,14 @@ class TreeRemoval {
       FileSystemId id;
       if (!FileSystemOf(dir.Get(), "", id) || !(id == tree_)) {
         left_.Add(shown + " is a mount point");
-        if (modeChanged) fchmodat(parentFd, name, mode, 0);
+        restoreMode();
         return false;
       }
       empty = RemoveContents(dir.Get(), shown, prefix);
     }
     if (empty && unlinkat(parentFd, name, AT_REMOVEDIR) == 0) return true;
     if (empty) left_.AddError(shown, errno);
-    if (modeChanged) fchmodat(parentFd, name, mode, 0);
+    restoreMode();
     return false;
   }
 

@@ -16,6 +16,8 @@ TEST(CalcsimOptions, HelpAndUsageErrors) {
   for (const char* option : {"MODEL", "--wire PATH", "--pty", "--refuse NAME[=CODE]", "--machine-id HEX",
                              "--look-every US"})
     EXPECT_THAT(help.Out(), HasSubstr(option));
+  EXPECT_THAT(help.Out(), ::testing::Not(HasSubstr("Excludes:"))) << "no note run into a description";
+  EXPECT_THAT(help.Out(), HasSubstr("See calcsim(1)"));
 
   struct Case {
     std::vector<std::string> args;
@@ -25,12 +27,12 @@ TEST(CalcsimOptions, HelpAndUsageErrors) {
       {{}, "MODEL is required"},
       {{"ti99", "--pty"}, "unknown model 'ti99'"},
       {{"ti85"}, "give exactly one of --wire PATH and --pty"},
-      {{"ti85", "--wire", "c", "--pty"}, "--wire excludes --pty"},
+      {{"ti85", "--wire", "c", "--pty"}, "give exactly one of --wire PATH and --pty"},
       {{"ti85", "--pty", "--delay", "-1"}, "--delay: needs a number"},
       {{"ti85", "--pty", "--machine-id", "1FF"}, "--machine-id: needs a number in hex from 0 to 255"},
       {{"ti85", "--pty", "--refuse", "A=x"}, "--refuse A=x: the code needs a number from 0 to 255"},
       {{"ti85", "--pty", "--frob"}, "--frob"},
-      {{"ti85", "--pty", "--look-every", "20"}, "--pty excludes --look-every"},
+      {{"ti85", "--pty", "--look-every", "20"}, "--look-every is for the two-wire cable"},
       {{"ti85", "--wire", "c", "--look-every", "x"}, "--look-every: needs a number"},
   };
   int n = 0;

@@ -77,14 +77,13 @@ TEST(CliCommandLine, UsageErrorsGiveStatus2AndSayWhat) {
       {{"send", "a.85n", "--port-type", "x"}, "--port-type"},
       {{"send", "a.85n", "--timeout", "0"}, "'0' is not a number of seconds above 0"},
       {{"receive", "--timeout", "soon"}, "'soon' is not a number of seconds above 0"},
-      {{"receive", "--dir", "missing"}, "--dir"},
+      {{"receive", "--dir", ""}, "--dir"},
       {{"receive", "--group", ""}, "--group needs a file name"},
       {{"receive", "--group", "../up"}, "--group needs a file name without a directory"},
       {{"convert", "--json", "a.92p"}, "--json"},
       {{"send", "a.txt", "--name", "a\rb"}, "--name: a variable name cannot hold control characters"},
       {{"send", "notes.doc"}, "notes.doc: not a kind of file Calcport sends"},
       {{"convert", "a.85n"}, "a.85n: not a kind of file Calcport converts"},
-      {{"info", "a.92p", "b.exe"}, "b.exe: not a kind of file Calcport reads"},
   };
   for (const Case& c : cases) {
     const Outcome run = Calcport(c.args);

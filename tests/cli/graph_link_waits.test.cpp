@@ -99,7 +99,7 @@ TEST_F(GraphLinkWaits, AStopSignalEndsAWaitOnTheDevice) {
                    scratch.Path(), "calcport");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the wait
     calcport.Signal(signal);
-    EXPECT_EQ(calcport.Wait(), 1) << signal;
+    EXPECT_EQ(calcport.Wait(), 128 + signal) << signal;
     EXPECT_THAT(calcport.Err(), HasSubstr("calcport: receive: interrupted")) << signal;
   }
 }

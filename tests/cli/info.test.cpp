@@ -76,11 +76,36 @@ TEST_F(CliInfo, JsonHoldsTheSameAndEscapesCalculatorBytes) {
   const Outcome run = Calcport({"info", "--json", "G.92G", "odd.85S"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "[{\"file\":\"G.92G\",\"kind\":\"TI-92 group file\",\"model\":\"TI-92\",\"variables\":["
+            "[{\"format\":1,\"file\":\"G.92G\",\"kind\":\"ti92-group\",\"model\":\"TI-92\",\"variables\":["
             "{\"name\":\"x\",\"folder\":\"main\",\"type\":0,\"typeName\":\"expression\",\"size\":5},"
             "{\"name\":\"prog1\",\"folder\":\"work\",\"type\":18,\"typeName\":\"program\",\"size\":7}]},\n"
-            "{\"file\":\"odd.85S\",\"kind\":\"TI-85 variable file\",\"model\":\"TI-85\",\"variables\":["
+            "{\"format\":1,\"file\":\"odd.85S\",\"kind\":\"ti85-variable\",\"model\":\"TI-85\",\"variables\":["
             "{\"name\":\"\\u00C1\\\"q\",\"type\":12,\"typeName\":\"string\",\"size\":2}]}]\n");
+}
+
+// Scripts match on the kind's token, and find a folder member on every variable of a model
+// with folders (null where the file names none).
+TEST_F(CliInfo, JsonKindsAreTokensAndFoldersArePresentOnTheTi92) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* firstVariable;
+  };
+  const Case cases[] = {
+      {"A.85N", "ti85-variable", "{\"name\":\"A\",\"type\":0,"},
+      {"G.85G", "ti85-group", "{\"name\":\"A\",\"type\":0,"},
+      {"G.92G", "ti92-group", "{\"name\":\"x\",\"folder\":\"main\","},
+      {"R.92@", "ti92-record", "{\"name\":\"t\",\"folder\":null,"},
+      {"S.85_", "packet-stream", "{\"name\":\"S\",\"type\":12,"},
+      {"S.92_", "packet-stream", "{\"name\":\"p\",\"folder\":\"main\","},
+      {"memo.txt", "text", "{\"name\":\"memo\",\"folder\":null,"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Calcport({"info", "--json", c.file});
+    EXPECT_EQ(run.status, 0) << c.file << run.err;
+    EXPECT_THAT(run.out, HasSubstr(std::string(",\"kind\":\"") + c.kind + "\",")) << c.file;
+    EXPECT_THAT(run.out, HasSubstr(std::string("\"variables\":[") + c.firstVariable)) << c.file;
+  }
 }
 
 // ESC and 0x9B (CSI to a terminal that takes 8-bit controls) in a file's name reach the terminal
@@ -104,7 +129,9 @@ TEST_F(CliInfo, TextNamesAPathWithControlBytesEscaped) {
   }
 }
 
-TEST_F(CliInfo, JsonGivesAUtf8PathAsItStandsAndOtherPathsByteForByte) {
+// UTF-8 stands as it is; every other byte becomes U+DC80..U+DCFF, which no UTF-8 character
+// decodes to, so that "\xC3\xA9" (é) and the Latin-1 "\xE9" stay two different paths.
+TEST_F(CliInfo, JsonGivesAUtf8PathAsItStandsAndOtherBytesAsCodesNoCharacterHas) {
   struct Case {
     std::string path;
     std::string json;
@@ -112,16 +139,39 @@ TEST_F(CliInfo, JsonGivesAUtf8PathAsItStandsAndOtherPathsByteForByte) {
   const Case cases[] = {
       {"\xC3\xA9t\xC3\xA9.85N", "\"\xC3\xA9t\xC3\xA9.85N\""},
       {"tab\t\".85N", "\"tab\\u0009\\\".85N\""},
-      {"\xE9t\xE9.85N", "\"\\u00E9t\\u00E9.85N\""},       // Latin-1, not UTF-8
-      {"\xC0\xAF.85N", "\"\\u00C0\\u00AF.85N\""},         // an overlong "/"
+      {"\xE9t\xE9.85N", "\"\\uDCE9t\\uDCE9.85N\""},       // Latin-1, not UTF-8
+      {"\xC3\xA9\xE9.85N", "\"\xC3\xA9\\uDCE9.85N\""},      // both in one name
+      {"\xC0\xAF.85N", "\"\\uDCC0\\uDCAF.85N\""},         // an overlong "/"
+      {"\xED\xA0\x80.85N", "\"\\uDCED\\uDCA0\\uDC80.85N\""},  // an encoded surrogate
+      {"cut\xE2\x82.85N", "\"cut\\uDCE2\\uDC82.85N\""},     // a character cut short
       {"csi\xC2\x9B.85N", "\"csi\\u009B.85N\""},           // U+009B, a C1 control
   };
   for (const Case& c : cases) {
     WriteAll(c.path, ReadAll("A.85N"));
     const Outcome run = Calcport({"info", "--json", c.path, "none.85N"});
-    EXPECT_THAT(run.out, ::testing::StartsWith("[{\"file\":" + c.json + ",")) << c.json;
-    EXPECT_THAT(run.out, HasSubstr("{\"file\":\"none.85N\",\"error\""));
+    EXPECT_THAT(run.out, ::testing::StartsWith("[{\"format\":1,\"file\":" + c.json + ",")) << c.json;
+    EXPECT_THAT(run.out, HasSubstr("{\"format\":1,\"file\":\"none.85N\",\"error\""));
   }
+}
+
+// A directory that a receive wrote holds File.tmp and may hold anything else: each file is told,
+// and the status says that one was not.
+TEST_F(CliInfo, EveryFileOfAMixedDirectoryGetsItsEntry) {
+  WriteAll("File.tmp", Bytes(40, 0));
+  WriteAll("notes.doc", Bytes(3, 'x'));
+  const Outcome json = Calcport({"info", "--json", "A.85N", "File.tmp", "G.92G", "notes.doc", "gone.85N"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_THAT(json.out, ::testing::StartsWith("[{\"format\":1,\"file\":\"A.85N\",\"kind\":\"ti85-variable\""));
+  EXPECT_THAT(json.out, HasSubstr("{\"format\":1,\"file\":\"File.tmp\",\"error\":\"not a kind of file Calcport reads"));
+  EXPECT_THAT(json.out, HasSubstr("{\"format\":1,\"file\":\"G.92G\",\"kind\":\"ti92-group\""));
+  EXPECT_THAT(json.out, HasSubstr("{\"format\":1,\"file\":\"notes.doc\",\"error\""));
+  EXPECT_THAT(json.out, ::testing::EndsWith("{\"format\":1,\"file\":\"gone.85N\",\"error\":\"No such file or directory\"}]\n"));
+  EXPECT_THAT(json.err, HasSubstr("calcport: File.tmp: not a kind of file Calcport reads"));
+
+  const Outcome text = Calcport({"info", "File.tmp", "A.85N", "-"});
+  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "A.85N: TI-85 variable file, TI-85, 1 variable");
+  EXPECT_THAT(text.err, HasSubstr("calcport: -: info reads named files only"));
 }
 
 TEST_F(CliInfo, ATextTooLargeForAVariableIsAClearMessageAndStatus1) {
@@ -319,7 +369,7 @@ TEST_F(CliInfo, TellsTheVariableFilesOfEveryModel) {
   run = Calcport({"info", "--json", "G.v2g"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
-            "[{\"file\":\"G.v2g\",\"kind\":\"Voyage 200 group file\",\"model\":\"Voyage 200\",\"variables\":["
+            "[{\"format\":1,\"file\":\"G.v2g\",\"kind\":\"v200-group\",\"model\":\"Voyage 200\",\"variables\":["
             "{\"name\":\"prog\",\"folder\":\"work\",\"type\":18,\"typeName\":\"program\",\"size\":3},"
             "{\"name\":\"s\",\"folder\":\"main\",\"type\":12,\"typeName\":\"string\",\"size\":1}]}]\n");
 

@@ -130,7 +130,7 @@ TEST_F(PortFailures, ASecondProgramOnThePortIsToldItIsInUseAndTheLockGoesWithThe
 
   Child second = Start({"send", "A.85N"}, "second");
   EXPECT_EQ(second.Wait(), 1);
-  EXPECT_EQ(second.Err(), "calcport: " + device + " is in use by another program\n");
+  EXPECT_EQ(second.Err(), "calcport: " + device + " is in use by another program\n0 variables sent\n");
 
   first.Signal(SIGKILL);
   EXPECT_EQ(first.Wait(), 128 + SIGKILL);

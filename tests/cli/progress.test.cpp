@@ -31,7 +31,6 @@ TEST(ProgressReport, PlainLinesWhenNotATerminal) {
   r.OneVariable(std::string("A\x01\xC1", 3));
   EXPECT_EQ(r.text,
             "PROG1  type 0x12  300 bytes\n"
-            "  stored PROG1.85P\n"
             "A\\x01\\xC1  type 0x12  300 bytes\n");
   EXPECT_EQ(r.report.VariablesDone(), 2u);
   EXPECT_THAT(r.report.FilesStored(), ::testing::ElementsAre("PROG1.85P"));

@@ -249,6 +249,7 @@ TEST_F(CliTransfers, ConvertWritesBesideTheInputWhatTheFullScreenConvertWrites) 
   const Outcome run = Calcport({"convert", "in/P.92P", "in/R.92@", "in/note.txt", "--name", "memo"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.err, HasSubstr("3 files converted"));
+  EXPECT_EQ(run.out, "in/P.92_\nin/R.92_\nin/note.92_\n") << "the files written, on standard output";
 
   const fs::path full = Dir("full");
   for (const char* name : {"P.92P", "R.92@", "note.txt"}) fs::copy_file(fs::path("in") / name, full / name);
@@ -384,7 +385,7 @@ TEST_F(CliTransfers, ASignalDuringAWaitStopsTheTransferWithTheLinesReleased) {
     ASSERT_TRUE(Eventually([&] { return fs::exists(cable); }, std::chrono::milliseconds(5000)));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well into the wait
     calcport.Signal(signal);
-    EXPECT_EQ(calcport.Wait(), 1) << signal;
+    EXPECT_EQ(calcport.Wait(), 128 + signal) << "130 after SIGINT, 143 after SIGTERM";
     EXPECT_THAT(calcport.Err(), HasSubstr("calcport: receive: interrupted")) << signal;
     const Bytes lines = ReadAll(cable);
     ASSERT_EQ(lines.size(), 2u);
@@ -405,9 +406,10 @@ TEST_F(CliTransfers, ASignalInTheMiddleOfAReceiveLeavesTheStoredFilesWhole) {
                          std::chrono::milliseconds(5000)));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   calcport.Signal(SIGINT);
-  EXPECT_EQ(calcport.Wait(), 1);
+  EXPECT_EQ(calcport.Wait(), 130);
   EXPECT_THAT(calcport.Err(), HasSubstr("calcport: receive: interrupted"));
   EXPECT_EQ(ReadAll(first.string()), Ti85File({sim::SampleVariables(sim::Model::Ti85)[0]}));
+  EXPECT_EQ(calcport.Out(), first.string() + "\n") << "the file stored before the signal is told";
 }
 
 // Whether every byte is printable ASCII or a line's end: a byte such as ESC or 0x9B (CSI to a
