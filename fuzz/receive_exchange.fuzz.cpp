@@ -120,6 +120,12 @@ void RemoveWhatWasStored() {
 
 }  // namespace
 
+// Every variable of an input is several allocations; recording the stack of each costs the
+// address sanitizer about a quarter of a run. A fault is still reported with the stack of the
+// access that made it; rerun the input with ASAN_OPTIONS=malloc_context_size=30 to see where
+// the memory was allocated and freed as well.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=0"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = (ScratchParent() / "calcport-fuzz-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) std::abort();
