@@ -15,6 +15,7 @@
 
 #include "formats/line_sink.h"
 #include "link/link.h"
+#include "packet/models.h"
 #include "packet/packets.h"
 #include "platform/files/replaced_file.h"
 #include "platform/terminal/console.h"
@@ -126,5 +127,7 @@ std::string KeptPartName(const std::string& groupName, const std::string& extens
 // The model loops, entered once the first packet header stands at offsets 0 to 3.
 void ReceiveStreamVariables(ReceiveSession& session);  // TI-82 and TI-92: packet-stream files
 void ReceiveTi85Variables(ReceiveSession& session);    // TI-85: TI-85 files
+// The other models: their standard variable files.
+void ReceiveStandardVariables(ReceiveSession& session, const packet::ModelInfo& model);
 
 }  // namespace calcport::receive
