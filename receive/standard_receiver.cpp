@@ -44,7 +44,8 @@ struct Received {
   VarHeader header;
   std::string name;    // as the calculator sent it, without a 68k folder
   std::string folder;  // the 68k folder that the name carried, empty when none
-  std::string shown;   // as the window shows it: spelled, with the folder
+  std::string spelled;  // as its users spell it ("L1")
+  std::string shown;    // as the window shows it: spelled, with the folder
   formats::Z80Variable z80;
   formats::Ti92Variable ti68k;
 };
@@ -83,15 +84,27 @@ class StandardReceiver {
   bool ReceiveVariable() {
     std::optional<Received> v = ReceiveHeader();
     if (!v) return false;
-    s_.ShowLine(v->shown);
-    if (const char* why = NotCarried(v->header.type)) return Skip(*v, why);
+    if (const char* why = NotCarried(v->header.type)) {
+      s_.ShowLine(v->shown);
+      return Skip(*v, why);
+    }
 
     std::string fileName;
     if (!s_.ToGroupFile()) {
       const std::string own = *formats::StandardFileName(model_, v->header.type, v->name);
       const std::string extension(*VariableExtension(model_, v->header.type));
-      fileName = s_.DistinctFileName(own.substr(0, own.size() - extension.size()), extension);
-      s_.ShowLine("  stored as " + fileName);
+      const std::string base = own.substr(0, own.size() - extension.size());
+      fileName = s_.DistinctFileName(base, extension);
+      // The line shows the file's name; a name that the file system could not take as it is,
+      // or that was already stored, shows the name the file took on a line of its own.
+      if (v->folder.empty() && base == v->spelled && fileName == own) {
+        s_.ShowLine(fileName);
+      } else {
+        s_.ShowLine(v->shown);
+        s_.ShowLine("  stored as " + fileName);
+      }
+    } else {
+      s_.ShowLine(v->shown);
     }
     if (!Storable(*v)) return false;
     const uint32_t contents = z80_ ? v->header.size : v->header.size - 2;
@@ -152,8 +165,8 @@ class StandardReceiver {
         v.name.erase(0, slash + 1);
       }
     }
-    const std::string spelled = formats::SpelledName(model_, header.type, v.name);
-    v.shown = formats::ShownName(v.folder.empty() ? spelled : v.folder + "\\" + spelled);
+    v.spelled = formats::SpelledName(model_, header.type, v.name);
+    v.shown = v.folder.empty() ? v.spelled : v.folder + "\\" + v.spelled;
     return v;
   }
 
@@ -192,7 +205,8 @@ class StandardReceiver {
     const bool fits = z80_ ? v.header.size <= formats::kZ80MaxDataSection
                            : v.header.size - 2 <= 0xFFFF;
     if (fits && BuildFile(std::span<const Received>(&probe, 1), false)) return true;
-    s_.StopWith({"The variable " + v.shown + " cannot be stored in a " + model_.name + " file:",
+    s_.StopWith({"The variable " + formats::ShownName(v.shown) + " cannot be stored in a " +
+                     model_.name + " file:",
                  "its name, folder or size does not fit one.", NothingMore()});
     return false;
   }

@@ -8,31 +8,15 @@
 #include <filesystem>
 
 #include "cli/cli_rig.h"
-#include "formats/ti68k_file.h"
-#include "formats/z80_file.h"
 #include "packet/models.h"
-#include "platform/files/byte_file.h"
 #include "sim/model.h"
+#include "support/read_back.h"
 
 namespace calcport::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-// What a standard file holds, as the calculator's variables.
-std::vector<sim::Variable> ReadBack(const fs::path& path, const packet::ModelInfo& model) {
-  files::ByteFile file = files::ByteFile::OpenForReading(path.string());
-  std::vector<sim::Variable> out;
-  if (model.files == packet::FileLayout::kZ80) {
-    formats::Z80FileReader reader(file, model);
-    while (auto v = reader.Next()) out.push_back({v->name, v->type, v->data});
-  } else {
-    formats::Ti68kFileReader reader(file, model);
-    while (auto v = reader.Next()) out.push_back({v->name, v->typeCode, v->contents});
-  }
-  return out;
-}
 
 std::vector<std::string> FileNames(const fs::path& dir) {
   std::vector<std::string> names;
