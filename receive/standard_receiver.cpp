@@ -28,8 +28,6 @@ using namespace calcport::packet;
 // PacketBuffer layout: the variable header from 0, its data from 4; then the calculator's
 // acknowledgement at 0, the data packet's header at 4 and its data and checksum from 8.
 constexpr size_t kVarDataAt = 4;
-constexpr size_t kDataHeaderAt = 4;
-constexpr size_t kDataLengthAt = 6;
 constexpr size_t kDataAt = 8;
 // The longest variable header of any layout: a 68k one with a name of 255 bytes.
 constexpr size_t kLongestVarHeader = 7 + 255;
@@ -112,7 +110,7 @@ class StandardReceiver {
     if (!s_.Reply(CMD_ACK)) return false;
     if (!s_.Reply(CMD_CTS)) return false;
 
-    const std::optional<uint16_t> length = ReceiveData(v->shown);
+    const std::optional<uint16_t> length = s_.ReceiveAckAndData(kDataAt, v->shown);
     if (!length) return false;
     if (!TakeData(*v, *length)) return false;
     // The variable is with the system before the calculator hears that it arrived.
@@ -188,12 +186,7 @@ class StandardReceiver {
     char code[8];
     std::snprintf(code, sizeof code, "0x%02X", v.header.type);
     s_.ShowLine(std::string("  skipped: ") + code + " is " + why);
-    const uint8_t refusal[] = {kSkipVariable};
-    if (!s_.Reply(CMD_ACK)) return false;
-    if (!s_.ReplyWithData(CMD_SKIP, refusal)) return false;
-    s_.Observer().VariableRefused(kSkipVariable);
-    if (!s_.Receive(kHeaderSize, 0)) return false;  // the calculator's acknowledgement
-    return s_.Receive(kHeaderSize, 0);
+    return s_.Refuse(kSkipVariable);
   }
 
   // Whether the variable's name, folder and size fit the model's files; the exchange stops
@@ -209,19 +202,6 @@ class StandardReceiver {
                      model_.name + " file:",
                  "its name, folder or size does not fit one.", NothingMore()});
     return false;
-  }
-
-  // The calculator's acknowledgement and its data packet, asked for again while the checksum
-  // does not match: the data's length, the data standing at kDataAt.
-  std::optional<uint16_t> ReceiveData(const std::string& shown) {
-    if (!s_.Receive(kHeaderSize, 0)) return std::nullopt;
-    for (int badCopies = 0;;) {
-      if (!s_.Receive(kHeaderSize, kDataHeaderAt)) return std::nullopt;
-      const uint16_t length = s_.Le16(kDataLengthAt);
-      if (!s_.ReceiveData(length, kDataAt)) return std::nullopt;
-      if (s_.ChecksumMatches(kDataAt, length)) return length;
-      if (!s_.AskAgain(badCopies, "data", shown)) return std::nullopt;
-    }
   }
 
   // The data packet as the announced variable: the Z80 models send the bytes of the file's

@@ -14,7 +14,7 @@
 #include "packet/packets.h"
 #include "sim/calculator.h"
 #include "sim/memory_folder.h"
-#include "sim/virtual_port.h"
+#include "sim/sim_rig.h"
 
 namespace calcport::sim {
 namespace {
@@ -22,29 +22,14 @@ namespace {
 using namespace std::chrono_literals;
 using namespace calcport::link;
 using namespace calcport::packet;
-using testing::PcEnd;
 using testing::TempPath;
 using Bytes = std::vector<uint8_t>;
 
-struct Rig {
+// The program on COM1 with the two-wire cable.
+struct Rig : VirtualRig {
   explicit Rig(Model model, Behaviour behaviour = {},
                std::optional<std::filesystem::path> folder = std::nullopt)
-      : calc(std::make_shared<VirtualCalculator>(model, folder, behaviour)) {
-    pc.bus.AttachCom(0, VirtualCalculator::SerialPort(calc));
-    pc.link.PortType = 1;  // the two-wire cable on COM1
-    SetupPort(pc.link);
-  }
-  PcEnd pc;
-  std::shared_ptr<VirtualCalculator> calc;
-  // A wait that never ends still ends, with a key the test does not expect.
-  std::jthread watchdog{[this](std::stop_token stop) {
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) &&
-        !stop.stop_requested())
-      pc.PressKey();
-  }};
+      : VirtualRig(model, 1, std::move(behaviour), std::move(folder)) {}
 };
 
 constexpr Model kNewModels[] = {Model::Ti83, Model::Ti83Plus, Model::Ti86,
@@ -71,18 +56,6 @@ Bytes DataFor(Model model, const Variable& v) {
   return data;
 }
 
-void SendPacket(Link& link, uint8_t mid, uint8_t cmd, const Bytes& data) {
-  std::vector<uint8_t> buffer(kPacketBufferSize);
-  const size_t n = BuildDataPacket(buffer, mid, cmd, data);
-  SendBlock(link, std::span<const uint8_t>(buffer).first(n));
-}
-
-LinkPacket Header(Link& link) {
-  LinkPacket p;
-  ReceiveHeader(link, p.machineId, p.commandId, p.length);
-  return p;
-}
-
 // The program sending with machine id `mid`; the calculator's replies.
 std::vector<LinkPacket> PcSends(Link& link, uint8_t mid, const std::vector<Bytes>& headers,
                                 const std::vector<Bytes>& data) {
@@ -98,44 +71,6 @@ std::vector<LinkPacket> PcSends(Link& link, uint8_t mid, const std::vector<Bytes
   SendHeader(link, mid, CMD_EOT, 0);
   replies.push_back(Header(link));
   return replies;
-}
-
-// The program receiving: ACK and CTS for each header, the data acknowledged, until EOT. The
-// header and data packets as they came, checksum errors sent for the first `errors` copies of
-// each data packet.
-struct Received {
-  uint8_t mid = 0;
-  std::vector<Bytes> headers, data;
-};
-Received PcReceives(Link& link, int errors = 0) {
-  Received r;
-  std::vector<uint8_t> buffer(kPacketBufferSize);
-  for (;;) {
-    const LinkPacket p = Header(link);
-    if (link.AbortFlag) return r;
-    r.mid = p.machineId;
-    if (p.commandId == CMD_EOT) {
-      SendHeader(link, r.mid, CMD_ACK, 0);
-      return r;
-    }
-    ReceiveBlock(link, static_cast<uint16_t>(p.length + 2), 0, buffer);
-    r.headers.emplace_back(buffer.begin(), buffer.begin() + p.length);
-    SendHeader(link, r.mid, CMD_ACK, 0);
-    SendHeader(link, r.mid, CMD_CTS, 0);
-    Header(link);  // its ACK
-    for (int copy = 0;; ++copy) {
-      const LinkPacket data = Header(link);
-      ReceiveBlock(link, static_cast<uint16_t>(data.length + 2), 0, buffer);
-      if (link.AbortFlag) return r;
-      if (copy < errors) {
-        SendHeader(link, r.mid, CMD_ERR, 0);
-        continue;
-      }
-      r.data.emplace_back(buffer.begin(), buffer.begin() + data.length);
-      break;
-    }
-    SendHeader(link, r.mid, CMD_ACK, 0);
-  }
 }
 
 TEST(EveryModel, SendsItsSamplesInItsLayoutAndSendsAgainOnAChecksumError) {
