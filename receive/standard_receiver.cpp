@@ -249,7 +249,11 @@ class StandardReceiver {
     files::ReplacedFile file(path, earlier);
     file.File().Write(FileBytes(received_, true));
     const std::string kept = file.Commit();
-    if (whole) s_.Stored(path, kept);
+    if (whole) {
+      s_.Stored(path, kept);
+    } else if (!kept.empty()) {
+      s_.Observer().EarlierKept(path, kept);
+    }
   }
 
   // A group cut short: the group file stays as it was, and the variables that arrived whole
@@ -257,7 +261,7 @@ class StandardReceiver {
   void KeepPart() {
     if (!s_.ToGroupFile() || received_.empty()) return;
     const std::string part = KeptPartName(s_.GroupName(), groupExtension_);
-    StoreGroup(part, files::Earlier::kReplaced, false);
+    StoreGroup(part, s_.Earlier(), false);
     s_.KeptPart(groupFile_, part);
   }
 
