@@ -113,5 +113,24 @@ TEST(StandardFiles, AGroupCutShortKeepsTheWholeVariablesAndLeavesTheGroupFile) {
             std::vector<sim::Variable>{first});
 }
 
+TEST(StandardFiles, DamagedPacketsAreAskedForAgainAndStoredWhole) {
+  for (const Model model : {Model::Ti83Plus, Model::Ti89}) {
+    SCOPED_TRACE(sim::ModelName(model));
+    sim::Behaviour b;
+    b.badCopies = 2;  // of every header and data packet
+    ReceiveRig rig(model, 1, {}, b);
+    rig.Receive(true, "G");
+    ASSERT_FALSE(rig.link.AbortFlag);
+    const std::string group = std::string("G") + std::string(packet::GroupExtension(Info(model)));
+    ASSERT_THAT(rig.Files(), ElementsAre(group));
+    EXPECT_EQ(ReadBack(rig.directory.Path() / group, Info(model)), sim::SampleVariables(model));
+    EXPECT_THAT(rig.Calc().Errors(), IsEmpty());
+    // Two checksum errors for each header and each data packet.
+    size_t resends = 0;
+    for (const sim::SeenPacket& p : rig.Calc().Packets()) resends += p.commandId == packet::CMD_ERR;
+    EXPECT_EQ(resends, 4 * sim::SampleVariables(model).size());
+  }
+}
+
 }  // namespace
 }  // namespace calcport::testing
