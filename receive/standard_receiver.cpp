@@ -143,11 +143,13 @@ class StandardReceiver {
       const std::optional<VarHeader> header = ParseVarHeader(model_.header, data);
       if (s_.ChecksumMatches(kVarDataAt, length)) {
         if (header && (z80_ || header->size >= 2)) return Named(*header);
-        s_.StopWith({"The calculator sent a variable header of " + std::to_string(length) + " bytes",
+        s_.StopWith({"The calculator sent a variable header of " + std::to_string(length) +
+                         " bytes",
                      std::string("that is not one of a ") + model_.name + ".", NothingMore()});
         return std::nullopt;
       }
-      if (!s_.AskAgain(badCopies, "variable header", header ? header->name : "")) return std::nullopt;
+      if (!s_.AskAgain(badCopies, "variable header", header ? header->name : ""))
+        return std::nullopt;
       if (!s_.Receive(kHeaderSize, 0)) return std::nullopt;  // the copy's header
     }
   }
@@ -266,7 +268,8 @@ class StandardReceiver {
   }
 
   std::string NothingMore() const {
-    return s_.ToGroupFile() ? "No group file was written." : "The files keep what arrived before it.";
+    return s_.ToGroupFile() ? "No group file was written."
+                            : "The files keep what arrived before it.";
   }
 
   ReceiveSession& s_;

@@ -451,8 +451,8 @@ void Calculator::SendAll(std::stop_token stop) {
       if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return EndTransfer();
       // An exit ends the transfer; so does a TI-89 family receiver that is out of memory.
       const bool outOfMemoryEnds = Is68k(model_) && model_ != Model::Ti92;
-      if (!answer->data.empty() && (answer->data[0] == 1 || (answer->data[0] == 3 && outOfMemoryEnds)))
-        return EndTransfer();
+      const uint8_t code = answer->data.empty() ? 0 : answer->data[0];
+      if (code == 1 || (code == 3 && outOfMemoryEnds)) return EndTransfer();
       continue;
     }
     if (answer->commandId != kCts) {

@@ -20,7 +20,8 @@ using ::testing::HasSubstr;
 
 std::vector<std::string> FileNames(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -37,7 +38,8 @@ const ModelCase kCases[] = {
     {"ti84p", sim::Model::Ti83Plus, {"A.8xn", "HELLO.8xp", "L1.8xl", "Str1.8xs"}, "G.8xg"},
     {"ti86", sim::Model::Ti86, {"A.86n", "LST.86l", "MSG.86s", "PROG1.86p"}, "G.86g"},
     {"ti89t", sim::Model::Ti89, {"l1.89l", "notes.89t", "prog1.89p", "s1.89s", "x.89e"}, "G.89g"},
-    {"ti92p", sim::Model::Ti92Plus, {"l1.9xl", "notes.9xt", "prog1.9xp", "s1.9xs", "x.9xe"}, "G.9xg"},
+    {"ti92p", sim::Model::Ti92Plus, {"l1.9xl", "notes.9xt", "prog1.9xp", "s1.9xs", "x.9xe"},
+     "G.9xg"},
     // A Voyage 200 sends the TI-92 Plus's id: nothing on the link tells them apart.
     {"v200", sim::Model::V200, {"l1.9xl", "notes.9xt", "prog1.9xp", "s1.9xs", "x.9xe"}, "G.9xg"},
 };

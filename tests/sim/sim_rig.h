@@ -36,12 +36,14 @@ struct VirtualRig {
     std::mutex m;
     std::condition_variable_any cv;
     std::unique_lock lock(m);
-    if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) && !stop.stop_requested())
+    if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) &&
+        !stop.stop_requested())
       pc.PressKey();
   }};
 };
 
-inline void SendPacket(link::Link& link, uint8_t mid, uint8_t cmd, const std::vector<uint8_t>& data) {
+inline void SendPacket(link::Link& link, uint8_t mid, uint8_t cmd,
+                       const std::vector<uint8_t>& data) {
   std::vector<uint8_t> buffer(packet::kPacketBufferSize);
   const size_t n = packet::BuildDataPacket(buffer, mid, cmd, data);
   link::SendBlock(link, std::span<const uint8_t>(buffer).first(n));
