@@ -365,7 +365,7 @@ int RunReceive(const CommandLine& line, const CommandStreams& streams) {
     char id[8];
     std::snprintf(id, sizeof id, "0x%02X", *result.unknownMachineId);
     transfer.Error(string("receive: nothing received: the first packet came from machine id ") +
-                   id + ", not a TI-82, TI-85 or TI-92");
+                   id + ", no calculator of the link port");
     failed = true;
   }
   if (!transfer.Report().Refusals().empty()) failed = true;

@@ -62,7 +62,7 @@ SimChoice ParseSim(const std::string& value) {
 
 std::string CheckModel(const std::string& value) {
   const SimChoice choice = ParseSim(value);
-  if (!choice.model) return "unknown calculator model '" + choice.modelName + "' (ti82, ti85 or ti92)";
+  if (!choice.model) return "unknown calculator model '" + choice.modelName + "' (" + sim::ModelOptions() + ")";
   if (!choice.lookEveryUs)
     return "'" + value.substr(choice.modelName.size()) + "' is not ,look-every=US with US from 0 to " +
            std::to_string(kLongestUs);
@@ -120,8 +120,8 @@ void AddPortOptions(CLI::App& app, PortArguments& out) {
       ->check(kDevice)
       ->group(group);
   app.add_option("--virtual", out.virtualModel,
-                 "The built-in calculator (ti82, ti85, ti92, also MODEL,look-every=US) on every "
-                 "port not named on its own")
+                 "The built-in calculator (" + sim::ModelOptions() +
+                     ", also MODEL,look-every=US) on every port not named on its own")
       ->type_name("MODEL")
       ->check(kModel)
       ->group(group);

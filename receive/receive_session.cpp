@@ -71,6 +71,28 @@ bool ReceiveSession::ChecksumMatches(size_t dataAt, size_t length) const {
   return packet::Checksum(data) == Le16(dataAt + length);
 }
 
+std::optional<uint16_t> ReceiveSession::ReceiveAckAndData(size_t dataAt,
+                                                          std::string_view variable) {
+  constexpr size_t kDataHeaderAt = 4;
+  if (!Receive(packet::kHeaderSize, 0)) return std::nullopt;
+  for (int badCopies = 0;;) {
+    if (!Receive(packet::kHeaderSize, kDataHeaderAt)) return std::nullopt;
+    const uint16_t length = Le16(kDataHeaderAt + 2);
+    if (!ReceiveData(length, dataAt)) return std::nullopt;
+    if (ChecksumMatches(dataAt, length)) return length;
+    if (!AskAgain(badCopies, "data", variable)) return std::nullopt;
+  }
+}
+
+bool ReceiveSession::Refuse(uint8_t code) {
+  const uint8_t data[] = {code};
+  if (!Reply(packet::CMD_ACK)) return false;
+  if (!ReplyWithData(packet::CMD_SKIP, data)) return false;
+  Observer().VariableRefused(code);
+  if (!Receive(packet::kHeaderSize, 0)) return false;  // the calculator's acknowledgement
+  return Receive(packet::kHeaderSize, 0);
+}
+
 bool ReceiveSession::AskAgain(int& badCopies, std::string_view packet, std::string_view variable) {
   if (++badCopies >= kMostBadCopies) {
     StopWith({"The " + std::string(packet) + " of " + formats::ShownName(variable) + " came " +

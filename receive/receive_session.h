@@ -15,6 +15,7 @@
 
 #include "formats/line_sink.h"
 #include "link/link.h"
+#include "packet/models.h"
 #include "packet/packets.h"
 #include "platform/files/replaced_file.h"
 #include "platform/terminal/console.h"
@@ -72,6 +73,16 @@ class ReceiveSession {
   // for the packet again and returns true; at the kMostBadCopies-th bad copy the exchange stops
   // instead, with a notice naming the variable. `badCopies` counts the copies of this packet.
   bool AskAgain(int& badCopies, std::string_view packet, std::string_view variable);
+  // The calculator's acknowledgement at 0 and its data packet's header at 4, the data and its
+  // checksum from `dataAt`, asked for again while the checksum does not match: the data's
+  // length. The acknowledgement and the data header's command are not examined; the length
+  // counts. A copy sent again after a checksum error is the data packet alone. Nothing once
+  // AbortFlag is set.
+  std::optional<uint16_t> ReceiveAckAndData(size_t dataAt, std::string_view variable);
+  // Refuses the variable whose header has arrived with CMD_SKIP and `code`; the calculator
+  // acknowledges and goes on with the next, whose header then stands at 0. False once AbortFlag
+  // is set.
+  bool Refuse(uint8_t code);
   // Stops the exchange when a variable's data packet does not hold what its header announced.
   bool LengthAsAnnounced(std::string_view variable, size_t announced, size_t received);
 
@@ -126,5 +137,7 @@ std::string KeptPartName(const std::string& groupName, const std::string& extens
 // The model loops, entered once the first packet header stands at offsets 0 to 3.
 void ReceiveStreamVariables(ReceiveSession& session);  // TI-82 and TI-92: packet-stream files
 void ReceiveTi85Variables(ReceiveSession& session);    // TI-85: TI-85 files
+// The other models: their standard variable files.
+void ReceiveStandardVariables(ReceiveSession& session, const packet::ModelInfo& model);
 
 }  // namespace calcport::receive

@@ -59,9 +59,14 @@ void RunExchange(ReceiveSession& s, ReceiveResult& result) {
       ReceiveTi85Variables(s);
       break;
     default: {
-      // Another model: nothing is answered or stored, and it is no error; the user is told.
-      char what[64];
-      std::snprintf(what, sizeof what, "Machine id 0x%02X is not a TI-82, TI-85 or TI-92.",
+      // The newer models keep their variables in their standard files.
+      if (const packet::ModelInfo* model = packet::ModelOfCalculatorId(s.MachineId())) {
+        ReceiveStandardVariables(s, *model);
+        break;
+      }
+      // Another machine: nothing is answered or stored, and it is no error; the user is told.
+      char what[80];
+      std::snprintf(what, sizeof what, "Machine id 0x%02X is no calculator of the link port.",
                     s.MachineId());
       s.Observer().Fault(what);
       result.unknownMachineId = s.MachineId();

@@ -26,8 +26,6 @@ constexpr size_t kVarDataAt = 4;
 constexpr size_t kNameLengthAt = 7;
 constexpr size_t kNameAt = 8;
 constexpr size_t kEntryHeaderExtra = 8;
-constexpr size_t kDataHeaderAt = 4;
-constexpr size_t kDataLengthAt = 6;
 constexpr size_t kDataAt = 0;
 
 // The refusal code of a variable that the receiver skips; the calculator goes on with the next.
@@ -100,12 +98,7 @@ class Ti85Receiver {
   // the calculator goes on with the next one. Ends with the next header at 0.
   bool Skip(uint8_t typeCode) {
     s_.ShowLine("  skipped: no TI-85 file kind has type code " + std::to_string(typeCode));
-    const uint8_t code[] = {kSkipVariable};
-    if (!s_.Reply(CMD_ACK)) return false;
-    if (!s_.ReplyWithData(CMD_SKIP, code)) return false;
-    s_.Observer().VariableRefused(kSkipVariable);
-    if (!s_.Receive(kHeaderSize, 0)) return false;  // the calculator's acknowledgement
-    return s_.Receive(kHeaderSize, 0);
+    return s_.Refuse(kSkipVariable);
   }
 
   // A variable as its header announced it.
@@ -128,7 +121,7 @@ class Ti85Receiver {
     if (!StoreEntryHeader(v)) return false;
     if (!s_.Reply(CMD_ACK)) return false;
     if (!s_.Reply(CMD_CTS)) return false;
-    const std::optional<uint16_t> length = ReceiveData(v);
+    const std::optional<uint16_t> length = s_.ReceiveAckAndData(kDataAt, v.name);
     if (!length || !s_.LengthAsAnnounced(v.name, v.announced, *length)) return false;
     if (!StoreData(v, *length)) return false;
     if (!s_.Reply(CMD_ACK)) return false;
@@ -193,21 +186,6 @@ class Ti85Receiver {
     if (!group_.AppendEntryHeader(header)) return GroupTooBig();
     group_.Flush();
     return true;
-  }
-
-  // The calculator's acknowledgement and its data packet, asked for again while the checksum
-  // does not match: the length of the data, which then stands at 0. The acknowledgement and the
-  // data header's command are not examined; the length counts. A copy sent again after a
-  // checksum error is the data packet alone. Nothing once AbortFlag is set.
-  std::optional<uint16_t> ReceiveData(const Variable& v) {
-    if (!s_.Receive(kHeaderSize, 0)) return std::nullopt;
-    for (int badCopies = 0;;) {
-      if (!s_.Receive(kHeaderSize, kDataHeaderAt)) return std::nullopt;
-      const uint16_t length = s_.Le16(kDataLengthAt);
-      if (!s_.ReceiveData(length, kDataAt)) return std::nullopt;
-      if (s_.ChecksumMatches(kDataAt, length)) return length;
-      if (!s_.AskAgain(badCopies, "data", v.name)) return std::nullopt;
-    }
   }
 
   // The data at 0 goes to the group's work file, or completes the variable's own file, which

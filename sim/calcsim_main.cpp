@@ -1,5 +1,6 @@
-// calcsim: a simulated TI-82, TI-85 or TI-92 at the far end of a virtual two-wire cable file or
-// of a pseudo-terminal (Graph Link), so that the real program can be tried and tested end to end.
+// calcsim: a simulated calculator of any model of the link port at the far end of a virtual
+// two-wire cable file or of a pseudo-terminal (Graph Link), so that the real program can be
+// tried and tested end to end.
 #include <poll.h>
 #include <sched.h>
 #include <unistd.h>
@@ -101,7 +102,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   app.footer("Give one of --wire PATH and --pty; --look-every goes with --wire only.\n"
              "See calcsim(1) for more.");
   app.set_help_flag("-h,--help", "Show this help and exit");
-  app.add_option("MODEL", o.modelName, "ti82, ti85 or ti92")
+  app.add_option("MODEL", o.modelName, sim::ModelOptions())
       ->required()
       ->check(CLI::Validator(
           [](std::string& name) {

@@ -161,7 +161,7 @@ class Calculator::Exchange {
     } else if (p.length != 0) {
       calc_.Error("short packet " + Hex(p.commandId) + " with length " + std::to_string(p.length));
     }
-    if (p.machineId != MachineIdOf(calc_.model_))
+    if (!calc_.Takes(p.machineId))
       calc_.Error("machine id " + Hex(p.machineId) + " on a " + ModelName(calc_.model_) + " link");
     calc_.Seen(p);
     return p;
@@ -222,37 +222,25 @@ class Calculator::Exchange {
 
 namespace {
 
-// The variable header data of each model.
+// The variable header data of each model: the size field counts the contents on the Z80
+// models, the contents and their size word on the 68k ones.
 std::vector<uint8_t> HeaderData(Model model, const Variable& v) {
-  std::vector<uint8_t> out;
-  const auto size = static_cast<uint16_t>(v.contents.size());
-  const std::string name = v.name.substr(0, 255);
-  switch (model) {
-    case Model::Ti82:  // size, type, name in 8 bytes filled up with zeros
-      PutLe16(out, size);
-      out.push_back(v.type);
-      for (size_t i = 0; i < 8; ++i) out.push_back(i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
-      break;
-    case Model::Ti85:  // size, type, name length, name
-      PutLe16(out, size);
-      out.push_back(v.type);
-      out.push_back(static_cast<uint8_t>(name.size()));
-      out.insert(out.end(), name.begin(), name.end());
-      break;
-    case Model::Ti92:  // size of the contents and their size word, 32 bits; type, length, name
-      PutLe16(out, static_cast<uint16_t>(size + 2));
-      PutLe16(out, 0);
-      out.push_back(v.type);
-      out.push_back(static_cast<uint8_t>(name.size()));
-      out.insert(out.end(), name.begin(), name.end());
-      break;
-  }
+  const packet::HeaderLayout layout = InfoOf(model).header;
+  const bool nameField = layout == packet::HeaderLayout::kNameField ||
+                         layout == packet::HeaderLayout::kNameFieldVersion;
+  const std::string name = v.name.substr(0, nameField ? 8 : 255);
+  packet::VarHeaderFields fields;
+  fields.size = static_cast<uint16_t>(v.contents.size() + (Is68k(model) ? 2 : 0));
+  fields.type = v.type;
+  fields.name = {reinterpret_cast<const uint8_t*>(name.data()), name.size()};
+  std::vector<uint8_t> out(7 + 255);
+  out.resize(packet::BuildVarHeader(layout, out, fields));
   return out;
 }
 
 std::vector<uint8_t> DataOf(Model model, const Variable& v, int extraBytes) {
   std::vector<uint8_t> out;
-  if (model == Model::Ti92)  // four zero bytes, the size big-endian, the contents
+  if (Is68k(model))  // four zero bytes, the size big-endian, the contents
     out = {0, 0, 0, 0, static_cast<uint8_t>(v.contents.size() >> 8),
            static_cast<uint8_t>(v.contents.size() & 0xFF)};
   out.insert(out.end(), v.contents.begin(), v.contents.end());
@@ -261,11 +249,35 @@ std::vector<uint8_t> DataOf(Model model, const Variable& v, int extraBytes) {
   return out;
 }
 
+// Whether the data of a variable header has a length that the model's calculator sends: the
+// TI-83 Plus also takes the short form of the older models, the TI-86 the padded form of 12
+// bytes, and the TI-89 family the TI-92's form without the extra byte.
+bool HeaderLengthFits(packet::HeaderLayout layout, const std::vector<uint8_t>& d) {
+  using packet::HeaderLayout;
+  switch (layout) {
+    case HeaderLayout::kNameField: return d.size() == 11;
+    case HeaderLayout::kNameFieldVersion: return d.size() == 11 || d.size() == 13;
+    case HeaderLayout::kCountedName: return d.size() >= 4 && d.size() == size_t{4} + d[3];
+    case HeaderLayout::kLongSize: return d.size() >= 6 && d.size() == size_t{6} + d[5];
+    case HeaderLayout::kLongSizeExtra:
+      return d.size() >= 6 && (d.size() == size_t{6} + d[5] || d.size() == size_t{7} + d[5]);
+  }
+  return false;
+}
+
 }  // namespace
 
 Calculator::Calculator(Model model, CalcLink& link, Behaviour behaviour)
     : model_(model), link_(&link), behaviour_(std::move(behaviour)), random_(behaviour_.randomSeed),
       memory_(SampleVariables(model)) {}
+
+bool Calculator::Takes(uint8_t machineId) const {
+  const packet::ModelInfo& info = InfoOf(model_);
+  if (machineId == info.calculatorId || machineId == info.pcId) return true;
+  for (packet::MachineId older : info.alsoTakes)
+    if (older != 0 && older == machineId) return true;
+  return false;
+}
 
 void Calculator::SetMemory(std::vector<Variable> variables) {
   std::lock_guard lock(mutex_);
@@ -368,33 +380,17 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
     // The variable header, by the model's layout.
     Header h;
     const std::vector<uint8_t>& d = packet->data;
-    bool layoutOk = false;
-    switch (model_) {
-      case Model::Ti82:
-        if (d.size() == 11) {
-          h.contentsSize = Le16(d, 0);
-          h.type = d[2];
-          for (size_t i = 3; i < 11 && d[i] != 0; ++i) h.name.push_back(static_cast<char>(d[i]));
-          layoutOk = true;
-        }
-        break;
-      case Model::Ti85:
-        if (d.size() >= 4 && d.size() == size_t{4} + d[3]) {
-          h.contentsSize = Le16(d, 0);
-          h.type = d[2];
-          h.name.assign(d.begin() + 4, d.end());
-          layoutOk = true;
-        }
-        break;
-      case Model::Ti92:
-        if (d.size() >= 6 && d.size() == size_t{6} + d[5]) {
-          const uint32_t size = Le16(d, 0) | uint32_t{Le16(d, 2)} << 16;
-          layoutOk = size >= 2;
-          h.contentsSize = size - 2;
-          h.type = d[4];
-          h.name.assign(d.begin() + 6, d.end());
-        }
-        break;
+    const packet::HeaderLayout layout = InfoOf(model_).header;
+    bool layoutOk = HeaderLengthFits(layout, d) ||
+                    (model_ == Model::Ti86 && d.size() == 12 && d[3] <= 8);
+    if (layoutOk) {
+      const std::optional<packet::VarHeader> parsed = packet::ParseVarHeader(layout, d);
+      layoutOk = parsed && (!Is68k(model_) || parsed->size >= 2);
+      if (layoutOk) {
+        h.name = parsed->name;
+        h.type = parsed->type;
+        h.contentsSize = Is68k(model_) ? parsed->size - 2 : parsed->size;
+      }
     }
     if (!layoutOk) {
       Error("variable header of " + std::to_string(d.size()) + " bytes does not fit the " +
@@ -405,7 +401,7 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
       return finish();
 
     if (auto refused = behaviour_.refuse.find(h.name); refused != behaviour_.refuse.end()) {
-      const uint16_t length = behaviour_.refusalLength.value_or(model_ == Model::Ti92 ? 5 : 1);
+      const uint16_t length = behaviour_.refusalLength.value_or(Is68k(model_) ? 5 : 1);
       std::vector<uint8_t> data(length, 0);
       if (length > 0) data[0] = refused->second;
       if (!x.Reply(ReceiverReply::kClearance, [&] { return x.SendData(kSkip, data); }))
@@ -425,7 +421,7 @@ bool Calculator::ReceiveOne(std::stop_token stop, std::chrono::milliseconds firs
       Variable v{h.name, h.type, {}};
       const std::vector<uint8_t>& bytes = data->data;
       bool fits = false;
-      if (model_ == Model::Ti92) {
+      if (Is68k(model_)) {
         fits = bytes.size() == h.contentsSize + 6 && bytes[0] == 0 && bytes[1] == 0 &&
                bytes[2] == 0 && bytes[3] == 0 &&
                (bytes[4] << 8 | bytes[5]) == static_cast<int>(h.contentsSize);
@@ -453,7 +449,10 @@ void Calculator::SendAll(std::stop_token stop) {
     if (!answer) return EndTransfer();
     if (answer->commandId == kSkip) {
       if (!x.SendShort(kAck, behaviour_.shortPacketLength)) return EndTransfer();
-      if (!answer->data.empty() && answer->data[0] == 1) return EndTransfer();
+      // An exit ends the transfer; so does a TI-89 family receiver that is out of memory.
+      const bool outOfMemoryEnds = Is68k(model_) && model_ != Model::Ti92;
+      const uint8_t code = answer->data.empty() ? 0 : answer->data[0];
+      if (code == 1 || (code == 3 && outOfMemoryEnds)) return EndTransfer();
       continue;
     }
     if (answer->commandId != kCts) {

@@ -1,4 +1,4 @@
-// A simulated TI-82, TI-85 or TI-92 at the far end of a link cable. It behaves as the calculator
+// A simulated calculator of any model of the link port at the far end of a link cable. It behaves as the calculator
 // does when its user starts a transfer on its link menu: as a receiver it acknowledges each
 // variable header and clears it to send (or refuses it), checks every packet and keeps what
 // arrives; as a sender it sends its memory in its model's layout and ends with an end of
@@ -124,6 +124,9 @@ class Calculator {
 
  private:
   class Exchange;
+  // Whether packets with this machine id are meant for it: its own, the one a PC sends it, and
+  // those of the older models that it also takes.
+  bool Takes(uint8_t machineId) const;
   void EndTransfer();
   void Keep(Variable variable);
   void Error(std::string message);

@@ -125,12 +125,12 @@ TEST(TransferResults, AReceiveEndsWithoutAKeyAndTheSummaryNamesTheDirectoryAndTh
 
 TEST(TransferResults, AnotherModelIsNamedByItsMachineIdWithoutAnErrorWindow) {
   sim::Behaviour other;
-  other.machineId = 0x83;
+  other.machineId = 0x84;
   ReceiveApp app(sim::Model::Ti85, {}, other);
   app.rig.terminal.Type("2");
   RunReceive(app.state);
   EXPECT_FALSE(app.rig.link.AbortFlag);
-  EXPECT_THAT(app.state.LastResult, ::testing::Contains("Machine id 0x83 is not a TI-82, TI-85 or TI-92."));
+  EXPECT_THAT(app.state.LastResult, ::testing::Contains("Machine id 0x84 is no calculator of the link port."));
   EXPECT_THAT(app.state.LastResult, ::testing::Contains("No variable was received."));
 }
 

@@ -436,8 +436,8 @@ TEST_F(CliTransfers, AReceiveTellsHostileNamesEscapedAndFailsWhenNothingCameFrom
       {"every checksum off", {"--bad-checksum"}, 1,
        {"checksum error in the variable header of \"" + shown + "\", asked for it again",
         "The variable header of \"" + shown + "\" came 3 times"}},
-      {"another machine", {"--machine-id", "83"}, 1,
-       {"nothing received: the first packet came from machine id 0x83", "0 variables received"}},
+      {"another machine", {"--machine-id", "84"}, 1,
+       {"nothing received: the first packet came from machine id 0x84", "0 variables received"}},
   };
   for (const Case& c : cases) {
     const fs::path memory = Dir(std::string("memory-") + c.what);

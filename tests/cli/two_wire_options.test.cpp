@@ -47,7 +47,7 @@ TEST(TwoWireOptions, BadValuesAreExplained) {
        "--lpt: ',look-every=' is not ,look-every=US with US from 0 to 100000"},
       {{"--virtual", "ti92,look-every=200000"},
        "--virtual: ',look-every=200000' is not ,look-every=US with US from 0 to 100000"},
-      {{"--virtual", "ti83,look-every=20"}, "--virtual: unknown calculator model 'ti83'"},
+      {{"--virtual", "ti95,look-every=20"}, "--virtual: unknown calculator model 'ti95'"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.args);

@@ -59,12 +59,12 @@ TEST(PortOptions, MissingAndUnknownValuesAreExplained) {
   const Case cases[] = {
       {{"--com1"}, "--com1: 1 required DEV missing"},
       {{"--virtual"}, "--virtual: 1 required MODEL missing"},
-      {{"--virtual", "ti83"}, "--virtual: unknown calculator model 'ti83' (ti82, ti85 or ti92)"},
-      {{"--lpt", "sim:casio"}, "--lpt: unknown calculator model 'casio' (ti82, ti85 or ti92)"},
+      {{"--virtual", "ti95"}, "--virtual: unknown calculator model 'ti95' (ti82, ti83, ti83p, ti84p, ti85, ti86, ti89, ti89t, ti92, ti92p, v200)"},
+      {{"--lpt", "sim:casio"}, "--lpt: unknown calculator model 'casio' (ti82, ti83, ti83p, ti84p, ti85, ti86, ti89, ti89t, ti92, ti92p, v200)"},
       {{"--com3", "wire:"}, "--com3: 'wire:' needs the path of a cable file"},
       {{"--com2="}, "--com2: 1 required DEV missing"},
       {{"--sim-dir"}, "--sim-dir: 1 required DIR missing"},
-      {{"send", "a.85g", "--com4", "sim:ti83"}, "--com4: unknown calculator model 'ti83'"},
+      {{"send", "a.85g", "--com4", "sim:ti95"}, "--com4: unknown calculator model 'ti95'"},
   };
   for (const Case& c : cases) {
     const cli::ParsedCommandLine parsed = cli::ParseCommandLine(c.args);

@@ -64,7 +64,7 @@ TEST(ReceiveExchange, AnswersTwoTi92VariablesWithSevenShortPacketsAndShowsNamesW
 TEST(ReceiveExchange, EndsSilentlyWhenTheFirstPacketComesFromAnotherModel) {
   for (bool group : {true, false}) {
     sim::Behaviour b;
-    b.machineId = 0x83;
+    b.machineId = 0x84;
     ReceiveRig rig(Model::Ti85, 1, {}, b);
     rig.Receive(group, "other");
     EXPECT_FALSE(rig.link.AbortFlag) << group;

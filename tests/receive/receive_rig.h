@@ -74,6 +74,7 @@ inline Bytes VarHeaderOf(sim::Model model, const sim::Variable& v) {
       out.push_back(static_cast<uint8_t>(v.name.size()));
       out.insert(out.end(), v.name.begin(), v.name.end());
       break;
+    default: break;  // the rig builds the packets of the three first models
   }
   return out;
 }

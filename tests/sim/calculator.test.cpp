@@ -19,6 +19,7 @@
 #include "sim/byte_end.h"
 #include "sim/memory_folder.h"
 #include "sim/pty.h"
+#include "sim/sim_rig.h"
 #include "sim/virtual_port.h"
 
 namespace calcport::sim {
@@ -30,28 +31,6 @@ using namespace calcport::packet;
 using testing::PcEnd;
 using testing::TempPath;
 using Bytes = std::vector<uint8_t>;
-
-// The program with the built-in calculator on every port.
-struct VirtualRig {
-  VirtualRig(Model model, uint8_t portType, Behaviour behaviour = {},
-             std::optional<std::filesystem::path> folder = std::nullopt)
-      : calc(std::make_shared<VirtualCalculator>(model, folder, behaviour)) {
-    for (int i = 0; i < 4; ++i) pc.bus.AttachCom(i, VirtualCalculator::SerialPort(calc));
-    pc.bus.AttachLpt(VirtualCalculator::ParallelPort(calc));
-    pc.link.PortType = portType;
-    SetupPort(pc.link);
-  }
-  PcEnd pc;
-  std::shared_ptr<VirtualCalculator> calc;
-  // A safety net: a wait that never ends still ends, with a key the test does not expect.
-  std::jthread watchdog{[this](std::stop_token stop) {
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) && !stop.stop_requested())
-      pc.PressKey();
-  }};
-};
 
 Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -87,18 +66,6 @@ Bytes DataFor(uint8_t mid, const Variable& v) {
   return data;
 }
 
-void SendPacket(Link& link, uint8_t mid, uint8_t cmd, const Bytes& data) {
-  std::vector<uint8_t> buffer(kPacketBufferSize);
-  const size_t n = BuildDataPacket(buffer, mid, cmd, data);
-  SendBlock(link, std::span<const uint8_t>(buffer).first(n));
-}
-
-LinkPacket Header(Link& link) {
-  LinkPacket p;
-  ReceiveHeader(link, p.machineId, p.commandId, p.length);
-  return p;
-}
-
 // The program sending variables as a calculator of the model would; returns the headers it read.
 std::vector<LinkPacket> PcSends(Link& link, uint8_t mid, const std::vector<Variable>& variables) {
   std::vector<LinkPacket> replies;
@@ -121,37 +88,6 @@ std::vector<LinkPacket> PcSends(Link& link, uint8_t mid, const std::vector<Varia
   SendHeader(link, mid, CMD_EOT, 0);
   replies.push_back(Header(link));
   return replies;
-}
-
-struct Received {
-  uint8_t mid = 0;
-  std::vector<Bytes> headers;
-  std::vector<Bytes> data;
-};
-
-// The program receiving: answers each variable header with ACK and CTS, until EOT.
-Received PcReceives(Link& link) {
-  Received r;
-  std::vector<uint8_t> buffer(kPacketBufferSize);
-  for (;;) {
-    const LinkPacket p = Header(link);
-    if (link.AbortFlag) return r;
-    r.mid = p.machineId;
-    if (p.commandId == CMD_EOT) {
-      SendHeader(link, r.mid, CMD_ACK, 0);
-      return r;
-    }
-    ReceiveBlock(link, static_cast<uint16_t>(p.length + 2), 0, buffer);
-    r.headers.emplace_back(buffer.begin(), buffer.begin() + p.length);
-    SendHeader(link, r.mid, CMD_ACK, 0);
-    SendHeader(link, r.mid, CMD_CTS, 0);
-    Header(link);  // its ACK
-    const LinkPacket data = Header(link);
-    ReceiveBlock(link, static_cast<uint16_t>(data.length + 2), 0, buffer);
-    if (link.AbortFlag) return r;
-    r.data.emplace_back(buffer.begin(), buffer.begin() + data.length);
-    SendHeader(link, r.mid, CMD_ACK, 0);
-  }
 }
 
 struct ModelCase {
