@@ -310,7 +310,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
   CLI::App* receive = app.add_subcommand(
       "receive", "Receive what the calculator sends: one file per variable, or a group file");
-  receive->add_option("--group", line.group, "Everything into one group file NAME.85G, .82_ or .92_")
+  receive->add_option("--group", line.group,
+                      "Everything into one group file: NAME.85G, .82_ or .92_, or the model's "
+                      "own group file (NAME.8xg, .89g ...)")
       ->type_name("NAME");
   receive
       ->add_option("--dir", line.dir,
