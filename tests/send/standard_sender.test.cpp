@@ -105,6 +105,30 @@ TEST(SendStandardFile, ARefusedVariableIsSkippedOrEndsTheTransfer) {
   }
 }
 
+TEST(SendStandardFile, AnAnswerFromAMachineThatTakesNoneOfTheModelsPacketsStopsTheTransfer) {
+  struct Case {
+    Model model;
+    const char* name;
+    Bytes file;
+    uint8_t answerer;
+  };
+  const Case cases[] = {
+      {Model::Ti83Plus, "P.8xp", Z80File(Model::Ti83Plus, {{0x05, "P", {1}}}), 0x83},
+      {Model::Ti89, "t.89p", Ti68kFile(Model::Ti89, {{0x12, "t", {1}}}), 0x89},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Behaviour behaviour;
+    behaviour.machineId = c.answerer;
+    SendRig rig(c.model, 6, behaviour);
+    AnswerTheNotice(rig);
+    WriteFile(c.name, c.file);
+    SendFile(rig.pc.link, rig.pc.console, c.name);
+    EXPECT_TRUE(rig.pc.link.AbortFlag);
+    EXPECT_EQ(Commands(rig.Calc()), std::vector<uint8_t>{0x06});
+  }
+}
+
 TEST(SendStandardFile, ADamagedFileFailsWithNothingOnTheLink) {
   Bytes file = Z80File(Model::Ti83Plus, {{0x05, "P", {1, 2}}, {0x05, "Q", {3}}});
   file.back() ^= 1;  // the checksum of the data section, read only behind the last entry
