@@ -28,9 +28,10 @@ struct BuiltVariable {
 // The variable header packet in the model's layout under the PC's id of the model; empty when
 // the name or size does not fit the layout.
 std::vector<uint8_t> HeaderPacket(const ModelInfo& model, const VarHeaderFields& fields) {
-  std::vector<uint8_t> packet(kHeaderSize + 4 + 6 + 255 + 1 + kChecksumSize);
-  const size_t length = BuildVarHeader(model.header, std::span(packet).subspan(kHeaderSize),
-                                       fields);
+  // The longest header of any layout: a 68k one with a 255-byte name, 7 + 255 bytes.
+  std::vector<uint8_t> packet(kHeaderSize + 7 + 255 + kChecksumSize);
+  const size_t length =
+      BuildVarHeader(model.header, std::span(packet).subspan(kHeaderSize), fields);
   if (length == 0) return {};
   packet.resize(FinishDataPacket(packet, model.pcId, CMD_VAR, static_cast<uint16_t>(length)));
   return packet;
@@ -98,8 +99,8 @@ void SendStandardFile(Link& link, terminal::Console& console, files::ByteFile& f
 
   Answers answers(link, console);
   for (const BuiltVariable& variable : variables) {
-    const VariableOutcome outcome = SendVariable(
-        answers, link, {model.pcId, variable.info, variable.header, variable.data});
+    const VariableOutcome outcome =
+        SendVariable(answers, link, {model.pcId, variable.info, variable.header, variable.data});
     // Code 1 ends the transfer; any other code refuses this variable alone.
     if (outcome == VariableOutcome::kAborted || outcome == VariableOutcome::kTransferEnded) return;
   }

@@ -39,7 +39,8 @@ Bytes FileOf(const packet::ModelInfo& model, const std::vector<sim::Variable>& v
     bytes = formats::Z80FileBytes(model, entries);
   } else {
     std::vector<formats::Ti92Variable> entries;
-    for (const sim::Variable& v : variables) entries.push_back({v.type, v.name, v.contents, "main"});
+    for (const sim::Variable& v : variables)
+      entries.push_back({v.type, v.name, v.contents, "main"});
     bytes = formats::Ti68kFileBytes(model, entries, group);
   }
   EXPECT_TRUE(bytes.has_value());
@@ -52,8 +53,8 @@ struct ModelCase {
 };
 
 const ModelCase kCases[] = {
-    {"ti82", sim::Model::Ti82},   {"ti83", sim::Model::Ti83},         {"ti83p", sim::Model::Ti83Plus},
-    {"ti86", sim::Model::Ti86},   {"ti89", sim::Model::Ti89},         {"ti92p", sim::Model::Ti92Plus},
+    {"ti82", sim::Model::Ti82}, {"ti83", sim::Model::Ti83}, {"ti83p", sim::Model::Ti83Plus},
+    {"ti86", sim::Model::Ti86}, {"ti89", sim::Model::Ti89}, {"ti92p", sim::Model::Ti92Plus},
     {"v200", sim::Model::V200},
 };
 
@@ -72,7 +73,8 @@ struct SendModels : ::testing::Test {
     const fs::path dir = Dir(std::string("files-") + c.option);
     std::string groupExtension(packet::GroupExtension(info));
     for (char& ch : groupExtension) ch = static_cast<char>(std::toupper(ch));
-    const fs::path single = dir / ("one" + std::string(*packet::VariableExtension(info, memory[0].type)));
+    const fs::path single =
+        dir / ("one" + std::string(*packet::VariableExtension(info, memory[0].type)));
     const fs::path group = dir / ("ALL" + groupExtension);
     WriteAll(single.string(), FileOf(info, {memory[0]}, false));
     WriteAll(group.string(), FileOf(info, memory, true));
@@ -89,7 +91,8 @@ TEST_F(SendModels, EachModelsFilesReachTheBuiltInCalculator) {
       const Outcome run =
           Calcport({"send", "--virtual", c.option, "--sim-dir", memory.string(), file.string()});
       ASSERT_EQ(run.status, 0) << run.err;
-      EXPECT_TRUE(Eventually([&] { return sim::LoadMemoryFolder(memory).size() == expected.size(); }));
+      EXPECT_TRUE(
+          Eventually([&] { return sim::LoadMemoryFolder(memory).size() == expected.size(); }));
       EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(expected));
     }
   }
@@ -117,8 +120,8 @@ TEST_F(SendModels, EachModelsFilesReachCalcsimOverTheCableFile) {
 
 TEST_F(SendModels, WhatAReceiveStoredGoesBackUnchanged) {
   // One Z80 and one 68k model; one file per variable, then one group file.
-  for (const ModelCase c : {ModelCase{"ti83p", sim::Model::Ti83Plus},
-                            ModelCase{"ti89", sim::Model::Ti89}}) {
+  for (const ModelCase c :
+       {ModelCase{"ti83p", sim::Model::Ti83Plus}, ModelCase{"ti89", sim::Model::Ti89}}) {
     for (const bool group : {false, true}) {
       const std::string name = std::string(c.option) + (group ? "-group" : "-single");
       SCOPED_TRACE(name);
@@ -133,7 +136,8 @@ TEST_F(SendModels, WhatAReceiveStoredGoesBackUnchanged) {
       const Outcome run = Calcport(send);
       ASSERT_EQ(run.status, 0) << run.err;
       const std::vector<sim::Variable> samples = sim::SampleVariables(c.model);
-      EXPECT_TRUE(Eventually([&] { return sim::LoadMemoryFolder(memory).size() == samples.size(); }));
+      EXPECT_TRUE(
+          Eventually([&] { return sim::LoadMemoryFolder(memory).size() == samples.size(); }));
       EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(samples));
     }
   }

@@ -88,7 +88,8 @@ TEST(SendStandardFile, ARefusedVariableIsSkippedOrEndsTheTransfer) {
     std::vector<uint8_t> commands;
   };
   const Case cases[] = {
-      {2, {Var("a", 0, {1}), Var("c", 0, {3})},
+      {2,
+       {Var("a", 0, {1}), Var("c", 0, {3})},
        {0x06, 0x56, 0x15, 0x06, 0x56, 0x06, 0x56, 0x15, 0x92}},
       {1, {Var("a", 0, {1})}, {0x06, 0x56, 0x15, 0x06, 0x56}},
   };
