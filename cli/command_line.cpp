@@ -299,7 +299,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   config::AddPortOptions(app, ports);
 
   CLI::App* send = app.add_subcommand("send", "Send files to the calculator, one transfer each");
-  send->add_option("FILE", line.files, "Packet stream, TI-85, TI-92 or text file")
+  send->add_option("FILE", line.files, "Packet stream, variable or group file of any model, or text file")
       ->type_name("FILE")
       ->required();
   AddName(*send, line);

@@ -26,10 +26,15 @@ struct Answerers {
   std::vector<MachineId> ids;
 };
 
-const std::array<Answerers, 3> kAnswerers = {{
+const std::array<Answerers, 7> kAnswerers = {{
     {MID_TI82, "TI-82", {0x82, 0x83, 0x73, 0x02, 0x03, 0x23}},  // TI-83, TI-83 Plus take them
     {MID_TI85, "TI-85", {0x85, 0x86, 0x05, 0x06}},              // the TI-86 takes them
     {MID_TI92, "TI-92", {0x89, 0x88, 0x98, 0x09, 0x08}},        // TI-92 Plus, V200, TI-89
+    {0x03, "TI-83", {0x83, 0x73, 0x03, 0x23}},                  // the TI-83 Plus takes them
+    {0x23, "TI-83 Plus", {0x73, 0x23}},
+    {0x06, "TI-86", {0x86, 0x06}},
+    // The TI-89, TI-92 Plus and Voyage 200 all take packets with the PC id 0x08.
+    {0x08, "TI-89 or TI-92 Plus", {0x98, 0x88, 0x08}},
 }};
 
 const Answerers* AnswerersOf(MachineId sent) {

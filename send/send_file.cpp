@@ -6,6 +6,7 @@
 
 #include "formats/damaged_file.h"
 #include "formats/file_judge.h"
+#include "formats/standard_files.h"
 #include "platform/files/byte_file.h"
 #include "send/senders.h"
 
@@ -47,8 +48,8 @@ void SendFile(link::Link& link, terminal::Console& console, const std::string& n
     case SendKind::kText: SendTextFile(link, console, file); break;
     case SendKind::kZ80Variable:
     case SendKind::kTi68kVariable:
-      RefuseFile(link, console,
-                 {"Calcport reads these files but cannot send them.", "Nothing was sent."});
+      // The judge found the model by the extension.
+      SendStandardFile(link, console, file, *formats::ModelOfFileName(name));
       break;
     case SendKind::kBackupOrFlash:  // turned down by the judge
     case SendKind::kNone: break;

@@ -8,6 +8,7 @@
 #include "formats/file_kinds.h"
 #include "formats/ti92_file.h"
 #include "link/link.h"
+#include "packet/models.h"
 #include "platform/files/byte_file.h"
 #include "platform/terminal/console.h"
 #include "send/exchange.h"
@@ -34,6 +35,12 @@ VariableOutcome SendTi92Variable(Answers& answers, link::Link& link,
 // Every variable of a TI-92 file, in one transfer.
 void SendTi92File(link::Link& link, terminal::Console& console, files::ByteFile& file,
                   formats::Ti92Layout layout);
+
+// Every variable of a standard file of a model that has no sender of its own above (the TI-82,
+// TI-83, TI-83 Plus, TI-86, TI-89, TI-92 Plus and Voyage 200), in one transfer: headers in the
+// model's layout, packets under the PC's id of the model.
+void SendStandardFile(link::Link& link, terminal::Console& console, files::ByteFile& file,
+                      const packet::ModelInfo& model);
 
 // Judges the file, open for reading, before anything goes on the link: a damaged file fails with
 // FileError; one that no calculator would take is turned down in a notice (RefuseFile) and gives

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "formats/z80_file.h"
+#include "packet/models.h"
 
 namespace calcport::e2e {
 namespace {
@@ -108,6 +110,31 @@ TEST(SendSession, ATi85FileReachesTheCalculatorsMemory) {
   EXPECT_TRUE(FileBecomes(memory.Path() / "ABC.00.var", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}))
       << session.ScreenText();
   // No error window: the browser opens again.
+  ASSERT_TRUE(session.WaitFor([&](const VirtualScreen& s) {
+    return BrowserIn(s, tree.Path().filename().string()) && !s.Contains("Transmit Error");
+  })) << session.ScreenText();
+  Quit(session);
+}
+
+TEST(SendSession, ATi83PlusProgramFileReachesTheCalculatorsMemory) {
+  TemporaryDirectory tree, memory;
+  const formats::Z80Variable program{0x05, "HELLO", {0x03, 0x00, 0xBB, 0x6D, 0x3F}};
+  WriteFile(tree.Path() / "HELLO.8xp",
+            *formats::Z80FileBytes(packet::InfoOf(packet::Model::kTi83Plus), {&program, 1}));
+  PtyOptions options;
+  options.workingDirectory = tree.Path().string();
+  PtySession session(CALCPORT_BINARY,
+                     {"--virtual", "ti83p", "--sim-dir", memory.Path().string()}, 80, 25, options);
+  ASSERT_TRUE(session.WaitForText("F10")) << session.ScreenText();
+
+  session.Send(keys::F1);
+  ASSERT_TRUE(session.WaitFor([&](const VirtualScreen& s) {
+    return BrowserIn(s, tree.Path().filename().string()) && s.Row(3).starts_with("HELLO");
+  })) << session.ScreenText();
+  session.Send(keys::Down);
+  session.WaitForQuiet(50);
+  session.Send(keys::Enter);
+  EXPECT_TRUE(FileBecomes(memory.Path() / "HELLO.05.var", program.data)) << session.ScreenText();
   ASSERT_TRUE(session.WaitFor([&](const VirtualScreen& s) {
     return BrowserIn(s, tree.Path().filename().string()) && !s.Contains("Transmit Error");
   })) << session.ScreenText();
