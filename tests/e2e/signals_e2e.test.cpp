@@ -62,46 +62,34 @@ TEST(EndingSignals, EachRestoresTheTerminalAndEndsWithItsStatus) {
   }
 }
 
-// With the end deferred, a program that does not come to a read goes on after the first
-// SIGTERM; the second ends it at once.
-TEST(EndingSignals, ASecondTermEndsAProgramThatDoesNotStop) {
-  PtySession session([] {
-    terminal::NcursesTerminal terminal;
-    terminal::DeferEndSignals(true);
-    terminal::TextScreen screen;
-    screen.Write("busy");
-    terminal.Present(screen);
-    for (;;) pause();
-    return 0;
-  });
-  ASSERT_TRUE(session.WaitForText("busy")) << session.ScreenText();
-  session.Signal(SIGTERM);
-  EXPECT_EQ(session.WaitExit(300), -1);
-  session.Signal(SIGTERM);
-  EXPECT_EQ(session.WaitExit(), 128 + SIGTERM);
-  ExpectRestored(session, "the second SIGTERM");
-}
-
-// A hang-up seen on the terminal asks for the end without a signal: the SIGHUP that comes with
-// it is still the first end signal, so the program finishes its way out (the editor writes its
-// rescue copies then) instead of dying in the middle of it.
-TEST(EndingSignals, TheHangUpSignalAfterAHangUpSeenIsTheFirstEndSignal) {
-  PtySession session([] {
-    terminal::NcursesTerminal terminal;
-    terminal::DeferEndSignals(true);
-    terminal::TextScreen screen;
-    screen.Write("busy");
-    terminal.Present(screen);
-    terminal::RequestEnd(SIGHUP);
-    for (;;) pause();
-    return 0;
-  });
-  ASSERT_TRUE(session.WaitForText("busy")) << session.ScreenText();
-  session.Signal(SIGHUP);
-  EXPECT_EQ(session.WaitExit(300), -1);
-  session.Signal(SIGHUP);
-  EXPECT_EQ(session.WaitExit(), 128 + SIGHUP);
-  ExpectRestored(session, "the second SIGHUP");
+// With the end deferred, a program that does not come to a read goes on after the first end
+// signal; the second ends it at once. A hang-up seen on the terminal asks for the end without a
+// signal: the SIGHUP that comes with it is still the first end signal, so the program finishes
+// its way out (the editor writes its rescue copies then) instead of dying in the middle of it.
+TEST(EndingSignals, TheSecondEndSignalEndsAProgramThatDoesNotStop) {
+  struct Case {
+    int signal;
+    bool hangUpSeenFirst;
+  };
+  for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, true}}) {
+    const std::string name = sigabbrev_np(c.signal);
+    PtySession session([c] {
+      terminal::NcursesTerminal terminal;
+      terminal::DeferEndSignals(true);
+      terminal::TextScreen screen;
+      screen.Write("busy");
+      terminal.Present(screen);
+      if (c.hangUpSeenFirst) terminal::RequestEnd(SIGHUP);
+      for (;;) pause();
+      return 0;
+    });
+    ASSERT_TRUE(session.WaitForText("busy")) << name << "\n" << session.ScreenText();
+    session.Signal(c.signal);
+    EXPECT_EQ(session.WaitExit(300), -1) << name;
+    session.Signal(c.signal);
+    EXPECT_EQ(session.WaitExit(), 128 + c.signal) << name;
+    ExpectRestored(session, "the second " + name);
+  }
 }
 
 TEST(EndingSignals, WritesToAClosedPipeOrPastTheSizeLimitFailWithTheirErrors) {
