@@ -10,7 +10,9 @@
 namespace calcport::link {
 
 struct VariableInfo {
-  std::string name;       // as the calculator has it (its own character codes); TI-92: folder\name
+  // As the calculator has it (its own character codes; TI-92: folder\name), but the token names
+  // of the TI-82/83/86 family as users spell them (L1, Str1, [A]).
+  std::string name;
   uint8_t typeCode = 0;
   uint32_t size = 0;      // bytes of variable data
 };

@@ -106,7 +106,9 @@ class StandardReceiver {
     }
     if (!Storable(*v)) return false;
     const uint32_t contents = z80_ ? v->header.size : v->header.size - 2;
-    s_.Observer().VariableStarted({v->header.name, v->header.type, contents});
+    const std::string shown =
+        z80_ ? formats::SpelledName(model_, v->header.type, v->header.name) : v->header.name;
+    s_.Observer().VariableStarted({shown, v->header.type, contents});
     if (!s_.Reply(CMD_ACK)) return false;
     if (!s_.Reply(CMD_CTS)) return false;
 

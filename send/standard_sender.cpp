@@ -7,6 +7,7 @@
 
 #include "formats/ti68k_file.h"
 #include "formats/z80_file.h"
+#include "formats/z80_names.h"
 #include "packet/packets.h"
 #include "send/exchange.h"
 #include "send/senders.h"
@@ -55,7 +56,7 @@ BuiltVariable BuildZ80(const ModelInfo& model, const formats::Z80Variable& varia
   const auto size = static_cast<uint32_t>(variable.data.size());
   const std::span<const uint8_t> name(reinterpret_cast<const uint8_t*>(variable.name.data()),
                                       variable.name.size());
-  return {{variable.name, variable.type, size},
+  return {{formats::SpelledName(model, variable.type, variable.name), variable.type, size},
           HeaderPacket(model, {size, variable.type, name, variable.version, variable.archived}),
           DataPacket(model, {}, variable.data)};
 }

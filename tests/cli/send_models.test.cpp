@@ -139,6 +139,11 @@ TEST_F(SendModels, WhatAReceiveStoredGoesBackUnchanged) {
       EXPECT_TRUE(
           Eventually([&] { return sim::LoadMemoryFolder(memory).size() == samples.size(); }));
       EXPECT_EQ(Sorted(sim::LoadMemoryFolder(memory)), Sorted(samples));
+      // The results name the variables as users spell them: L1 and Str1, not their tokens.
+      if (c.model == sim::Model::Ti83Plus) {
+        EXPECT_NE(run.out.find("L1\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Str1\n"), std::string::npos) << run.out;
+      }
     }
   }
 }

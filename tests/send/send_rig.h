@@ -58,9 +58,11 @@ struct SendRig {
   }};
 
  private:
-  // A calculator whose partner stops gives up soon, so that tests of aborted transfers end fast.
+  // A calculator whose partner stops gives up soon, so that tests of aborted transfers end fast;
+  // but not so soon that a program held off the processor for a moment on a busy machine (the
+  // suite runs on every core, and a two-wire transfer spins on both ends) is taken for gone.
   static sim::Behaviour Quick(sim::Behaviour behaviour) {
-    behaviour.timeout = std::chrono::milliseconds(300);
+    behaviour.timeout = std::chrono::milliseconds(1500);
     return behaviour;
   }
 };
