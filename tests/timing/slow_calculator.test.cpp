@@ -157,7 +157,13 @@ TEST(SlowCalculator, TheBuiltInOneNeedsTheSettleTime) {
     const char* settle;
     int status;
   };
-  for (const Case& c : {Case{"100", 0}, Case{"0", 1}}) {
+  std::vector<Case> cases = {{"100", 0}};
+#if !defined(__SANITIZE_ADDRESS__)
+  // Without the settle time the hang is a race between the two ends, which the sanitizer's
+  // slower program loses too seldom to be asked for.
+  cases.push_back({"0", 1});
+#endif
+  for (const Case& c : cases) {
     const fs::path memory = fs::path("memory") / c.settle;
     fs::create_directories(memory);
     const Outcome run = Calcport({"send", "--virtual", "ti85,look-every=20", "--sim-dir", memory.string(),
