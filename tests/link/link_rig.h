@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,6 +27,24 @@ struct PcEnd {
   link::Link link{bus, host};
 
   void PressKey() { terminal.Push(terminal::KeyEvent::Char('x')); }
+};
+
+// A safety net: a wait of the program's end that never ends still ends, after ten seconds, with
+// a key the test does not expect.
+class KeyWatchdog {
+ public:
+  explicit KeyWatchdog(PcEnd& pc)
+      : thread_([&pc](std::stop_token stop) {
+          std::mutex m;
+          std::condition_variable_any cv;
+          std::unique_lock lock(m);
+          if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) &&
+              !stop.stop_requested())
+            pc.PressKey();
+        }) {}
+
+ private:
+  std::jthread thread_;
 };
 
 // A fresh file name in a temporary directory that is removed afterwards.

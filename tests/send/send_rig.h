@@ -47,15 +47,7 @@ struct SendRig {
   ScratchDirectory scratch;
   PcEnd pc;
   std::shared_ptr<sim::VirtualCalculator> calc;
-  // A wait that never ends still ends, with a key press the test does not expect.
-  std::jthread watchdog{[this](std::stop_token stop) {
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) &&
-        !stop.stop_requested())
-      pc.PressKey();
-  }};
+  KeyWatchdog watchdog{pc};
 
  private:
   // A calculator whose partner stops gives up soon, so that tests of aborted transfers end fast;

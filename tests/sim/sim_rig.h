@@ -31,15 +31,7 @@ struct VirtualRig {
   }
   calcport::testing::PcEnd pc;
   std::shared_ptr<VirtualCalculator> calc;
-  // A safety net: a wait that never ends still ends, with a key the test does not expect.
-  std::jthread watchdog{[this](std::stop_token stop) {
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    if (!cv.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) &&
-        !stop.stop_requested())
-      pc.PressKey();
-  }};
+  calcport::testing::KeyWatchdog watchdog{pc};
 };
 
 inline void SendPacket(link::Link& link, uint8_t mid, uint8_t cmd,
